@@ -1,0 +1,51 @@
+# quenlor_core_library(NAME SOURCES... [DEPS targets...])
+# A Qt-free static library of one subsystem's core files.
+function(quenlor_core_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${A_DEPS})
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTORCC OFF AUTOUIC OFF)
+endfunction()
+
+# quenlor_widget_library(NAME SOURCES... [DEPS targets...])
+# The widget files of one subsystem, linked into the program.
+function(quenlor_widget_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC Qt6::Widgets ${A_DEPS})
+endfunction()
+
+# quenlor_core_test(NAME SOURCES... DEPS targets... [DATA_DIR dir])
+# A GoogleTest binary over core libraries; registered with CTest.
+function(quenlor_core_test name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS;LABELS;ENV" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} quenlor_testsupport GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE QUENLOR_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+  if(A_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}")
+  endif()
+  if(A_ENV)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${A_ENV}")
+  endif()
+endfunction()
+
+# quenlor_gui_test(NAME SOURCES... DEPS targets...)
+# A GoogleTest binary that runs with a QApplication on the offscreen platform.
+function(quenlor_gui_test name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS;LABELS;ENV" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} quenlor_testsupport quenlor_guitest_main GTest::gtest)
+  target_compile_definitions(${name} PRIVATE QUENLOR_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
+                                             QUENLOR_IMAGES_DIR="${PROJECT_SOURCE_DIR}/images")
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${A_ENV}")
+  if(A_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}")
+  endif()
+endfunction()

@@ -1,0 +1,1 @@
+#include "clipboard/htmlclipboard.h"

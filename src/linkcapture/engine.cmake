@@ -1,0 +1,6 @@
+# Extraction engine, table algorithms, link tab and link table.
+list(APPEND LINK_CORE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/linkrecord.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/engine.cpp)
+list(APPEND LINK_WIDGET_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/linkpanel.cpp)

@@ -1,0 +1,1 @@
+#include "linkcapture/exportactions.h"

@@ -1,0 +1,1 @@
+#include "linkcapture/linkrecord.h"

@@ -1,0 +1,3 @@
+# Rule manager and rule editor windows.
+list(APPEND LINK_WIDGET_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/screenmanager.cpp)

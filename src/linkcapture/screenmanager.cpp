@@ -1,0 +1,7 @@
+#include "linkcapture/screenmanager.h"
+
+namespace quenlor {
+
+bool openScreenManager(Host&, QWidget*) { return false; }
+
+} // namespace quenlor

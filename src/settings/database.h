@@ -1,0 +1,73 @@
+#pragma once
+// Access to system.db: one connection per call unless a batch connection is passed;
+// every value bound as a parameter, only the fixed table names in statement text.
+#include "ui/constant.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+
+namespace quenlor::publicMethods {
+
+using DbValue = std::variant<std::monostate, std::int64_t, double, std::string>; // text is UTF-8
+using DbRow = std::vector<DbValue>;
+
+class DbError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// An open connection to a database file in the program folder.
+class DbConnection {
+public:
+    // Throws DbError when the file cannot be opened.
+    explicit DbConnection(std::string_view dbFile = constant::STR_SETUP_DB);
+    ~DbConnection();
+    DbConnection(const DbConnection&) = delete;
+    DbConnection& operator=(const DbConnection&) = delete;
+    sqlite3* handle() const { return db_; }
+    // Runs one statement with bound values and returns its rows; throws DbError.
+    std::vector<DbRow> query(std::string_view sql, const std::vector<DbValue>& values = {});
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+std::filesystem::path databasePath(std::string_view dbFile = constant::STR_SETUP_DB);
+
+// All result rows; a failure is passed on as DbError.
+std::vector<DbRow> getDatabFromSQL(std::string_view sql, const std::vector<DbValue>& values = {},
+                                   std::string_view dbFile = constant::STR_SETUP_DB);
+// True after the statement ran and was committed; false on any failure (prints nothing).
+bool setDatabFromSQL(std::string_view sql, const std::vector<DbValue>& values = {},
+                     std::string_view dbFile = constant::STR_SETUP_DB);
+// Largest id of one of the program's tables; nullopt for an empty table or a failure.
+std::optional<std::int64_t> getDataTableLastId(std::string_view table,
+                                               std::string_view dbFile = constant::STR_SETUP_DB);
+// Insert-or-update of one setting; prints "updateDbSetup:" and the engine's message on failure.
+bool updateDbSetup(std::string_view key, const std::string& value, DbConnection* conn = nullptr);
+bool updateDbSetup(std::string_view key, std::int64_t value, DbConnection* conn = nullptr);
+inline bool updateDbSetup(std::string_view key, int value, DbConnection* conn = nullptr) {
+    return updateDbSetup(key, static_cast<std::int64_t>(value), conn);
+}
+inline bool updateDbSetup(std::string_view key, const char* value, DbConnection* conn = nullptr) {
+    return updateDbSetup(key, std::string(value), conn);
+}
+// The stored value, or the default when missing or on failure ("getDatabSetup:" line).
+std::string getDatabSetup(std::string_view key, DbConnection* conn = nullptr, const std::string& defaultValue = {});
+
+// Both tables, created when missing; false on failure.
+bool createTables(std::string_view dbFile = constant::STR_SETUP_DB);
+
+// Helpers to read a cell.
+std::string cellText(const DbValue& v);                 // NULL gives empty text
+std::optional<std::int64_t> cellInt(const DbValue& v); // text holding a whole number counts
+
+} // namespace quenlor::publicMethods

@@ -1,0 +1,1 @@
+#include "textcapture/textclean.h"

@@ -1,0 +1,7 @@
+#include "ui/about.h"
+
+namespace quenlor {
+
+void openAboutWindow(QWidget*) {}
+
+} // namespace quenlor

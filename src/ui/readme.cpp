@@ -1,0 +1,7 @@
+#include "ui/readme.h"
+
+namespace quenlor {
+
+void showReadmeIfPresent(const std::filesystem::path&) {}
+
+} // namespace quenlor

@@ -1,0 +1,194 @@
+#include "ui/regex.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 32
+#include <pcre2.h>
+
+#include <atomic>
+
+namespace quenlor::re {
+
+namespace {
+std::atomic<unsigned> g_matchLimit{5'000'000};
+std::atomic<unsigned> g_depthLimitKiB{64 * 1024};
+
+struct JitStack {
+    pcre2_jit_stack* stack = nullptr;
+    JitStack() { stack = pcre2_jit_stack_create(32 * 1024, 8 * 1024 * 1024, nullptr); }
+    ~JitStack() {
+        if (stack) pcre2_jit_stack_free(stack);
+    }
+};
+thread_local JitStack t_jitStack;
+} // namespace
+
+std::u32string Match::str(std::u32string_view subject, std::size_t group) const {
+    if (group >= groups.size() || !groups[group].matched()) return {};
+    return std::u32string(subject.substr(groups[group].start, groups[group].end - groups[group].start));
+}
+
+struct Regex::Impl {
+    pcre2_code* code = nullptr;
+    bool jit = false;
+    std::string error;
+    std::size_t groups = 0;
+    ~Impl() {
+        if (code) pcre2_code_free(code);
+    }
+};
+
+Regex::Regex() : d(std::make_unique<Impl>()) { d->error = "empty"; }
+Regex::~Regex() = default;
+Regex::Regex(Regex&&) noexcept = default;
+Regex& Regex::operator=(Regex&&) noexcept = default;
+
+Regex::Regex(std::u32string_view pattern, unsigned flags) : d(std::make_unique<Impl>()) {
+    uint32_t options = PCRE2_UTF | PCRE2_UCP;
+    if (flags & IgnoreCase) options |= PCRE2_CASELESS;
+    if (flags & Multiline) options |= PCRE2_MULTILINE;
+    if (flags & DotAll) options |= PCRE2_DOTALL;
+    if (flags & Literal) options |= PCRE2_LITERAL;
+    pcre2_compile_context* cctx = pcre2_compile_context_create(nullptr);
+    pcre2_set_newline(cctx, PCRE2_NEWLINE_LF);
+    int errcode = 0;
+    PCRE2_SIZE erroffset = 0;
+    d->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options, &errcode,
+                            &erroffset, cctx);
+    pcre2_compile_context_free(cctx);
+    if (!d->code) {
+        PCRE2_UCHAR buf[256];
+        int n = pcre2_get_error_message(errcode, buf, 256);
+        std::string msg;
+        for (int i = 0; i < n; ++i) msg.push_back(buf[i] < 128 ? char(buf[i]) : '?');
+        d->error = msg + " at " + std::to_string(erroffset);
+        return;
+    }
+    d->jit = pcre2_jit_compile(d->code, PCRE2_JIT_COMPLETE) == 0;
+    uint32_t captures = 0;
+    pcre2_pattern_info(d->code, PCRE2_INFO_CAPTURECOUNT, &captures);
+    d->groups = captures;
+}
+
+bool Regex::isValid(std::u32string_view pattern, unsigned flags) { return Regex(pattern, flags).valid(); }
+bool Regex::valid() const { return d && d->code; }
+const std::string& Regex::error() const { return d->error; }
+std::size_t Regex::groupCount() const { return d->groups; }
+
+int Regex::groupNumber(std::u32string_view name) const {
+    if (!valid()) return -1;
+    std::u32string n(name);
+    int r = pcre2_substring_number_from_name(d->code, reinterpret_cast<PCRE2_SPTR>(n.c_str()));
+    return r < 0 ? -1 : r;
+}
+
+void Regex::setLimits(unsigned matchLimit, unsigned depthLimitKiB) {
+    g_matchLimit = matchLimit;
+    g_depthLimitKiB = depthLimitKiB;
+}
+
+namespace {
+// One match attempt; returns rc of pcre2_match.
+int matchOnce(pcre2_code* code, bool jit, std::u32string_view subject, std::size_t start, uint32_t options,
+              pcre2_match_data* md, pcre2_match_context* mctx) {
+    if (jit) pcre2_jit_stack_assign(mctx, nullptr, t_jitStack.stack);
+    return pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), start,
+                       options | PCRE2_NO_UTF_CHECK, md, mctx);
+}
+
+Match toMatch(pcre2_match_data* md, std::size_t groups) {
+    Match m;
+    PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md);
+    uint32_t pairs = pcre2_get_ovector_count(md);
+    m.groups.resize(groups + 1);
+    for (std::size_t g = 0; g <= groups && g < pairs; ++g) {
+        if (ov[2 * g] == PCRE2_UNSET) continue;
+        m.groups[g].start = static_cast<std::ptrdiff_t>(ov[2 * g]);
+        m.groups[g].end = static_cast<std::ptrdiff_t>(ov[2 * g + 1]);
+    }
+    return m;
+}
+
+struct Contexts {
+    pcre2_match_data* md;
+    pcre2_match_context* mctx;
+    explicit Contexts(pcre2_code* code) {
+        md = pcre2_match_data_create_from_pattern(code, nullptr);
+        mctx = pcre2_match_context_create(nullptr);
+        pcre2_set_match_limit(mctx, g_matchLimit.load());
+        pcre2_set_depth_limit(mctx, g_matchLimit.load());
+        pcre2_set_heap_limit(mctx, g_depthLimitKiB.load());
+    }
+    ~Contexts() {
+        pcre2_match_data_free(md);
+        pcre2_match_context_free(mctx);
+    }
+};
+
+Status statusOf(int rc) {
+    if (rc >= 0) return Status::Ok;
+    if (rc == PCRE2_ERROR_NOMATCH) return Status::NoMatch;
+    if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_HEAPLIMIT ||
+        rc == PCRE2_ERROR_JIT_STACKLIMIT)
+        return Status::LimitExceeded;
+    return Status::Error;
+}
+} // namespace
+
+std::optional<Match> Regex::search(std::u32string_view subject, std::size_t start, Status* status) const {
+    if (status) *status = Status::Error;
+    if (!valid() || start > subject.size()) return std::nullopt;
+    Contexts c(d->code);
+    int rc = matchOnce(d->code, d->jit, subject, start, 0, c.md, c.mctx);
+    if (status) *status = statusOf(rc);
+    if (rc < 0) return std::nullopt;
+    return toMatch(c.md, d->groups);
+}
+
+std::vector<Match> Regex::findAll(std::u32string_view subject, Status* status) const {
+    std::vector<Match> out;
+    if (status) *status = valid() ? Status::Ok : Status::Error;
+    if (!valid()) return out;
+    Contexts c(d->code);
+    std::size_t pos = 0;
+    uint32_t options = 0;
+    while (pos <= subject.size()) {
+        int rc = matchOnce(d->code, d->jit, subject, pos, options, c.md, c.mctx);
+        if (rc == PCRE2_ERROR_NOMATCH) {
+            if (options == 0) break;
+            // The empty match at pos cannot be followed by a non-empty one here: move on.
+            options = 0;
+            ++pos;
+            continue;
+        }
+        if (rc < 0) {
+            if (status) *status = statusOf(rc);
+            break;
+        }
+        Match m = toMatch(c.md, d->groups);
+        std::size_t s = m.start(), e = m.end();
+        out.push_back(std::move(m));
+        if (e == s) {
+            options = PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED;
+        } else {
+            options = 0;
+        }
+        pos = e;
+    }
+    return out;
+}
+
+std::u32string Regex::replaceLiteral(std::u32string_view subject, std::u32string_view replacement,
+                                     Status* status) const {
+    return replace(subject, [&](const Match&) { return std::u32string(replacement); }, status);
+}
+
+std::u32string escape(std::u32string_view literal) {
+    static constexpr std::u32string_view meta = U"\\^$.|?*+()[]{}-/#";
+    std::u32string out;
+    for (char32_t c : literal) {
+        if (meta.find(c) != std::u32string_view::npos) out.push_back(U'\\');
+        out.push_back(c);
+    }
+    return out;
+}
+
+} // namespace quenlor::re

@@ -1,0 +1,89 @@
+#pragma once
+// Regular expressions on PCRE2 with 32-bit code units (UTF + UCP, newline LF, JIT when
+// available). Match and depth limits make a pathological pattern or subject end with
+// an error instead of hanging. Subjects must be valid UTF-32 (text::sanitize); the
+// program's decoders guarantee that.
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quenlor::re {
+
+enum Flag : unsigned {
+    None = 0,
+    IgnoreCase = 1u << 0,
+    Multiline = 1u << 1,
+    DotAll = 1u << 2,
+    Literal = 1u << 3, // the pattern is plain text
+};
+
+struct Span {
+    std::ptrdiff_t start = -1; // -1: group did not take part
+    std::ptrdiff_t end = -1;
+    bool matched() const { return start >= 0; }
+};
+
+struct Match {
+    std::vector<Span> groups; // groups[0] is the whole match
+    std::size_t start() const { return static_cast<std::size_t>(groups[0].start); }
+    std::size_t end() const { return static_cast<std::size_t>(groups[0].end); }
+    std::u32string str(std::u32string_view subject, std::size_t group = 0) const;
+};
+
+enum class Status { Ok, NoMatch, LimitExceeded, Error };
+
+class Regex {
+public:
+    Regex();
+    ~Regex();
+    Regex(Regex&&) noexcept;
+    Regex& operator=(Regex&&) noexcept;
+    Regex(const Regex&) = delete;
+    Regex& operator=(const Regex&) = delete;
+
+    // Compiles; on failure valid() is false and error() says why.
+    explicit Regex(std::u32string_view pattern, unsigned flags = None);
+    static bool isValid(std::u32string_view pattern, unsigned flags = None);
+
+    bool valid() const;
+    const std::string& error() const;
+    std::size_t groupCount() const;
+    // Number of a named group, or -1.
+    int groupNumber(std::u32string_view name) const;
+
+    // First match at or after start. Status tells a limit overrun apart from no match.
+    std::optional<Match> search(std::u32string_view subject, std::size_t start = 0,
+                                Status* status = nullptr) const;
+    // Every non-overlapping match from the left (empty matches advance by one character).
+    std::vector<Match> findAll(std::u32string_view subject, Status* status = nullptr) const;
+    // Replace every match by the callback's text.
+    template <class F> std::u32string replace(std::u32string_view subject, F&& f, Status* status = nullptr) const {
+        std::u32string out;
+        std::size_t pos = 0;
+        for (const Match& m : findAll(subject, status)) {
+            out.append(subject.substr(pos, m.start() - pos));
+            out.append(f(m));
+            pos = m.end();
+        }
+        out.append(subject.substr(pos));
+        return out;
+    }
+    // Replace every match by a fixed text.
+    std::u32string replaceLiteral(std::u32string_view subject, std::u32string_view replacement,
+                                  Status* status = nullptr) const;
+
+    // Limits applied to every match (defaults suit interactive use).
+    static void setLimits(unsigned matchLimit, unsigned depthLimitKiB);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// Escapes every regular-expression metacharacter of a literal text.
+std::u32string escape(std::u32string_view literal);
+
+} // namespace quenlor::re

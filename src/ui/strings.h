@@ -1,0 +1,39 @@
+#pragma once
+// Text helpers: UTF conversions (every decoder replaces invalid input by U+FFFD, so
+// the u32strings of the program never hold surrogates or values above U+10FFFF),
+// line splitting with the program's set of line breaks, and small utilities.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quenlor::text {
+
+std::u32string fromUtf8(std::string_view utf8);
+std::string toUtf8(std::u32string_view text);
+std::u32string fromUtf16(std::u16string_view utf16);
+std::u16string toUtf16(std::u32string_view text);
+// Replace surrogates and values above U+10FFFF by U+FFFD.
+std::u32string sanitize(std::u32string_view text);
+bool isValid(std::u32string_view text);
+// UTF-8 with every invalid sequence dropped (not replaced).
+std::u32string fromUtf8DropInvalid(std::string_view bytes);
+
+// Line breaks: LF, CR, CR LF, VT, FF, U+001C..U+001E, U+0085, U+2028, U+2029.
+bool isLineBreak(char32_t c);
+// Split into lines; a final line break does not start an empty last line when
+// keepTrailingEmpty is false. An empty text gives no lines.
+std::vector<std::u32string> splitLines(std::u32string_view text, bool keepTrailingEmpty = false);
+std::u32string join(const std::vector<std::u32string>& parts, std::u32string_view separator);
+
+// Unicode white space as the regular-expression class \s sees it (with UCP).
+bool isSpace(char32_t c);
+
+std::u32string replaceAll(std::u32string_view text, std::u32string_view from, std::u32string_view to);
+bool startsWith(std::u32string_view text, std::u32string_view prefix);
+
+// Escapes for record output (backslash, TAB, LF, CR) and back.
+std::string escapeField(std::string_view utf8);
+std::string unescapeField(std::string_view escaped);
+
+} // namespace quenlor::text
