@@ -1,0 +1,1 @@
+# linkcapture benchmarks

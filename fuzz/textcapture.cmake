@@ -1,0 +1,1 @@
+# textcapture fuzz targets: quenlor_fuzzer(fuzz_NAME source.cpp libs...)

@@ -1,0 +1,1 @@
+# clipboard command tests

@@ -1,0 +1,1 @@
+# links command tests

@@ -1,0 +1,1 @@
+# markup command tests

@@ -1,0 +1,1 @@
+# markup, tooltip and status-line tests

@@ -1,0 +1,1 @@
+# notice and About window tests
