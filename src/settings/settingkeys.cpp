@@ -13,4 +13,7 @@ std::vector<std::pair<std::string, std::string>> closeWrites(const Options&) { r
 
 std::vector<std::pair<std::string, std::string>> dialogWrites(const Options&) { return {}; }
 
+Options initSetup() { return Options{}; }
+bool saveAtClose(const Options&) { return true; }
+
 } // namespace quenlor::settings

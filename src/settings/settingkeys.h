@@ -55,4 +55,11 @@ std::vector<std::pair<std::string, std::string>> closeWrites(const Options& o);
 // The key/value pairs written by the settings dialog's OK.
 std::vector<std::pair<std::string, std::string>> dialogWrites(const Options& o);
 
+// Start-up load: creates the setup table when missing, reads every row (the last row of
+// a key wins) and parses it. Never throws: an unreadable database gives the defaults.
+Options initSetup();
+// Close sequence: one connection, each key committed on its own; a failing key prints
+// its diagnostic line and the sequence goes on. False when the database could not be opened.
+bool saveAtClose(const Options& o);
+
 } // namespace quenlor::settings
