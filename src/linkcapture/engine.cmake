@@ -1,6 +1,8 @@
 # Extraction engine, table algorithms, link tab and link table.
 list(APPEND LINK_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/linkrecord.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/engine.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/engine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tablealgo.cpp)
 list(APPEND LINK_WIDGET_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/linktable.cpp
   ${CMAKE_CURRENT_LIST_DIR}/linkpanel.cpp)
