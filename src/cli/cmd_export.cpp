@@ -1,8 +1,91 @@
+// export: link records (TSV) written as the link tab's export writes them.
 #include "cli/cliutil.h"
 #include "cli/commands.h"
 
+#include "linkcapture/export.h"
+#include "ui/constant.h"
+#include "ui/files.h"
+#include "ui/strings.h"
+
+#include <cctype>
+#include <charconv>
+#include <filesystem>
+
 namespace quenlor::cli {
 
-int cmdExport(const Args&) { throw failure("not available yet"); }
+namespace {
+
+std::string upperCase(std::string s) {
+    for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+long long parseIndex(const std::u32string& field, std::size_t line) {
+    const std::string s = text::toUtf8(field);
+    long long v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size())
+        throw usageError("record " + std::to_string(line) + ": the index '" + s + "' is not a whole number");
+    return v;
+}
+
+} // namespace
+
+int cmdExport(const Args& args) {
+    if (helpRequested(args,
+                      "Usage: quenlor-cli export --format txt|xlsx|html [--template FILE] [--encoding NAME] OUT\n"
+                      "Reads link records from standard input (TSV: index, link, code, remarks, type, as\n"
+                      "printed by 'links') and writes OUT as the link tab's export does: text blocks,\n"
+                      "an .xlsx workbook, or a web page from the template (default: images/Template.html\n"
+                      "in the program folder). Text and page in UTF-8 (default), UTF-16, GB2312, GBK,\n"
+                      "GB18030 or BIG5. The file is replaced whole or left as it was.\n"
+                      "Exit 2 for bad usage, no records or a template without both loop markers; exit 1\n"
+                      "when the template cannot be read or OUT cannot be written.\n"))
+        return 0;
+    ArgParser p(args, {}, {"format", "template", "encoding"});
+    if (p.positional().size() != 1) throw usageError("expected one OUT file");
+    const std::filesystem::path out(p.positional()[0]);
+    const auto format = p.value("format");
+    if (!format || (*format != "txt" && *format != "xlsx" && *format != "html"))
+        throw usageError("--format must be txt, xlsx or html");
+    const std::string enc = upperCase(p.value("encoding").value_or("UTF-8"));
+    static const std::set<std::string> known = {"UTF-8", "UTF-16", "GB2312", "GBK", "GB18030", "BIG5"};
+    if (!known.count(enc)) throw usageError("unknown encoding " + enc);
+    if (p.value("template") && *format != "html") throw usageError("--template goes with --format html");
+
+    const auto records = parseRecords(readInput(std::nullopt), 5);
+    if (records.empty()) throw usageError("no link records on standard input");
+    std::vector<linkcapture::LinkRow> rows;
+    rows.reserve(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const auto& f = records[i];
+        rows.push_back({parseIndex(f[0], i + 1), f[1], f[2], f[3], f[4]});
+    }
+
+    if (*format == "txt") {
+        if (!publicMethods::saveTextFile(out, linkcapture::linksToText(rows), enc))
+            throw failure("cannot write " + out.string() + " in " + enc);
+        return 0;
+    }
+    if (*format == "xlsx") {
+        if (!linkcapture::saveLinksWorkbook(out, rows)) throw failure("cannot write " + out.string());
+        return 0;
+    }
+    const std::filesystem::path tmpl = p.value("template")
+                                           ? std::filesystem::path(*p.value("template"))
+                                           : constant::imageFile(constant::STR_HTML_TEMPLATE_FILE);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(tmpl, ec)) throw failure("no template file " + tmpl.string());
+    std::u32string templateText;
+    try {
+        templateText = publicMethods::getTextfileContent(tmpl);
+    } catch (const std::exception& e) {
+        throw failure(e.what());
+    }
+    const auto page = linkcapture::buildHtmlPage(templateText, rows, enc);
+    if (!page) throw usageError("the template " + tmpl.string() + " lacks [@LOOP->] or [@<-LOOP]");
+    if (!publicMethods::saveTextFile(out, *page, enc)) throw failure("cannot write " + out.string() + " in " + enc);
+    return 0;
+}
 
 } // namespace quenlor::cli

@@ -1,9 +1,280 @@
 #include "linkcapture/export.h"
 
+#include "ui/constant.h"
+#include "ui/files.h"
+#include "ui/strings.h"
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quenlor::publicMethods {
+
+namespace {
+
+// Excel keeps at most this many characters in a cell.
+constexpr std::size_t kMaxCellChars = 32767;
+
+std::filesystem::path reserveTempFile(const std::filesystem::path& target) {
+    auto folder = target.parent_path();
+    if (folder.empty()) folder = ".";
+    std::random_device rd;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        auto tmp = folder / ("." + target.filename().string() + ".tmp" + std::to_string(rd()));
+        int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            struct stat st {};
+            if (::stat(target.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+            ::close(fd);
+            return tmp;
+        }
+        if (errno != EEXIST) break;
+    }
+    return {};
+}
+
+bool syncFile(const std::filesystem::path& p) {
+    int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+bool writeExcelDocument(const std::filesystem::path& path, const std::vector<std::vector<ExcelCell>>& rows,
+                        const std::vector<double>& widths, std::string_view sheetName) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return false;
+    const auto tmp = reserveTempFile(path);
+    if (tmp.empty()) return false;
+
+    lxw_workbook* wb = workbook_new(tmp.c_str());
+    if (!wb) {
+        std::filesystem::remove(tmp, ec);
+        return false;
+    }
+    bool ok = true;
+    const std::string name(sheetName);
+    lxw_worksheet* ws = workbook_add_worksheet(wb, name.c_str());
+    if (!ws) ok = false;
+    for (std::size_t c = 0; ok && c < widths.size(); ++c)
+        if (worksheet_set_column(ws, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), widths[c], nullptr) !=
+            LXW_NO_ERROR)
+            ok = false;
+    for (std::size_t r = 0; ok && r < rows.size(); ++r) {
+        for (std::size_t c = 0; ok && c < rows[r].size(); ++c) {
+            const auto row = static_cast<lxw_row_t>(r);
+            const auto col = static_cast<lxw_col_t>(c);
+            lxw_error err = LXW_NO_ERROR;
+            if (const auto* n = std::get_if<long long>(&rows[r][c])) {
+                err = worksheet_write_number(ws, row, col, static_cast<double>(*n), nullptr);
+            } else {
+                const auto& value = std::get<std::u32string>(rows[r][c]);
+                if (value.empty()) continue;
+                const std::string utf8 =
+                    text::toUtf8(std::u32string_view(value).substr(0, std::min(value.size(), kMaxCellChars)));
+                err = worksheet_write_string(ws, row, col, utf8.c_str(), nullptr);
+            }
+            if (err != LXW_NO_ERROR) ok = false;
+        }
+    }
+    // The workbook is closed (and its memory freed) in every case.
+    if (workbook_close(wb) != LXW_NO_ERROR) ok = false;
+    if (ok) ok = syncFile(tmp);
+    if (ok) {
+        std::filesystem::rename(tmp, path, ec);
+        ok = !ec;
+    }
+    if (!ok) std::filesystem::remove(tmp, ec);
+    return ok;
+}
+
+} // namespace quenlor::publicMethods
+
 namespace quenlor::linkcapture {
 
-bool autoSaveText(const std::filesystem::path&, const std::u32string&, const std::string&) { return true; }
-bool autoSaveLinks(const std::filesystem::path&, const std::vector<LinkRow>&) { return true; }
+namespace {
+
+std::u32string u32(std::string_view utf8) { return text::fromUtf8(utf8); }
+
+std::u32string number(long long n) { return u32(std::to_string(n)); }
+
+} // namespace
+
+std::u32string linksToText(const std::vector<LinkRow>& rows) {
+    static const std::u32string dashes(20, U'\u2014');
+    std::u32string out;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto& r = rows[i];
+        if (i > 0) out += U'\n';
+        out += number(r.index) + U".【" + r.type + U"】\n" + r.link;
+        if (!r.code.empty()) out += U"\n提取码：" + r.code;
+        if (!r.remarks.empty()) out += U"\n备注：" + r.remarks;
+        out += U'\n';
+        out += dashes;
+    }
+    return out;
+}
+
+std::vector<std::vector<publicMethods::ExcelCell>> workbookRows(const std::vector<LinkRow>& rows) {
+    std::vector<std::vector<publicMethods::ExcelCell>> out;
+    out.reserve(rows.size() + 1);
+    out.push_back({U"序号", U"链接", U"提取码", U"备注", U"类型"});
+    for (const auto& r : rows) out.push_back({r.index, r.link, r.code, r.remarks, r.type});
+    return out;
+}
+
+bool saveLinksWorkbook(const std::filesystem::path& path, const std::vector<LinkRow>& rows) {
+    if (rows.empty()) return true;
+    return publicMethods::writeExcelDocument(path, workbookRows(rows), {5, 50, 7, 30, 15});
+}
+
+std::optional<HtmlTemplate> splitTemplate(std::u32string_view t) {
+    const std::u32string open = u32(constant::LIST_STR_HTML_INFOS[5]);
+    const std::u32string close = u32(constant::LIST_STR_HTML_INFOS[6]);
+    const auto a = t.find(open);
+    const auto b = t.find(close);
+    if (a == std::u32string_view::npos || b == std::u32string_view::npos || b < a + open.size()) return std::nullopt;
+    HtmlTemplate parts;
+    parts.head = std::u32string(t.substr(0, a));
+    parts.row = std::u32string(t.substr(a + open.size(), b - a - open.size()));
+    parts.tail = std::u32string(t.substr(b + close.size()));
+    return parts;
+}
+
+std::u32string escapeHtml(std::u32string_view text) {
+    std::u32string out;
+    out.reserve(text.size());
+    for (char32_t c : text) {
+        switch (c) {
+        case U'&': out += U"&amp;"; break;
+        case U'<': out += U"&lt;"; break;
+        case U'>': out += U"&gt;"; break;
+        case U'"': out += U"&quot;"; break;
+        case U'\'': out += U"&#39;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::u32string escapeScriptString(std::u32string_view text) {
+    static const char* hex = "0123456789ABCDEF";
+    std::u32string out;
+    out.reserve(text.size());
+    for (char32_t c : text) {
+        switch (c) {
+        case U'\\': out += U"\\\\"; break;
+        case U'\n': out += U"\\n"; break;
+        case U'\r': out += U"\\r"; break;
+        case U'\t': out += U"\\t"; break;
+        case 0x2028: out += U"\\u2028"; break;
+        case 0x2029: out += U"\\u2029"; break;
+        default:
+            // Quotes, markup characters and control characters become \xHH, so the string
+            // can neither end early nor close the attribute or a script element.
+            if (c < 0x20 || c == 0x7F || c == U'\'' || c == U'"' || c == U'<' || c == U'>' || c == U'&') {
+                out += U"\\x";
+                out += static_cast<char32_t>(hex[(c >> 4) & 0xF]);
+                out += static_cast<char32_t>(hex[c & 0xF]);
+            } else {
+                out += c;
+            }
+        }
+    }
+    return out;
+}
+
+std::u32string htmlCodePart(std::u32string_view code) {
+    if (code.empty()) return {};
+    return U"<span class=\"STYLE2\">" + escapeHtml(code) +
+           U" <input type=\"button\" value=\"复制\" onClick=\"copyToClip('" + escapeHtml(escapeScriptString(code)) +
+           U"')\">";
+}
+
+std::u32string fillTemplateRow(std::u32string_view rowTemplate, const LinkRow& row) {
+    const std::array<std::u32string, 5> markers = {
+        u32(constant::LIST_STR_HTML_INFOS[0]), u32(constant::LIST_STR_HTML_INFOS[1]),
+        u32(constant::LIST_STR_HTML_INFOS[2]), u32(constant::LIST_STR_HTML_INFOS[3]),
+        u32(constant::LIST_STR_HTML_INFOS[4])};
+    const std::array<std::u32string, 5> values = {number(row.index), escapeHtml(row.link), htmlCodePart(row.code),
+                                                  escapeHtml(row.remarks), escapeHtml(row.type)};
+    std::u32string out;
+    out.reserve(rowTemplate.size() + 64);
+    std::size_t pos = 0;
+    while (pos < rowTemplate.size()) {
+        std::size_t best = std::u32string_view::npos;
+        std::size_t which = 0;
+        for (std::size_t m = 0; m < markers.size(); ++m) {
+            const auto at = rowTemplate.find(markers[m], pos);
+            if (at < best) {
+                best = at;
+                which = m;
+            }
+        }
+        if (best == std::u32string_view::npos) {
+            out.append(rowTemplate.substr(pos));
+            break;
+        }
+        out.append(rowTemplate.substr(pos, best - pos));
+        out += values[which];
+        pos = best + markers[which].size();
+    }
+    return out;
+}
+
+std::u32string declareCharset(std::u32string_view head, std::string_view encoding) {
+    std::u32string out(head);
+    if (encoding.empty()) return out;
+    std::u32string lowered(head);
+    for (auto& c : lowered)
+        if (c >= U'A' && c <= U'Z') c += U'a' - U'A';
+    const auto bodyAt = lowered.find(U"<body");
+    const auto at = lowered.find(U"charset=");
+    if (at == std::u32string::npos || at > bodyAt) return out;
+    std::size_t start = at + 8;
+    if (start < out.size() && (out[start] == U'"' || out[start] == U'\'')) ++start;
+    std::size_t end = start;
+    while (end < out.size() && out[end] != U'"' && out[end] != U'\'' && out[end] != U';' && out[end] != U'>' &&
+           out[end] != U'/' && !text::isSpace(out[end]))
+        ++end;
+    if (end == start) return out;
+    out.replace(start, end - start, u32(encoding));
+    return out;
+}
+
+std::optional<std::u32string> buildHtmlPage(std::u32string_view templateText, const std::vector<LinkRow>& rows,
+                                            std::string_view encoding) {
+    auto parts = splitTemplate(templateText);
+    if (!parts) return std::nullopt;
+    std::u32string page = declareCharset(parts->head, encoding);
+    for (const auto& r : rows) {
+        page += U'\n';
+        page += fillTemplateRow(parts->row, r);
+    }
+    page += parts->tail;
+    return page;
+}
+
+bool autoSaveText(const std::filesystem::path& folder, const std::u32string& text, const std::string& encoding) {
+    if (text.empty()) return true;
+    return publicMethods::saveTextFile(folder / std::string(constant::STR_AUTO_SAVE_TEXT_FILE), text + U"\n",
+                                       encoding);
+}
+
+bool autoSaveLinks(const std::filesystem::path& folder, const std::vector<LinkRow>& rows) {
+    if (rows.empty()) return true;
+    return saveLinksWorkbook(folder / std::string(constant::STR_AUTO_SAVE_EXCEL_FILE), rows);
+}
+
 bool autoSaveCaptureDatas(const std::filesystem::path& folder, int model, const std::u32string& text,
                           const std::vector<LinkRow>& rows, const std::string& encoding) {
     return model == 1 ? autoSaveText(folder, text, encoding) : autoSaveLinks(folder, rows);

@@ -1,11 +1,133 @@
 #include "linkcapture/exportactions.h"
 
+#include "linkcapture/export.h"
+#include "ui/asker.h"
+#include "ui/constant.h"
+#include "ui/files.h"
+#include "ui/host.h"
+#include "ui/strings.h"
+
+#include <QFont>
+#include <QPushButton>
+#include <array>
+#include <iostream>
+
 namespace quenlor {
 
-std::filesystem::path getExportFilepath(Host&, QWidget*, int) { return {}; }
-void export2Text(Host&, QWidget*, const std::vector<linkcapture::LinkRow>&) {}
-void saveExcelFile(Host&, QWidget*, const std::vector<linkcapture::LinkRow>&) {}
-void export2HTML(Host&, QWidget*, const std::vector<linkcapture::LinkRow>&) {}
-void showSavedMessage(Host&, const QString&, const std::filesystem::path&) {}
+namespace {
+
+struct DialogSetup {
+    const char* titleWord;
+    const char* extension;
+    const char* filter;
+};
+
+// Title word, extension of the suggested name and the first file type of each kind.
+constexpr std::array<DialogSetup, 3> kDialogs = {{
+    {"文本文件", "txt", "文本文件 (*.txt)"},
+    {"Excel文档", "xlsx", "Excel 文档 (*.xlsx *.xls)"},
+    {"网页文件", "htm", "页面文件 (*.html *.htm)"},
+}};
+
+QString pathText(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+
+std::filesystem::path toPath(const QString& s) { return std::filesystem::path(s.toStdString()); }
+
+// The status line says so when nothing could be written.
+void showWriteFailure(Host& host, const std::filesystem::path& file, bool textFile) {
+    QString msg = QStringLiteral("@1导出失败@1：无法写入“@2%1@2”").arg(pathText(file));
+    if (textFile)
+        msg += QStringLiteral("（文件只读或被占用，或有字符无法以“%1”编码保存）！")
+                   .arg(QString::fromStdString(host.strCode()));
+    else
+        msg += QStringLiteral("（文件只读或被占用）！");
+    host.setStatusContent(msg);
+}
+
+bool noRows(Host& host, const std::vector<linkcapture::LinkRow>& rows) {
+    if (!rows.empty()) return false;
+    host.setStatusContent(QStringLiteral("未发现存在捕获的链接！"));
+    return true;
+}
+
+} // namespace
+
+std::filesystem::path getExportFilepath(Host& host, QWidget* owner, int kind) {
+    if (kind < 0 || kind >= static_cast<int>(kDialogs.size())) kind = 0;
+    const auto& d = kDialogs[static_cast<std::size_t>(kind)];
+    const QString title = QStringLiteral("保存为%1").arg(QString::fromUtf8(d.titleWord));
+    const QString suggested = QStringLiteral("捕获数据.%1").arg(QString::fromUtf8(d.extension));
+    const QStringList filters = {QString::fromUtf8(d.filter), QStringLiteral("所有文件 (*.*)")};
+    const QString chosen = host.asker().getSaveFileName(owner, title, suggested, filters);
+    if (chosen.isEmpty()) return {};
+    return toPath(chosen);
+}
+
+void showSavedMessage(Host& host, const QString& message, const std::filesystem::path& file) {
+    auto* button = new QPushButton(QStringLiteral(" 打开 "));
+    button->setObjectName(QStringLiteral("ctrl_butOpenExport"));
+    button->setFont(QFont(QStringLiteral("宋体"), 9));
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton { color: #0000EE; border: none; padding: 0px; }"));
+    button->setFixedSize(button->sizeHint());
+    QObject::connect(button, &QPushButton::clicked, button, [file] { publicMethods::openFile(file); });
+    host.setStatusContent(message, button, QString());
+}
+
+void export2Text(Host& host, QWidget* owner, const std::vector<linkcapture::LinkRow>& rows) {
+    if (noRows(host, rows)) return;
+    const auto path = getExportFilepath(host, owner, 0);
+    if (path.empty()) return;
+    if (!publicMethods::saveTextFile(path, linkcapture::linksToText(rows), host.strCode())) {
+        showWriteFailure(host, path, true);
+        return;
+    }
+    showSavedMessage(host, QStringLiteral("已成功将链接导出到“@2%1@2”文件中！").arg(pathText(path)), path);
+}
+
+void saveExcelFile(Host& host, QWidget* owner, const std::vector<linkcapture::LinkRow>& rows) {
+    if (noRows(host, rows)) return;
+    const auto path = getExportFilepath(host, owner, 1);
+    if (path.empty()) return;
+    if (!linkcapture::saveLinksWorkbook(path, rows)) {
+        showWriteFailure(host, path, false);
+        return;
+    }
+    showSavedMessage(host, QStringLiteral("已成功将链接导出到“@2%1@2”文件中！").arg(pathText(path)), path);
+}
+
+void export2HTML(Host& host, QWidget* owner, const std::vector<linkcapture::LinkRow>& rows) {
+    if (noRows(host, rows)) return;
+    const auto templatePath =
+        host.programFolder() / std::string(constant::STR_IMAGES_DIR) / std::string(constant::STR_HTML_TEMPLATE_FILE);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(templatePath, ec)) {
+        host.setStatusContent(QStringLiteral("未发现网页模板文件：“@2%1@2”").arg(pathText(templatePath)));
+        return;
+    }
+    const auto path = getExportFilepath(host, owner, 2);
+    if (path.empty()) return;
+    std::u32string templateText;
+    try {
+        templateText = publicMethods::getTextfileContent(templatePath);
+    } catch (const std::exception& e) {
+        std::cout << "export2HTML: " << e.what() << std::endl;
+        host.setStatusContent(QStringLiteral("无法读取网页模板文件：“@2%1@2”").arg(pathText(templatePath)));
+        return;
+    }
+    const auto page = linkcapture::buildHtmlPage(templateText, rows, host.strCode());
+    if (!page) {
+        host.setStatusContent(
+            QStringLiteral("网页模板文件“@2%1@2”缺少循环标记@1[@LOOP->]@1或@1[@<-LOOP]@1，未导出！")
+                .arg(pathText(templatePath)));
+        return;
+    }
+    if (!publicMethods::saveTextFile(path, *page, host.strCode())) {
+        showWriteFailure(host, path, true);
+        return;
+    }
+    showSavedMessage(host, QStringLiteral("已成功将链接导出到“@2%1@2”网页文件中！").arg(pathText(path)), path);
+}
 
 } // namespace quenlor
