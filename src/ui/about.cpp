@@ -1,7 +1,170 @@
 #include "ui/about.h"
 
+#include "ui/constant.h"
+#include "ui/files.h"
+
+#include <QFile>
+#include <QGroupBox>
+#include <QIcon>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <functional>
+
+#ifndef QUENLOR_DOWNLOAD_URL
+#define QUENLOR_DOWNLOAD_URL "https://quenlor.example.org/download"
+#endif
+#ifndef QUENLOR_ACCESS_CODE
+#define QUENLOR_ACCESS_CODE "qnlr"
+#endif
+
+// The built-in images live in a static library, so their resource is registered by hand.
+static void initAboutResources() { Q_INIT_RESOURCE(about); }
+
 namespace quenlor {
 
-void openAboutWindow(QWidget*) {}
+namespace {
+
+QString fromView(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+// Marks the characters of the download link in the donation text.
+constexpr int kLinkProperty = QTextFormat::UserProperty + 1;
+
+// The donation text: read-only, with a hand pointer over the link and a left click on
+// the link opening it.
+class DonationText : public QTextEdit {
+public:
+    DonationText(QWidget* parent, std::function<void()> onLink) : QTextEdit(parent), onLink_(std::move(onLink)) {
+        setMouseTracking(true);
+        viewport()->setMouseTracking(true);
+    }
+    void rememberTextCursor() { textCursorShape_ = viewport()->cursor().shape(); }
+    // True when the pointer (viewport coordinates) is over a character of the link.
+    bool isLinkAt(const QPoint& viewportPos) const { return !anchorAt(viewportPos).isEmpty(); }
+
+protected:
+    void mouseMoveEvent(QMouseEvent* e) override {
+        QTextEdit::mouseMoveEvent(e);
+        viewport()->setCursor(isLinkAt(e->position().toPoint()) ? Qt::PointingHandCursor : textCursorShape_);
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        QTextEdit::mousePressEvent(e);
+        if (e->button() == Qt::LeftButton && isLinkAt(e->position().toPoint()) && onLink_) onLink_();
+    }
+    void leaveEvent(QEvent* e) override {
+        QTextEdit::leaveEvent(e);
+        viewport()->setCursor(textCursorShape_);
+    }
+
+private:
+    std::function<void()> onLink_;
+    Qt::CursorShape textCursorShape_ = Qt::IBeamCursor;
+};
+
+QLabel* label(QWidget* parent, const QString& text, const QString& family, int size, bool bold = false) {
+    auto* l = new QLabel(text, parent);
+    QFont f(family, size);
+    f.setBold(bold);
+    l->setFont(f);
+    return l;
+}
+
+} // namespace
+
+about::about(QWidget* owner) : QDialog(owner) {
+    initAboutResources();
+    strUrl = QStringLiteral(QUENLOR_DOWNLOAD_URL);
+    strPW = QStringLiteral(" 密码:%1\n").arg(QStringLiteral(QUENLOR_ACCESS_CODE));
+
+    setObjectName(QStringLiteral("about"));
+    setWindowTitle(QStringLiteral("关于..."));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setModal(true);
+    setFixedSize(550, 350);
+    // The main window's built-in icon when it is there, otherwise this window's own copy.
+    const QString iconPath =
+        QFile::exists(QStringLiteral(":/quenlor/quenlor.ico")) ? QStringLiteral(":/quenlor/quenlor.ico")
+                                                               : QStringLiteral(":/about/icon.ico");
+    setWindowIcon(QIcon(iconPath));
+    if (owner) move(owner->pos() + QPoint(50, 20));
+
+    ctrl_labLogo = new QLabel(this);
+    ctrl_labLogo->setObjectName(QStringLiteral("ctrl_labLogo"));
+    ctrl_labLogo->setGeometry(30, 10, 80, 80);
+    ctrl_labLogo->setAlignment(Qt::AlignCenter);
+    ctrl_labLogo->setPixmap(QPixmap(QStringLiteral(":/about/logo.png")));
+
+    ctrl_labName = label(this, fromView(constant::STR_SOFTWARE_NAME), QStringLiteral("宋体"), 14, true);
+    ctrl_labName->setGeometry(220, 18, ctrl_labName->sizeHint().width(), 29);
+
+    ctrl_labVersion = label(this, QStringLiteral("版本号：%1").arg(fromView(constant::STR_VERSION_NUMBER)),
+                            QStringLiteral("宋体"), 11);
+    ctrl_labVersion->setStyleSheet(QStringLiteral("color: #C000C0;"));
+    ctrl_labVersion->setGeometry(245, 55, ctrl_labVersion->sizeHint().width(), 23);
+
+    ctrl_labDate = label(this, fromView(constant::STR_PUBLICATION_DATE), QStringLiteral("宋体"), 9);
+    ctrl_labDate->setGeometry(420, 80, ctrl_labDate->sizeHint().width(), 23);
+
+    ctrl_groupDonate = new QGroupBox(QStringLiteral("支持作者"), this);
+    ctrl_groupDonate->setObjectName(QStringLiteral("ctrl_groupDonate"));
+    ctrl_groupDonate->setGeometry(14, 95, 520, 200);
+
+    ctrl_labQrCode = new QLabel(ctrl_groupDonate);
+    ctrl_labQrCode->setObjectName(QStringLiteral("ctrl_labQrCode"));
+    ctrl_labQrCode->setGeometry(2, 18, 140, 140);
+    ctrl_labQrCode->setAlignment(Qt::AlignCenter);
+    ctrl_labQrCode->setPixmap(QPixmap(QStringLiteral(":/about/qrcode.png")));
+
+    auto* text = new DonationText(ctrl_groupDonate, [this] { link_clicked(); });
+    ctrl_textDonate = text;
+    ctrl_textDonate->setObjectName(QStringLiteral("ctrl_textDonate"));
+    ctrl_textDonate->setGeometry(142, 1, 366, 170);
+    ctrl_textDonate->setFont(QFont(QStringLiteral("宋体"), 9));
+    ctrl_textDonate->document()->setDefaultFont(QFont(QStringLiteral("宋体"), 9));
+    ctrl_textDonate->setStyleSheet(QStringLiteral("QTextEdit { background-color: #FFFFEE; }"));
+    ctrl_textDonate->setLineWrapMode(QTextEdit::WidgetWidth);
+
+    QTextCharFormat plain;
+    QTextCharFormat empha;
+    empha.setProperty(QTextFormat::UserProperty, QStringLiteral("empha"));
+    empha.setForeground(QColor(Qt::red));
+    QTextCharFormat link;
+    link.setProperty(QTextFormat::UserProperty, QStringLiteral("link"));
+    link.setProperty(kLinkProperty, true);
+    link.setForeground(QColor(Qt::blue));
+    link.setFontUnderline(true);
+    link.setAnchor(true);
+    link.setAnchorHref(strUrl);
+
+    QTextCursor c(ctrl_textDonate->document());
+    c.insertText(QStringLiteral("    软件说明。\n\n"), plain);
+    c.insertText(QStringLiteral("    如觉得本软件对您有帮助，可微信扫左侧二维码捐赠，捐赠为自愿行为，不强求！\n\n"), plain);
+    c.insertText(QStringLiteral("    本软件为免费软件，捐赠以否均不影响正常使用！捐赠目的"), plain);
+    c.insertText(QStringLiteral("仅为了给家人证明爱好编程不是坏毛病，一样能获得回报"), empha);
+    c.insertText(QStringLiteral("！^_^\n\n    本软件的最新版也可以从下方链接获得！\n"), plain);
+    c.insertText(QStringLiteral("    下载地址："), plain);
+    c.insertText(strUrl, link);
+    c.insertText(strPW, plain);
+    ctrl_textDonate->setReadOnly(true);
+    ctrl_textDonate->moveCursor(QTextCursor::Start);
+    text->rememberTextCursor();
+
+    ctrl_butClose = new QPushButton(QStringLiteral("关闭"), this);
+    ctrl_butClose->setObjectName(QStringLiteral("ctrl_butClose"));
+    ctrl_butClose->setFont(QFont(QStringLiteral("宋体"), 9));
+    ctrl_butClose->setGeometry(230, 305, 77, 30);
+    connect(ctrl_butClose, &QPushButton::clicked, this, [this] { ctrl_butClose_clicked(); });
+}
+
+void about::link_clicked() { publicMethods::openWebPage(strUrl.toStdU32String()); }
+
+void about::ctrl_butClose_clicked() { accept(); }
+
+void openAboutWindow(QWidget* owner) {
+    about window(owner);
+    window.exec();
+}
 
 } // namespace quenlor

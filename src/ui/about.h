@@ -1,9 +1,48 @@
 #pragma once
-// The About window.
-class QWidget;
+// The About window: product name, version and date, the logo, the donation QR code
+// with its appeal, and the download address as a clickable link.
+#include <QDialog>
+#include <QString>
+
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QTextEdit;
 
 namespace quenlor {
 
+// Builds the About window over its owner, runs it until it is closed.
 void openAboutWindow(QWidget* owner);
+
+class about : public QDialog {
+public:
+    explicit about(QWidget* owner);
+
+    // Opens strUrl in the default web browser.
+    void link_clicked();
+    void ctrl_butClose_clicked();
+
+    const QString& url() const { return strUrl; }
+    QLabel* logo() const { return ctrl_labLogo; }
+    QLabel* productName() const { return ctrl_labName; }
+    QLabel* version() const { return ctrl_labVersion; }
+    QLabel* date() const { return ctrl_labDate; }
+    QGroupBox* group() const { return ctrl_groupDonate; }
+    QLabel* qrCode() const { return ctrl_labQrCode; }
+    QTextEdit* donationText() const { return ctrl_textDonate; }
+    QPushButton* closeButton() const { return ctrl_butClose; }
+
+private:
+    QString strUrl;
+    QString strPW;
+    QLabel* ctrl_labLogo = nullptr;
+    QLabel* ctrl_labName = nullptr;
+    QLabel* ctrl_labVersion = nullptr;
+    QLabel* ctrl_labDate = nullptr;
+    QGroupBox* ctrl_groupDonate = nullptr;
+    QLabel* ctrl_labQrCode = nullptr;
+    QTextEdit* ctrl_textDonate = nullptr;
+    QPushButton* ctrl_butClose = nullptr;
+};
 
 } // namespace quenlor
