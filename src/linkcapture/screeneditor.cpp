@@ -1,0 +1,287 @@
+#include "linkcapture/screeneditor.h"
+
+#include "linkcapture/engine.h"
+#include "linkcapture/screenmanager.h"
+#include "settings/database.h"
+#include "ui/asker.h"
+#include "ui/constant.h"
+#include "ui/host.h"
+#include "ui/tooltip.h"
+
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <iostream>
+
+namespace quenlor {
+
+namespace {
+
+using publicMethods::cellInt;
+using publicMethods::cellText;
+
+std::u32string toU32(const QString& s) {
+    auto v = s.toUcs4();
+    return std::u32string(v.begin(), v.end());
+}
+
+QString fromView(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
+
+int charsWide(const QWidget* w, int chars) { return w->fontMetrics().horizontalAdvance(QLatin1Char('0')) * chars; }
+
+// A stored index into a value list; anything else (NULL, text, out of range) gives 0.
+int storedIndex(const publicMethods::DbValue& v, int count) {
+    auto n = cellInt(v);
+    return n && *n >= 0 && *n < count ? static_cast<int>(*n) : 0;
+}
+
+template <std::size_t N> void fill(QComboBox* box, const std::array<std::string_view, N>& values) {
+    for (std::string_view v : values) box->addItem(fromView(v));
+}
+
+} // namespace
+
+screenEditer::screenEditer(Host& host, screenManager* manager, int tipTime, std::int64_t id)
+    : QDialog(manager), intTipTime(tipTime), host_(host), manager_(manager), id_(id) {
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(id_ == 0 ? QStringLiteral("添加链接筛选规则") : QStringLiteral("编辑链接筛选规则"));
+    setFixedSize(INT_SUB_WINDOW_WIDTH, INT_SUB_WINDOW_HEIGHT);
+    setModal(true);
+    QScreen* s = manager && manager->screen() ? manager->screen() : QGuiApplication::primaryScreen();
+    if (s) {
+        QSize screen = s->geometry().size();
+        move((screen.width() - INT_SUB_WINDOW_WIDTH) / 2, (screen.height() - INT_SUB_WINDOW_HEIGHT) / 2);
+    }
+    initUI();
+    initDatas();
+}
+
+void screenEditer::tip(QWidget* w, const QString& text) {
+    createToolTip(w, text, [this] { return intTipTime; });
+}
+
+void screenEditer::initUI() {
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(5, 5, 5, 5);
+    grid->setHorizontalSpacing(4);
+    grid->setVerticalSpacing(3);
+    auto label = [this](const char* text) { return new QLabel(QString::fromUtf8(text), this); };
+
+    ctrl_entryName = new QLineEdit(this);
+    ctrl_entryDomain = new QLineEdit(this);
+    ctrl_entryExpression = new QLineEdit(this);
+    grid->addWidget(label("链接筛选名称"), 0, 0);
+    grid->addWidget(ctrl_entryName, 0, 1, 1, 3);
+    grid->addWidget(label("允许忽略的域名"), 1, 0);
+    grid->addWidget(ctrl_entryDomain, 1, 1, 1, 3);
+    grid->addWidget(label("筛选表达式"), 2, 0);
+    grid->addWidget(ctrl_entryExpression, 2, 1, 1, 3);
+    tip(ctrl_entryName, QStringLiteral("筛选链接的名称\n不建议超过12个汉字"));
+    tip(ctrl_entryDomain,
+        QStringLiteral("捕获中的链接允许省略域名\n用此域名来@2补充@2不完整的@2链接@2\n或不允许省略域名此外设@1空@1"));
+    tip(ctrl_entryExpression, QStringLiteral("筛选的@1主要@1设定，参考@2正则表达@2格式\n可用 @1*@1 "
+                                             "号匹配任意多个链接中的合法字符\n建议先查看工具中预设筛选模式的格式"));
+
+    auto makeLocat = [this] {
+        auto* box = new QComboBox(this);
+        box->setEditable(false);
+        fill(box, constant::LIST_STR_COMBOBOX_LOCAT);
+        box->setFixedWidth(charsWide(box, 10) + 20);
+        return box;
+    };
+    ctrl_comboExtraction = new QComboBox(this);
+    ctrl_comboExtraction->setEditable(true);
+    ctrl_comboExcLocat = makeLocat();
+    ctrl_comboPassword = new QComboBox(this);
+    ctrl_comboPassword->setEditable(true);
+    ctrl_comboPwLocat = makeLocat();
+    for (QComboBox* box : {ctrl_comboExtraction, ctrl_comboPassword}) {
+        box->setInsertPolicy(QComboBox::NoInsert);
+        box->setMinimumContentsLength(4);
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    }
+    grid->addWidget(label("匹配提取码"), 3, 0);
+    grid->addWidget(ctrl_comboExtraction, 3, 1);
+    grid->addWidget(label("位置"), 3, 2);
+    grid->addWidget(ctrl_comboExcLocat, 3, 3);
+    grid->addWidget(label("匹配解压密码"), 4, 0);
+    grid->addWidget(ctrl_comboPassword, 4, 1);
+    grid->addWidget(label("位置"), 4, 2);
+    grid->addWidget(ctrl_comboPwLocat, 4, 3);
+    tip(ctrl_comboExtraction, QStringLiteral("从数据中辨别@2提取码@2的@1关键字@1设定\n主要针对一些网盘链接用，"
+                                             "无提取码的可置@2空@2\n多组关键字的用 @1|@1 并列：@2xxx|xxx|xxx@2"));
+    tip(ctrl_comboExcLocat, QStringLiteral("设定@2提取码@2的位置\n批量捕获时可避免提取码与链接不对应"));
+    tip(ctrl_comboPassword, QStringLiteral("从数据中辨别@2解压密码@2的@1关键字@1设定\n捕获无密码的资源时可置@2空@2\n"
+                                           "多组关键字的用 @1|@1 并列：@2xxx|xxx|xxx@2"));
+    tip(ctrl_comboPwLocat, QStringLiteral("设定@2解压密码@2的位置\n批量捕获时可避免解压密码与链接不对应"));
+
+    ctrl_comboRemarks = new QComboBox(this);
+    ctrl_comboRemarks->setEditable(false);
+    fill(ctrl_comboRemarks, constant::LIST_STR_COMBOBOX_REMARKS);
+    grid->addWidget(label("备注提取方式"), 5, 0);
+    grid->addWidget(ctrl_comboRemarks, 5, 1, 1, 3);
+    tip(ctrl_comboRemarks, QStringLiteral("捕获时自动提取相应信息作为@2链接备注@2"));
+
+    ctrl_textNote = new QPlainTextEdit(this);
+    ctrl_textNote->setFixedHeight(ctrl_textNote->fontMetrics().lineSpacing() * 3 + 10);
+    ctrl_textNote->setTabChangesFocus(true);
+    grid->addWidget(label("说明"), 6, 0, Qt::AlignTop);
+    grid->addWidget(ctrl_textNote, 6, 1, 1, 3);
+    tip(ctrl_textNote,
+        QStringLiteral("链接筛选的简单说明，建议写一些注意事项\n内容不宜太多，否则可能导致界面凌乱"));
+
+    auto* buttons = new QHBoxLayout;
+    ctrl_btnOK = new QPushButton(QStringLiteral(" 确 定 "), this);
+    ctrl_btnCancel = new QPushButton(QStringLiteral(" 取 消 "), this);
+    for (QPushButton* b : {ctrl_btnOK, ctrl_btnCancel}) {
+        b->setFixedWidth(charsWide(b, 8) + 8);
+        b->setAutoDefault(false);
+        // A click on a button keeps the focus where it is, so confirming or cancelling
+        // does not first run the domain check of a focus change.
+        b->setFocusPolicy(Qt::TabFocus);
+    }
+    buttons->addStretch();
+    buttons->addWidget(ctrl_btnOK);
+    buttons->addWidget(ctrl_btnCancel);
+    buttons->addStretch();
+    grid->addLayout(buttons, 7, 0, 1, 4);
+    grid->setColumnStretch(1, 1);
+
+    connect(ctrl_btnOK, &QPushButton::clicked, this, [this] { OK(); });
+    connect(ctrl_btnCancel, &QPushButton::clicked, this, [this] { close(); });
+    ctrl_entryDomain->installEventFilter(this);
+}
+
+void screenEditer::initDatas() {
+    QString extraction, password;
+    if (id_ != 0) {
+        std::vector<publicMethods::DbRow> rows;
+        try {
+            rows = publicMethods::getDatabFromSQL("SELECT name, expression, extraction, password, excLocat, pwLocat, "
+                                                  "domain, remarks, note FROM screen WHERE id = ?",
+                                                  {id_});
+        } catch (const std::exception& e) {
+            std::cout << "initDatas:" << e.what() << std::endl;
+        }
+        if (!rows.empty() && rows[0].size() >= 9) {
+            const auto& r = rows[0];
+            auto text = [&](int c) { return QString::fromStdString(cellText(r[c])); };
+            ctrl_entryName->setText(text(0));
+            ctrl_entryExpression->setText(text(1));
+            extraction = text(2);
+            password = text(3);
+            ctrl_comboExcLocat->setCurrentIndex(storedIndex(r[4], int(constant::LIST_STR_COMBOBOX_LOCAT.size())));
+            ctrl_comboPwLocat->setCurrentIndex(storedIndex(r[5], int(constant::LIST_STR_COMBOBOX_LOCAT.size())));
+            ctrl_entryDomain->setText(text(6));
+            ctrl_comboRemarks->setCurrentIndex(storedIndex(r[7], int(constant::LIST_STR_COMBOBOX_REMARKS.size())));
+            ctrl_textNote->setPlainText(text(8));
+            ctrl_comboExtraction->addItem(extraction);
+            ctrl_comboPassword->addItem(password);
+        }
+    }
+    fill(ctrl_comboExtraction, constant::LIST_STR_COMBOBOX_EXTRACTION_CODE);
+    fill(ctrl_comboPassword, constant::LIST_STR_COMBOBOX_PASSWORD);
+    ctrl_comboExtraction->setCurrentIndex(0);
+    ctrl_comboPassword->setCurrentIndex(0);
+    ctrl_comboExtraction->setEditText(extraction);
+    ctrl_comboPassword->setEditText(password);
+}
+
+void screenEditer::refuse(const QString& title, const QString& text) { host_.asker().showError(this, title, text); }
+
+bool screenEditer::onCheckDomain() {
+    const QString domain = ctrl_entryDomain->text();
+    if (domain.isEmpty()) return true;
+    if (!linkcapture::rectifyDomain(toU32(domain)).empty()) return true;
+    refuse(QStringLiteral("域名填写"), QStringLiteral("域名填写格式不正确！\n例：https://xxx.xxx.xxx"));
+    return false;
+}
+
+bool screenEditer::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ctrl_entryDomain && event->type() == QEvent::FocusOut && !checking_) {
+        // Only a focus change inside the dialog counts; a box or another window taking
+        // the focus would otherwise bring the check up again and again.
+        auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            checking_ = true;
+            onCheckDomain();
+            checking_ = false;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+QStringList screenEditer::rowValues() const {
+    return {ctrl_entryName->text(),        ctrl_entryExpression->text(), ctrl_comboExtraction->currentText(),
+            ctrl_comboPassword->currentText(), ctrl_entryDomain->text(),  ctrl_textNote->toPlainText()};
+}
+
+void screenEditer::OK() {
+    const QString name = ctrl_entryName->text();
+    if (name.toUcs4().size() < 2) {
+        refuse(QStringLiteral("筛选名称"), QStringLiteral("请指定正确的筛选名称"));
+        return;
+    }
+    const std::u32string expr = linkcapture::convertExpression(toU32(ctrl_entryExpression->text()));
+    if (expr.size() < 3 || !linkcapture::isCorrectRegular(expr)) {
+        refuse(QStringLiteral("筛选表达式"), QStringLiteral("筛选表达式编写出错，尽量不要使用【\\、(、)、[、]】等字符！"));
+        return;
+    }
+    if (!onCheckDomain()) return;
+
+    const QStringList v = rowValues();
+    // Every value bound, whatever quotes or line breaks it holds.
+    std::vector<publicMethods::DbValue> values;
+    values.reserve(10);
+    auto text = [&values](const QString& t) { values.emplace_back(std::in_place_type<std::string>, t.toStdString()); };
+    auto number = [&values](int n) { values.emplace_back(std::in_place_type<std::int64_t>, n); };
+    text(v[0]);
+    text(v[1]);
+    text(v[2]);
+    text(v[3]);
+    number(ctrl_comboExcLocat->currentIndex());
+    number(ctrl_comboPwLocat->currentIndex());
+    text(v[4]);
+    number(ctrl_comboRemarks->currentIndex());
+    text(v[5]);
+    if (id_ == 0) {
+        if (!publicMethods::setDatabFromSQL("INSERT INTO screen (name, expression, extraction, password, excLocat, "
+                                            "pwLocat, domain, remarks, note) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                                            values)) {
+            refuse(QStringLiteral("添加筛选信息"), QStringLiteral("筛选信息添加失败！"));
+            return;
+        }
+        auto newId = publicMethods::getDataTableLastId(constant::STR_SCREEN_TABLE);
+        id_ = newId.value_or(0);
+        if (manager_) {
+            if (id_ != 0) manager_->insertScreen(v, id_);
+            manager_->isSortRequired = true;
+            manager_->markRulesChanged();
+        }
+    } else {
+        values.emplace_back(std::in_place_type<std::int64_t>, id_);
+        if (!publicMethods::setDatabFromSQL("UPDATE screen SET name = ?, expression = ?, extraction = ?, password = ?, "
+                                            "excLocat = ?, pwLocat = ?, domain = ?, remarks = ?, note = ? WHERE id = ?",
+                                            values)) {
+            refuse(QStringLiteral("修改筛选信息"), QStringLiteral("筛选信息修改失败！"));
+            return;
+        }
+        if (manager_) {
+            manager_->updateScreen(v, id_);
+            manager_->markRulesChanged();
+        }
+    }
+    confirmed_ = true;
+    accept();
+}
+
+void screenEditer::close() { reject(); }
+
+} // namespace quenlor
