@@ -1,36 +1,236 @@
 #include "shell/mainwindow.h"
 
+#include "linkcapture/linkpanel.h"
+#include "linkcapture/screenmanager.h"
+#include "settings/setupdialog.h"
+#include "shell/poster.h"
+#include "textcapture/textpanel.h"
+#include "transform/stagepanel.h"
+#include "ui/about.h"
 #include "ui/asker.h"
 #include "ui/constant.h"
+#include "ui/images.h"
+#include "ui/statusline.h"
+#include "ui/tooltip.h"
 
-#include <QLabel>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <iostream>
 
 namespace quenlor {
 
-struct main::Impl {
-    DialogAsker asker;
-};
+namespace {
 
-main::main(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>()) {
-    setWindowTitle(QStringLiteral("Quenlor    ——V1.0.0 "));
+QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+} // namespace
+
+main::main(MainDeps deps, QWidget* parent) : QWidget(parent), deps_(std::move(deps)) {
+    if (!deps_.backendFactory) deps_.backendFactory = [] { return clipboard::createBackend(); };
+    if (!deps_.asker) {
+        ownAsker_ = std::make_unique<DialogAsker>();
+        deps_.asker = ownAsker_.get();
+    }
+    backend_ = deps_.backendFactory();
+    if (!backend_) std::cout << "main: no clipboard backend; the clipboard cannot be read" << std::endl;
+    poster_ = std::make_unique<GuiPoster>(this);
+
+    // Fixed size, centred on the screen.
     setFixedSize(constant::INT_MAIN_WINDOW_WIDTH, constant::INT_MAIN_WINDOW_HEIGHT);
-    auto* lay = new QVBoxLayout(this);
-    lay->addWidget(new QLabel(QStringLiteral("Quenlor")));
+    setMinimumSize(constant::INT_MAIN_WINDOW_WIDTH, constant::INT_MAIN_WINDOW_HEIGHT);
+    QSize screen = deps_.screenSize;
+    if (!screen.isValid())
+        if (auto* s = QGuiApplication::primaryScreen()) screen = s->geometry().size();
+    if (screen.isValid()) move(centredPosition(screen));
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    buildToolbar();
+    root->addWidget(ctrl_toolbar);
+
+    auto* groupBox = new QWidget(this);
+    auto* groupLay = new QVBoxLayout(groupBox);
+    groupLay->setContentsMargins(3, 2, 3, 2);
+    stagePanel_ = new StagePanel(*this, groupBox);
+    groupLay->addWidget(stagePanel_);
+    root->addWidget(groupBox);
+
+    auto* tabsBox = new QWidget(this);
+    auto* tabsLay = new QVBoxLayout(tabsBox);
+    tabsLay->setContentsMargins(0, 2, 0, 2);
+    ctrl_tabs = new QTabWidget(tabsBox);
+    ctrl_tabs->setObjectName(QStringLiteral("ctrl_tabs"));
+    linkPanel_ = new LinkPanel(*this);
+    textPanel_ = new TextPanel(*this);
+    ctrl_tabs->addTab(linkPanel_, QStringLiteral(" 链接捕获 "));
+    ctrl_tabs->addTab(textPanel_, QStringLiteral(" 文本捕获 "));
+    ctrl_tabs->setCurrentIndex(0);
+    tabsLay->addWidget(ctrl_tabs);
+    root->addWidget(tabsBox, 1);
+
+    buildStatusLine();
+    root->addWidget(ctrl_textStatus);
+
+    connect(ctrl_tabs, &QTabWidget::currentChanged, this, &main::onClickChangeModel);
+
+    loadImages();
+    setTitle(QString());
+    setIcon(0);
 }
 
-main::~main() = default;
+main::~main() {
+    // A listener still running (the window was destroyed without closing) ends first.
+    listener_.reset();
+    listenerBackend_.reset();
+}
 
-void main::setStatusContent(const QString&, QWidget*, const QString&, bool) {}
-void main::createToolTip(QWidget*, const QString&) {}
-Asker& main::asker() { return d->asker; }
+QPoint main::centredPosition(QSize screen) {
+    // Integer division truncates towards zero, also for screens smaller than the window.
+    return {(screen.width() - constant::INT_MAIN_WINDOW_WIDTH) / 2,
+            (screen.height() - constant::INT_MAIN_WINDOW_HEIGHT) / 2};
+}
+
+void main::buildStatusLine() {
+    ctrl_textStatus = new QTextEdit(this);
+    ctrl_textStatus->setObjectName(QStringLiteral("ctrl_textStatus"));
+    ctrl_textStatus->setReadOnly(true);
+    ctrl_textStatus->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    ctrl_textStatus->setLineWidth(2);
+    ctrl_textStatus->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ctrl_textStatus->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ctrl_textStatus->setLineWrapMode(QTextEdit::WidgetWidth);
+    ctrl_textStatus->setFocusPolicy(Qt::NoFocus);
+    QFont f = ctrl_textStatus->font();
+    f.setPointSize(9);
+    ctrl_textStatus->setFont(f);
+    ctrl_textStatus->document()->setDefaultFont(f);
+    ctrl_textStatus->document()->setDocumentMargin(2);
+    QPalette pal = ctrl_textStatus->palette();
+    pal.setColor(QPalette::Base, pal.color(QPalette::Button));
+    ctrl_textStatus->setPalette(pal);
+    QFontMetrics fm(f);
+    int frame = ctrl_textStatus->frameWidth();
+    ctrl_textStatus->setFixedHeight(2 * fm.lineSpacing() + 2 * frame + 2 * 2 + 2);
+
+    QTextCharFormat red, blue;
+    red.setForeground(QColor(Qt::red));
+    blue.setForeground(QColor(Qt::blue));
+    publicMethods::defineStyle(ctrl_textStatus, markup::Style::Empha1, red);
+    publicMethods::defineStyle(ctrl_textStatus, markup::Style::Empha2, blue);
+}
+
+void main::loadImages() {
+    static const std::pair<const char*, const char*> toolbarImages[] = {
+        {"新建", "new.png"},     {"捕获", "capture.png"}, {"开始", "start.ico"}, {"停止", "stop.png"},
+        {"筛选", "screen.ico"}, {"设置", "setup.ico"},   {"关于", "about.png"}};
+    for (const auto& [label, file] : toolbarImages) {
+        QToolButton* b = toolButton(QString::fromUtf8(label));
+        if (!b) continue;
+        if (publicMethods::loadImage(QString::fromLatin1(file), b).isNull())
+            b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    }
+    static const char* tabImages[] = {"link.png", "text.png"};
+    for (int i = 0; i < 2; ++i) {
+        QPixmap pix = publicMethods::loadImage(QString::fromLatin1(tabImages[i]));
+        ctrl_tabs->setTabIcon(i, pix.isNull() ? QIcon() : QIcon(pix));
+    }
+}
+
+void main::setTitle(const QString& state) {
+    // "{}    ——{} {}": name, four blanks, two em dashes, version, one blank, state.
+    setWindowTitle(q(constant::STR_SOFTWARE_NAME) + QStringLiteral("    \u2014\u2014") +
+                   q(constant::STR_VERSION_NUMBER) + QLatin1Char(' ') + state);
+}
+
+void main::setIcon(int mode) {
+    QIcon icon = mode == 1 ? publicMethods::loadIcon(QStringLiteral("start.ico")) : publicMethods::builtinIcon();
+    if (icon.isNull()) {
+        // The window keeps the icon it has.
+        std::cout << "setIcon: icon " << mode << " cannot be shown" << std::endl;
+        return;
+    }
+    setWindowIcon(icon);
+    iconMode_ = mode;
+}
+
+void main::onClickChangeModel(int index) {
+    if (index < 0) return;
+    intModel_ = index;
+    setStatusContent(index == 1 ? QStringLiteral("当前已切换到【@2文本捕获模式@2】")
+                                : QStringLiteral("当前已切换到【@2链接捕获模式@2】"));
+}
+
+QToolButton* main::toolButton(const QString& label) const {
+    auto it = buttons_.find(label);
+    return it == buttons_.end() ? nullptr : it->second;
+}
+
+void main::applyOptions() {
+    stagePanel_->applyOptions(options_);
+    textPanel_->applyOptions(options_);
+    linkPanel_->applyOptions(options_);
+}
+
+void main::show() {
+    options_ = settings::initSetup();
+    applyOptions();
+    linkPanel_->loadRules();
+    linkPanel_->showSelectedRule();
+    textPanel_->setEditable(options_.editEnable);
+    QWidget::show();
+    if (options_.autoStart) start();
+}
+
+void main::colse() {
+    if (closed_) return;
+    closed_ = true;
+    if (isListening_ || listener_) stop(0);
+    stagePanel_->collectOptions(options_);
+    textPanel_->collectOptions(options_);
+    linkPanel_->collectOptions(options_);
+    if (!settings::saveAtClose(options_)) std::cout << "colse: the settings could not be stored" << std::endl;
+}
+
+void main::closeEvent(QCloseEvent* event) {
+    colse();
+    event->accept();
+}
+
+void main::screenManager() {
+    if (openScreenManager(*this, this)) {
+        linkPanel_->loadRules();
+        linkPanel_->showSelectedRule();
+    }
+}
+
+void main::openSetupWindow() {
+    if (quenlor::openSetupWindow(*this, this, options_)) textPanel_->setEditable(options_.editEnable);
+}
+
+void main::openAbout() { openAboutWindow(this); }
+
+void main::setStatusContent(const QString& message, QWidget* embedded, const QString& message2, bool append) {
+    publicMethods::setStatusContent(ctrl_textStatus, message, nullptr, embedded, message2, !append);
+}
+
+void main::createToolTip(QWidget* widget, const QString& text) {
+    quenlor::createToolTip(widget, text, [this] { return options_.tipTime; });
+}
+
+Asker& main::asker() { return *deps_.asker; }
 std::filesystem::path main::programFolder() const { return constant::STR_SELF_PATH(); }
-int main::tipTime() const { return 8; }
-bool main::isEditableTextBox() const { return false; }
-bool main::isAutoSave() const { return true; }
-std::string main::strCode() const { return "UTF-8"; }
-bool main::writeClipboard(const std::u32string&) { return false; }
-bool main::isListening() const { return false; }
-void main::stop(int) {}
+int main::tipTime() const { return options_.tipTime; }
+bool main::isEditableTextBox() const { return options_.editEnable; }
+bool main::isAutoSave() const { return options_.autoSave; }
+std::string main::strCode() const { return options_.textCode; }
+bool main::isListening() const { return isListening_; }
 
 } // namespace quenlor

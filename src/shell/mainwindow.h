@@ -1,18 +1,75 @@
 #pragma once
-// The main window.
+// The main window: toolbar, the "公共设置" group, the link and text tabs, the status line,
+// the capture commands and the capture dispatch.
+#include "clipboard/backend.h"
+#include "clipboard/listener.h"
+#include "settings/settingkeys.h"
 #include "ui/host.h"
 
+#include <QPixmap>
 #include <QWidget>
+#include <chrono>
+#include <functional>
+#include <map>
 #include <memory>
 
+class QCloseEvent;
+class QTabWidget;
+class QTextEdit;
+class QToolBar;
+class QToolButton;
+
 namespace quenlor {
+
+class LinkPanel;
+class StagePanel;
+class TextPanel;
+
+// What the window gets from outside; tests inject the memory clipboard and an asker.
+struct MainDeps {
+    // Makes a clipboard backend: one for the window, one for every listener (each
+    // listener reads through its own connection). Default: the platform backend.
+    std::function<std::unique_ptr<clipboard::Backend>()> backendFactory;
+    // Message boxes; default: the real dialogs.
+    Asker* asker = nullptr;
+    std::chrono::milliseconds pollInterval{200};
+    // Called with the text at the start of every capture dispatch (observation seam).
+    std::function<void(const std::u32string&)> onDispatch;
+    // Screen size used to centre the window; default: the primary screen.
+    QSize screenSize;
+};
 
 class main : public QWidget, public Host {
     Q_OBJECT
 public:
-    explicit main(QWidget* parent = nullptr);
+    explicit main(MainDeps deps = {}, QWidget* parent = nullptr);
     ~main() override;
 
+    // Loads the settings and the rules, shows the window, starts listening when the
+    // settings say so.
+    void show();
+    // The close sequence: end a running listener, store the settings.
+    void colse();
+
+    // Capture commands.
+    void newCapture();
+    void capture();
+    void start(int info = 1);
+    void stop(int info = 1) override;
+    // The capture dispatch; a failure inside is caught here, listening goes on.
+    void handleMethod(const std::u32string& text);
+
+    void setTitle(const QString& state);
+    void setIcon(int mode);
+    void loadImages();
+    void onClickChangeModel(int index);
+
+    // Child windows.
+    void screenManager();
+    void openSetupWindow();
+    void openAbout();
+
+    // Host.
     void setStatusContent(const QString& message, QWidget* embedded = nullptr, const QString& message2 = QString(),
                           bool append = false) override;
     void createToolTip(QWidget* widget, const QString& text) override;
@@ -24,11 +81,54 @@ public:
     std::string strCode() const override;
     bool writeClipboard(const std::u32string& text) override;
     bool isListening() const override;
-    void stop(int info = 1) override;
+
+    // State and parts, for the window's own files and for tests.
+    int intModel() const { return intModel_; }
+    int iconMode() const { return iconMode_; }
+    const settings::Options& options() const { return options_; }
+    QTextEdit* statusLine() const { return ctrl_textStatus; }
+    QTabWidget* tabs() const { return ctrl_tabs; }
+    QToolBar* toolBar() const { return ctrl_toolbar; }
+    // Toolbar buttons by their label ("新建", "捕获", ...).
+    QToolButton* toolButton(const QString& label) const;
+    StagePanel* stagePanel() const { return stagePanel_; }
+    LinkPanel* linkPanel() const { return linkPanel_; }
+    TextPanel* textPanel() const { return textPanel_; }
+    // Where the window goes on a screen of the given size.
+    static QPoint centredPosition(QSize screen);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
-    struct Impl;
-    std::unique_ptr<Impl> d;
+    void buildToolbar();
+    void buildStatusLine();
+    void applyOptions();
+    void dispatch(const std::u32string& text);
+    void reportProblems(const std::vector<std::u32string>& problems);
+
+    class GuiPoster;
+    MainDeps deps_;
+    std::unique_ptr<Asker> ownAsker_;
+    std::unique_ptr<clipboard::Backend> backend_;
+    std::unique_ptr<GuiPoster> poster_;
+    // The running listener and the backend it reads through (destroyed listener first).
+    std::unique_ptr<clipboard::Backend> listenerBackend_;
+    std::unique_ptr<clipboard::captureClipboard> listener_;
+
+    settings::Options options_;
+    int intModel_ = 0;
+    bool isListening_ = false;
+    int iconMode_ = -1;
+    bool closed_ = false;
+
+    QToolBar* ctrl_toolbar = nullptr;
+    std::map<QString, QToolButton*> buttons_;
+    StagePanel* stagePanel_ = nullptr;
+    QTabWidget* ctrl_tabs = nullptr;
+    LinkPanel* linkPanel_ = nullptr;
+    TextPanel* textPanel_ = nullptr;
+    QTextEdit* ctrl_textStatus = nullptr;
 };
 
 } // namespace quenlor

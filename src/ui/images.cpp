@@ -3,23 +3,85 @@
 #include "ui/constant.h"
 
 #include <QAbstractButton>
-#include <QIcon>
+#include <QImageReader>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
 #include <iostream>
+
+// The resource file is compiled into a static library; nothing else refers to it, so
+// it is registered explicitly before first use.
+static void initBuiltinResources() { Q_INIT_RESOURCE(resources); }
 
 namespace quenlor::publicMethods {
 
-QPixmap loadImage(const QString& name, QWidget* widget, bool withText) {
-    auto path = constant::imageFile(name.toStdString());
-    QPixmap pix(QString::fromStdString(path.string()));
-    if (pix.isNull()) {
-        std::cout << "loadImage: cannot read " << path.string() << std::endl;
-        return pix;
+namespace {
+
+QString imagePath(const QString& name) {
+    return QString::fromStdString(constant::imageFile(name.toStdString()).string());
+}
+
+// The largest picture of the file (an ICO holds several sizes).
+QImage readLargest(const QString& path) {
+    QImageReader reader(path);
+    QImage best;
+    int count = std::max(1, reader.imageCount());
+    for (int i = 0; i < count; ++i) {
+        if (i > 0 && !reader.jumpToImage(i)) break;
+        QImage img = reader.read();
+        if (!img.isNull() && (best.isNull() || img.width() * img.height() > best.width() * best.height()))
+            best = img;
     }
-    if (auto* b = qobject_cast<QAbstractButton*>(widget)) {
+    return best;
+}
+
+} // namespace
+
+QPixmap loadImage(const QString& name, QWidget* widget, bool withText) {
+    QString path = imagePath(name);
+    QImage img = readLargest(path);
+    if (img.isNull()) {
+        std::cout << "loadImage: cannot read image " << path.toStdString() << std::endl;
+        return {};
+    }
+    QPixmap pix = QPixmap::fromImage(img);
+    if (auto* tb = qobject_cast<QToolButton*>(widget)) {
+        tb->setIcon(QIcon(pix));
+        tb->setIconSize(pix.size());
+        tb->setToolButtonStyle(withText ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+    } else if (auto* b = qobject_cast<QAbstractButton*>(widget)) {
         b->setIcon(QIcon(pix));
-        if (!withText) b->setText(QString());
+        b->setIconSize(pix.size());
+        if (!withText) {
+            // Image alone; the label stays reachable for accessibility tools.
+            if (b->accessibleName().isEmpty()) b->setAccessibleName(b->text());
+            b->setText(QString());
+        }
+    } else if (auto* l = qobject_cast<QLabel*>(widget)) {
+        l->setPixmap(pix);
     }
     return pix;
+}
+
+QIcon loadIcon(const QString& name) {
+    QString path = imagePath(name);
+    QIcon icon(path);
+    if (icon.availableSizes().isEmpty() && readLargest(path).isNull()) {
+        std::cout << "loadIcon: cannot read image " << path.toStdString() << std::endl;
+        return {};
+    }
+    return icon;
+}
+
+QIcon builtinIcon() {
+    static const bool registered = (initBuiltinResources(), true);
+    (void)registered;
+    QIcon icon(QString::fromLatin1(BUILTIN_ICON_PATH));
+    if (icon.availableSizes().isEmpty()) {
+        std::cout << "builtinIcon: the built-in icon is not available" << std::endl;
+        return {};
+    }
+    return icon;
 }
 
 } // namespace quenlor::publicMethods

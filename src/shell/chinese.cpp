@@ -1,0 +1,48 @@
+#include "shell/chinese.h"
+
+#include <QCoreApplication>
+#include <QFont>
+#include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QStringList>
+#include <QTranslator>
+#include <iostream>
+
+namespace quenlor::shell {
+
+bool installChineseTranslations(QCoreApplication& app) {
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    auto* tr = new QTranslator(&app);
+    if (!tr->load(QStringLiteral("qtbase_zh_CN"), dir)) {
+        std::cout << "installChineseTranslations: qtbase_zh_CN not found in " << dir.toStdString() << std::endl;
+        delete tr;
+        return false;
+    }
+    app.installTranslator(tr);
+    return true;
+}
+
+QStringList installedCjkFamilies() {
+    static const char* candidates[] = {"WenQuanYi Micro Hei", "WenQuanYi Micro Hei Mono", "WenQuanYi Zen Hei",
+                                       "Noto Sans CJK SC",    "Noto Serif CJK SC",        "Source Han Sans SC",
+                                       "AR PL UMing CN",      "AR PL UKai CN",            "Droid Sans Fallback",
+                                       "Microsoft YaHei"};
+    const QStringList families = QFontDatabase::families();
+    QStringList out;
+    for (const char* c : candidates) {
+        QString name = QString::fromUtf8(c);
+        if (families.contains(name, Qt::CaseInsensitive)) out << name;
+    }
+    return out;
+}
+
+void installFontSubstitutions() {
+    const QStringList cjk = installedCjkFamilies();
+    if (cjk.isEmpty()) std::cout << "installFontSubstitutions: no CJK font installed" << std::endl;
+    QFont::insertSubstitutions(QStringLiteral("宋体"), QStringList{QStringLiteral("SimSun"), QStringLiteral("NSimSun")} + cjk);
+    QFont::insertSubstitutions(QStringLiteral("幼圆"), QStringList{QStringLiteral("YouYuan")} + cjk);
+}
+
+} // namespace quenlor::shell

@@ -1,0 +1,129 @@
+// The capture commands ("新建", "捕获", "开始", "停止") and the capture dispatch.
+#include "clipboard/access.h"
+#include "linkcapture/export.h"
+#include "linkcapture/linkpanel.h"
+#include "shell/mainwindow.h"
+#include "shell/poster.h"
+#include "textcapture/textpanel.h"
+#include "transform/stage.h"
+#include "transform/stagepanel.h"
+#include "ui/asker.h"
+#include "ui/strings.h"
+
+#include <QToolButton>
+#include <iostream>
+
+namespace quenlor {
+
+namespace {
+
+QString toQ(const std::u32string& s) { return QString::fromUcs4(s.data(), static_cast<qsizetype>(s.size())); }
+
+} // namespace
+
+void main::newCapture() {
+    if (textPanel_->isEmpty() && linkPanel_->rowCount() == 0) return;
+    Answer a = asker().askYesNoCancel(this, QStringLiteral("新建捕获任务"),
+                                      QStringLiteral("新建任务后原捕获的信息将全部丢失，是否真的要新建任务？\n"
+                                                     "建议将捕获到的信息导出到文件中。"));
+    if (a != Answer::Yes) return;
+    textPanel_->clearAll();
+    linkPanel_->clearAll();
+}
+
+void main::capture() {
+    std::u32string text;
+    if (backend_) text = clipboard::getClipboardText(*backend_, stagePanel_->formatFlag().load());
+    handleMethod(text);
+}
+
+void main::start(int info) {
+    if (isListening_) return;
+    if (options_.capture && info == 1) capture();
+    auto backend = deps_.backendFactory();
+    if (!backend) {
+        std::cout << "start: no clipboard backend for the listener" << std::endl;
+        setStatusContent(QStringLiteral("无法访问系统剪切板，@1未能开始监听@1！"));
+        return;
+    }
+    listenerBackend_ = std::move(backend);
+    listener_ = std::make_unique<clipboard::captureClipboard>(*listenerBackend_, *poster_, stagePanel_->formatFlag(),
+                                                              deps_.pollInterval);
+    listener_->start();
+    isListening_ = true;
+    if (auto* b = toolButton(QStringLiteral("捕获"))) b->setEnabled(false);
+    setTitle(QStringLiteral("【监听中】"));
+    setIcon(1);
+    if (info == 1) setStatusContent(QStringLiteral("已经开始对系统剪切板进行@1监听中@1！"));
+}
+
+void main::stop(int info) {
+    if (listener_) {
+        // Clears the run flag, wakes the thread and waits for it; a request it posted and
+        // that was not dispatched yet is dropped.
+        listener_->stop();
+        listener_.reset();
+    }
+    listenerBackend_.reset();
+    isListening_ = false;
+    if (auto* b = toolButton(QStringLiteral("捕获"))) b->setEnabled(true);
+    setTitle(QString());
+    setIcon(0);
+    if (info == 1) setStatusContent(QStringLiteral("已对系统剪切板@1停止监听@1！"));
+}
+
+bool main::writeClipboard(const std::u32string& text) {
+    bool wasListening = isListening_;
+    if (wasListening) stop(0);
+    bool ok = backend_ && clipboard::setClipboard(*backend_, text);
+    if (!ok) std::cout << "writeClipboard: the clipboard could not be written" << std::endl;
+    if (wasListening) start(0);
+    return ok;
+}
+
+void main::handleMethod(const std::u32string& text) {
+    // The dispatch boundary: whatever fails inside one capture abandons that capture
+    // only; listening, title and icon stay as they are.
+    try {
+        dispatch(text);
+    } catch (const std::exception& e) {
+        std::cout << "handleMethod: capture abandoned: " << e.what() << std::endl;
+    } catch (...) {
+        std::cout << "handleMethod: capture abandoned: unknown failure" << std::endl;
+    }
+}
+
+void main::dispatch(const std::u32string& text) {
+    if (deps_.onDispatch) deps_.onDispatch(text);
+    // 1-2: the before-capture steps of the processing stage on the whole text.
+    transform::StageOptions stage = stagePanel_->snapshot();
+    transform::StageReport report;
+    std::u32string before = transform::baseSetupChange(text, 1, stage, &report);
+    // 3-4: the branch of the capture mode; the panels write their outcome message.
+    bool goOn = true;
+    if (intModel_ == 1)
+        textPanel_->captureText(before, stage, &report);
+    else
+        goOn = linkPanel_->captureLinks(before, stage, &report);
+    reportProblems(report.problems);
+    if (!goOn) return;
+    // 5: auto-save of the active mode.
+    if (options_.autoSave) {
+        bool saved = linkcapture::autoSaveCaptureDatas(programFolder(), intModel_, textPanel_->collectedText(),
+                                                       linkPanel_->rows(), options_.textCode);
+        if (!saved) {
+            std::cout << "handleMethod: auto-save failed in " << programFolder().string() << std::endl;
+            setStatusContent(QStringLiteral(" @1自动保存失败！@1"), nullptr, QString(), true);
+        }
+    }
+    // 6: the current filter and find/replace entries go into their histories.
+    stagePanel_->recordLogs();
+}
+
+void main::reportProblems(const std::vector<std::u32string>& problems) {
+    // Invalid patterns of the processing stage follow the capture's own message.
+    for (const auto& p : problems)
+        if (!p.empty()) setStatusContent(QStringLiteral(" ") + toQ(p), nullptr, QString(), true);
+}
+
+} // namespace quenlor

@@ -1,0 +1,111 @@
+#pragma once
+// A main window on the memory clipboard, with scripted answers and a temporary program
+// folder.
+#include "clipboard/memorybackend.h"
+#include "common/tempdir.h"
+#include "shell/mainwindow.h"
+#include "ui/asker.h"
+#include "ui/statusline.h"
+#include "ui/strings.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QTextEdit>
+#include <QThread>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace quenlor::test {
+
+// Every backend the window makes reads and writes the same memory clipboard, as every
+// connection of a real program reads the same system clipboard.
+class SharedBackend : public clipboard::Backend {
+public:
+    explicit SharedBackend(clipboard::MemoryBackend& b) : b_(b) {}
+    bool open() override { return b_.open(); }
+    bool close() override { return b_.close(); }
+    std::uint32_t lastError() const override { return b_.lastError(); }
+    std::optional<std::u32string> getUnicodeText() override { return b_.getUnicodeText(); }
+    std::vector<std::uint32_t> formats() override { return b_.formats(); }
+    std::uint32_t registerFormat(const std::string& name) override { return b_.registerFormat(name); }
+    std::optional<std::string> getData(std::uint32_t f) override { return b_.getData(f); }
+    bool setData(std::uint32_t f, const std::string& bytes) override { return b_.setData(f, bytes); }
+    bool empty() override { return b_.empty(); }
+    bool setUnicodeText(const std::u32string& t) override { return b_.setUnicodeText(t); }
+    std::uint64_t sequenceNumber() override { return b_.sequenceNumber(); }
+    bool isSecret() override { return b_.isSecret(); }
+
+private:
+    clipboard::MemoryBackend& b_;
+};
+
+inline void copyImages(const std::filesystem::path& folder) {
+    std::filesystem::copy(QUENLOR_IMAGES_DIR, folder / "images", std::filesystem::copy_options::recursive);
+}
+
+// Runs the event loop until the condition holds or the limit passes.
+inline bool spinUntil(const std::function<bool()>& cond, int limitMs = 5000) {
+    QElapsedTimer t;
+    t.start();
+    while (!cond()) {
+        if (t.elapsed() > limitMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+inline void spinFor(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+}
+
+inline QString statusText(const QTextEdit* e) { return e->toPlainText(); }
+
+// The status line as "plain|Empha1|Empha2:text" runs.
+inline std::string statusRuns(const QTextEdit* e) {
+    std::string out;
+    for (const auto& r : publicMethods::readRuns(e))
+        out += "[" + std::string(markup::styleName(r.style)) + ":" + text::toUtf8(r.text) + "]";
+    return out;
+}
+
+struct ShellFixture {
+    TempDir dir;
+    clipboard::MemoryBackend clip;
+    ScriptedAsker asker;
+    std::mutex m;
+    std::vector<std::u32string> dispatched; // texts that reached the dispatch
+    std::function<void(const std::u32string&)> extra;
+
+    MainDeps deps(std::chrono::milliseconds interval = std::chrono::milliseconds(20)) {
+        MainDeps d;
+        d.backendFactory = [this] { return std::make_unique<SharedBackend>(clip); };
+        d.asker = &asker;
+        d.pollInterval = interval;
+        d.onDispatch = [this](const std::u32string& t) {
+            {
+                std::lock_guard l(m);
+                dispatched.push_back(t);
+            }
+            if (extra) extra(t);
+        };
+        return d;
+    }
+    std::vector<std::u32string> seen() {
+        std::lock_guard l(m);
+        return dispatched;
+    }
+    bool saw(const std::u32string& t) {
+        auto s = seen();
+        return std::find(s.begin(), s.end(), t) != s.end();
+    }
+};
+
+} // namespace quenlor::test

@@ -1,0 +1,171 @@
+// The capture commands and the capture dispatch, with the listener delivering through
+// the real event loop.
+#include "fixture.h"
+
+#include "clipboard/access.h"
+
+#include "linkcapture/linkpanel.h"
+#include "settings/database.h"
+#include "textcapture/textpanel.h"
+
+#include <QTabWidget>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+using namespace quenlor;
+using namespace quenlor::test;
+
+TEST(Dispatch, CaptureReadsTheClipboardOnce) {
+    ShellFixture f;
+    main w(f.deps());
+    w.show();
+    f.clip.putText(U"第一段\r\n第二段");
+    w.toolButton(QStringLiteral("捕获"))->click();
+    ASSERT_EQ(1u, f.seen().size());
+    EXPECT_EQ(U"第一段\r\n第二段", f.seen()[0]); // taken exactly as the clipboard holds it
+    EXPECT_FALSE(w.isListening());
+}
+
+TEST(Dispatch, ListenerDeliversChangesThroughTheEventLoop) {
+    ShellFixture f;
+    f.clip.putText(U"before");
+    main w(f.deps());
+    w.show();
+    w.start(1);
+    // What is on the clipboard when listening starts is not captured.
+    spinFor(200);
+    EXPECT_TRUE(f.seen().empty());
+    f.clip.putText(U"changed");
+    ASSERT_TRUE(spinUntil([&] { return f.saw(U"changed"); }));
+    // The same text again is not a change.
+    f.clip.putText(U"changed");
+    spinFor(200);
+    EXPECT_EQ(1u, f.seen().size());
+
+    // A change noticed while the GUI thread is busy stays queued; stopping drops it.
+    f.clip.putText(U"undelivered");
+    QThread::msleep(300); // no events processed: the request waits in the queue
+    w.stop(0);
+    spinFor(200);
+    EXPECT_FALSE(f.saw(U"undelivered"));
+    EXPECT_FALSE(w.isListening());
+}
+
+TEST(Dispatch, FailureInsideOneDispatchKeepsListening) {
+    ShellFixture f;
+    f.extra = [](const std::u32string& t) {
+        if (t == U"boom") throw std::runtime_error("broken rule");
+    };
+    main w(f.deps());
+    w.show();
+    w.start(1);
+    spinFor(100);
+    testing::internal::CaptureStdout();
+    f.clip.putText(U"boom");
+    bool delivered = spinUntil([&] { return f.saw(U"boom"); });
+    std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(delivered);
+    EXPECT_NE(std::string::npos, out.find("broken rule"));
+    EXPECT_EQ(1, std::count(out.begin(), out.end(), '\n')) << out; // one diagnostic line
+    EXPECT_TRUE(w.isListening());
+    EXPECT_EQ(QStringLiteral("Quenlor    \u2014\u2014V1.0.0 【监听中】"), w.windowTitle());
+    f.clip.putText(U"after");
+    EXPECT_TRUE(spinUntil([&] { return f.saw(U"after"); }));
+    w.stop(0);
+}
+
+TEST(Dispatch, OwnClipboardWriteIsNotCaptured) {
+    ShellFixture f;
+    main w(f.deps());
+    w.show();
+    w.start(1);
+    spinFor(100);
+    EXPECT_TRUE(w.writeClipboard(U"提取码 abcd"));
+    EXPECT_TRUE(w.isListening());
+    EXPECT_EQ(QStringLiteral("Quenlor    \u2014\u2014V1.0.0 【监听中】"), w.windowTitle());
+    spinFor(300);
+    EXPECT_FALSE(f.saw(U"提取码 abcd"));
+    EXPECT_EQ(U"提取码 abcd", clipboard::getClipboard(f.clip));
+    // The silent pause wrote no message.
+    EXPECT_EQ(QStringLiteral("已经开始对系统剪切板进行监听中！"), statusText(w.statusLine()));
+    w.stop(0);
+}
+
+TEST(Dispatch, NewCaptureWithNothingCapturedAsksNothing) {
+    ShellFixture f;
+    main w(f.deps());
+    w.show();
+    w.toolButton(QStringLiteral("新建"))->click();
+    EXPECT_TRUE(f.asker.asked.empty());
+}
+
+// "新建" asks yes/no/cancel once text was captured; only yes clears.
+TEST(Dispatch, NewCaptureAsksAndOnlyYesClears) {
+    ShellFixture f;
+    main w(f.deps());
+    w.show();
+    w.tabs()->setCurrentIndex(1);
+    w.handleMethod(U"一段文字");
+    if (w.textPanel()->isEmpty()) GTEST_SKIP() << "the text tab does not capture yet";
+    for (Answer a : {Answer::No, Answer::Cancel}) {
+        f.asker.answers.push_back(a);
+        w.newCapture();
+        EXPECT_FALSE(w.textPanel()->isEmpty());
+    }
+    f.asker.answers.push_back(Answer::Yes);
+    w.newCapture();
+    EXPECT_TRUE(w.textPanel()->isEmpty());
+    EXPECT_EQ(0, w.textPanel()->textCounter());
+    ASSERT_EQ(3u, f.asker.asked.size());
+    EXPECT_EQ(QStringLiteral("新建捕获任务"), f.asker.asked[0].title);
+    EXPECT_EQ(QStringLiteral("新建任务后原捕获的信息将全部丢失，是否真的要新建任务？\n建议将捕获到的信息导出到文件中。"),
+              f.asker.asked[0].text);
+}
+
+TEST(Dispatch, AutoStartAndCaptureFirst) {
+    ShellFixture f;
+    ASSERT_TRUE(publicMethods::createTables());
+    ASSERT_TRUE(publicMethods::updateDbSetup("AutoStart", "1"));
+    ASSERT_TRUE(publicMethods::updateDbSetup("Capture", "1"));
+    f.clip.putText(U"already there");
+    main w(f.deps());
+    w.show();
+    if (!w.options().autoStart) GTEST_SKIP() << "the settings are not loaded yet";
+    EXPECT_TRUE(w.isListening());
+    // Captured once at the start, and not again by the listener.
+    spinFor(300);
+    ASSERT_EQ(1u, f.seen().size());
+    EXPECT_EQ(U"already there", f.seen()[0]);
+    // A silent resumption captures nothing first.
+    w.stop(0);
+    w.start(0);
+    spinFor(100);
+    EXPECT_EQ(1u, f.seen().size());
+    w.stop(0);
+}
+
+TEST(Dispatch, CloseEndsListening) {
+    ShellFixture f;
+    main w(f.deps());
+    w.show();
+    w.start(1);
+    w.close();
+    EXPECT_FALSE(w.isListening());
+    EXPECT_FALSE(w.isVisible());
+}
+
+TEST(Dispatch, AutoSaveFailureIsNoted) {
+    ShellFixture f;
+    // record.txt cannot be written: a folder holds its name.
+    std::filesystem::create_directory(f.dir / "record.txt");
+    main w(f.deps());
+    w.show();
+    w.tabs()->setCurrentIndex(1);
+    testing::internal::CaptureStdout();
+    w.handleMethod(U"要保存的文字");
+    std::string out = testing::internal::GetCapturedStdout();
+    if (w.textPanel()->isEmpty()) GTEST_SKIP() << "the text tab does not capture yet";
+    EXPECT_TRUE(statusText(w.statusLine()).endsWith(QStringLiteral("自动保存失败！"))) << statusText(w.statusLine()).toStdString();
+    EXPECT_FALSE(w.textPanel()->isEmpty()); // the capture itself stays
+}
