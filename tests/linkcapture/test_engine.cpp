@@ -1,0 +1,186 @@
+// The link extraction engine: the case table, the windows around a link, several rules,
+// positions under filtering, and hostile input.
+#include "common/casetable.h"
+#include "linkcapture/engine.h"
+#include "ui/strings.h"
+
+#include <gtest/gtest.h>
+
+using namespace quenlor;
+using namespace quenlor::linkcapture;
+
+namespace {
+
+std::u32string U(const std::string& s) { return text::fromUtf8(s); }
+std::string S(const std::u32string& s) { return text::toUtf8(s); }
+
+std::string recordText(const LinkRecord& r) { return S(r.link) + "\t" + S(r.code) + "\t" + S(r.remarks); }
+
+LinkRule ruleOf(const test::Case& c) {
+    LinkRule r;
+    r.name = c.u32("name", U"R");
+    r.expression = c.u32("expr");
+    r.domain = c.u32("domain", U"");
+    r.extraction = c.u32("code", U"");
+    r.password = c.u32("password", U"");
+    r.excLocat = c.integer("code_at", 0);
+    r.pwLocat = c.integer("password_at", 0);
+    r.remarks = c.integer("remarks", 0);
+    return r;
+}
+
+std::u32string repeat(const std::u32string& s, std::size_t n) {
+    std::u32string out;
+    for (std::size_t i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+const std::u32string kLink = U"https://pan.example/s/abc"; // 25 characters
+LinkRule panRule() {
+    LinkRule r;
+    r.name = U"盘";
+    r.expression = U"https://pan.example/s/*";
+    r.extraction = U"提取码";
+    r.password = U"解压密码";
+    return r;
+}
+
+} // namespace
+
+TEST(Engine, CaseTable) {
+    auto cases = test::loadCases(std::string(QUENLOR_TEST_DATA_DIR "/engine_cases.cases"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE("case " + c.id + " (line " + std::to_string(c.line) + ")");
+        bool ok = false;
+        auto got = getHyperlinksInfo(c.u32("text"), ruleOf(c), {}, nullptr, &ok);
+        EXPECT_TRUE(ok);
+        const int count = c.integer("count", -1);
+        ASSERT_GE(count, 0) << "case without count";
+        ASSERT_EQ(got.size(), static_cast<std::size_t>(count));
+        for (int k = 0; k < count; ++k) {
+            const std::string key = "r" + std::to_string(k + 1);
+            EXPECT_EQ(recordText(got[k]), c.at(key)) << key;
+            EXPECT_EQ(got[k].type, c.u32("name", U"R"));
+            const std::string pk = "p" + std::to_string(k + 1);
+            if (c.has(pk)) {
+                EXPECT_EQ(got[k].position, static_cast<std::size_t>(c.integer(pk, -1))) << pk;
+            }
+        }
+    }
+}
+
+// Keyword and code must lie in the 100 characters before the link or the 100 from its
+// first character on (200 for passwords); a code cut by the window end is kept partly.
+TEST(Engine, CodeWindows) {
+    auto codeAfter = [](std::size_t keywordOffset) {
+        // link, filler up to keywordOffset (counted from the link's first character), keyword.
+        std::u32string t = kLink + U" " + repeat(U"中", keywordOffset - kLink.size() - 1) + U"提取码：abcd";
+        auto r = getHyperlinksInfo(t, panRule());
+        return r.size() == 1 ? S(r[0].code) : std::string("?");
+    };
+    EXPECT_EQ(codeAfter(92), "abcd"); // keyword 92..94, colon 95, code 96..99
+    EXPECT_EQ(codeAfter(94), "ab");   // code at 98..101: cut at 100
+    EXPECT_EQ(codeAfter(96), "");     // code would start at 100
+
+    auto codeBefore = [](std::size_t distance) {
+        // keyword + code, filler, then the link; distance = characters from keyword start to link.
+        std::u32string head = U"提取码：wxyz";
+        std::u32string t = head + repeat(U"中", distance - head.size() - 1) + U"\n" + kLink;
+        LinkRule r = panRule();
+        r.excLocat = 1;
+        auto recs = getHyperlinksInfo(t, r);
+        return recs.size() == 1 ? S(recs[0].code) : std::string("?");
+    };
+    EXPECT_EQ(codeBefore(100), "wxyz");
+    EXPECT_EQ(codeBefore(101), ""); // keyword cut: "取码：wxyz" no longer holds a keyword
+
+    auto passwordAfter = [](std::size_t keywordOffset) {
+        std::u32string t = kLink + U" " + repeat(U"中", keywordOffset - kLink.size() - 1) + U"解压密码：p4ss";
+        auto r = getHyperlinksInfo(t, panRule());
+        return r.size() == 1 ? S(r[0].remarks) : std::string("?");
+    };
+    EXPECT_EQ(passwordAfter(190), "解压密码：【p4ss】");
+    EXPECT_EQ(passwordAfter(193), "解压密码：【p4】"); // code 198..201: cut at 200
+    EXPECT_EQ(passwordAfter(196), "");
+}
+
+TEST(Engine, TwoRulesOnOneLinkGiveTwoRecordsInTextOrder) {
+    std::u32string t = U"第一 https://pan.example/s/abc 提取码：1234\n第二 https://pan.example/s/def";
+    LinkRule a = panRule();
+    a.name = U"甲";
+    LinkRule b;
+    b.name = U"乙";
+    b.expression = U"https://*";
+    auto all = getHyperlinksInfo(t, b);
+    auto ra = getHyperlinksInfo(t, a);
+    all.insert(all.end(), ra.begin(), ra.end());
+    sortRecords(all);
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(all[0].position, all[1].position);
+    EXPECT_EQ(all[0].link, U"https://pan.example/s/abc");
+    EXPECT_EQ(all[0].code, U"");   // rule 乙 has no keywords; "" sorts first
+    EXPECT_EQ(all[1].code, U"1234");
+    EXPECT_EQ(all[1].type, U"甲");
+    EXPECT_EQ(all[2].position, all[3].position);
+    EXPECT_LT(all[1].position, all[2].position);
+}
+
+TEST(Engine, ExpressionThatDoesNotCompileFailsTheCall) {
+    LinkRule r;
+    r.expression = U"https://pan.example/s/(*";
+    bool ok = true;
+    auto recs = getHyperlinksInfo(U"https://pan.example/s/abc", r, {}, nullptr, &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(recs.empty());
+}
+
+TEST(Engine, RuleOperations) {
+    EXPECT_EQ(convertExpression(U"a*b*"), U"a[^\\s]+b[^\\s]+");
+    EXPECT_TRUE(isCorrectRegular(U"提取码|密码"));
+    EXPECT_TRUE(isCorrectRegular(U""));
+    EXPECT_FALSE(isCorrectRegular(U"提取码("));
+    const std::pair<const char*, const char*> domains[] = {
+        {"https://pan.example", "https://pan.example"},
+        {"https://pan.example/", "https://pan.example"},
+        {"ftp://files.example.org", "ftp://files.example.org"},
+        {"pan.example", "http://pan.example"},
+        {"pan.example/s/abc", "http://pan.example"},
+        {"https://pan.example/s", ""},
+        {"HTTPS://pan.example", ""},
+        {"https://pan.example:8080", ""},
+        {"https://localhost", ""},
+        {"localhost", ""},
+        {"", ""},
+    };
+    for (auto [in, out] : domains) EXPECT_EQ(S(rectifyDomain(U(in))), out) << in;
+    EXPECT_EQ(supplementWhole(U"/s/abc", U"https://pan.example"), U"https://pan.example/s/abc");
+    EXPECT_EQ(supplementWhole(U"pan.example/s/abc", U"https://pan.example"), U"https://pan.example/s/abc");
+    EXPECT_EQ(supplementWhole(U"HTTPS://Pan.Example/s", U"https://pan.example"), U"HTTPS://Pan.Example/s");
+    EXPECT_EQ(supplementWhole(U"s/abc", U""), U"s/abc");
+    EXPECT_EQ(getRemarks(U"a\nb\nc", 4, 2), U"a\nb");
+    EXPECT_EQ(getRemarks(U"a\nb\nc", 99, 1), U"c"); // a position past the end counts as the end
+    EXPECT_EQ(stripLineIndent(U"  a\n\n\t\u3000b\r\n   \r\nc  \n"), U"a\nb\r\nc  \n");
+}
+
+TEST(Engine, HostileInputReturns) {
+    // A 1 MB line, a 10 MB text, and a pattern prone to catastrophic backtracking.
+    std::u32string oneLine = repeat(U"中a", 500'000);
+    LinkRule domainRule;
+    domainRule.expression = U"/s/*";
+    domainRule.domain = U"https://pan.example";
+    domainRule.extraction = U"提取码";
+    domainRule.remarks = 3;
+    EXPECT_TRUE(getHyperlinksInfo(oneLine, domainRule).empty());
+
+    std::u32string big;
+    while (big.size() < 10'000'000) big += U"某个论坛帖子的正文。https://pan.example/s/x" + std::u32string(1, U'a' + big.size() % 26) + U" 提取码：ab12\n";
+    auto recs = getHyperlinksInfo(big, panRule());
+    EXPECT_GT(recs.size(), 200'000u);
+    EXPECT_EQ(recs.back().code, U"ab12");
+
+    LinkRule evil;
+    evil.expression = U"(a+)+$";
+    bool ok = false;
+    getHyperlinksInfo(repeat(U"a", 5000) + U"b", evil, {}, nullptr, &ok);
+    EXPECT_TRUE(ok);
+}
