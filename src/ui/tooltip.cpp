@@ -4,6 +4,8 @@
 #include "ui/statusline.h"
 
 #include <QEvent>
+#include <QTextBlockFormat>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
@@ -96,7 +98,7 @@ void ToolTip::showtip(const QString& text) {
     area->setLineWrapMode(QTextEdit::NoWrap);
     area->setFrameStyle(QFrame::NoFrame);
     area->setStyleSheet(QStringLiteral("QTextEdit { background: #ffffe0; border: 1px solid black; "
-                                       "padding: 0px 2px 0px 2px; color: black; }"));
+                                       "padding: 1px 2px 0px 2px; color: black; }"));
     QFont font(QStringLiteral("宋体"), 9, QFont::Normal);
     area->setFont(font);
     area->document()->setDefaultFont(font);
@@ -126,8 +128,15 @@ void ToolTip::showtip(const QString& text) {
 }
 
 void ToolTip::insertTipText(const QString& text) {
-    if (auto* area = qobject_cast<QTextEdit*>(textArea()))
-        publicMethods::appendRuns(area, markup::parseTooltip(fromQ(text)));
+    auto* area = qobject_cast<QTextEdit*>(textArea());
+    if (!area) return;
+    publicMethods::appendRuns(area, markup::parseTooltip(fromQ(text)));
+    // Every line takes the 12 pixels the size formula gives it.
+    QTextCursor all(area->document());
+    all.select(QTextCursor::Document);
+    QTextBlockFormat lines;
+    lines.setLineHeight(12, QTextBlockFormat::FixedHeight);
+    all.mergeBlockFormat(lines);
 }
 
 void ToolTip::hidetip() {
