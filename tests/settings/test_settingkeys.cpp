@@ -1,0 +1,230 @@
+#include "common/casetable.h"
+#include "common/tempdir.h"
+#include "settings/database.h"
+#include "settings/settingkeys.h"
+#include "ui/strings.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+using namespace quenlor;
+using namespace quenlor::settings;
+using publicMethods::cellText;
+using publicMethods::getDatabFromSQL;
+using publicMethods::getDatabSetup;
+using publicMethods::updateDbSetup;
+using quenlor::test::TempDir;
+
+namespace {
+
+std::string joinIds(const std::vector<std::int64_t>& ids) {
+    std::string s;
+    for (std::size_t i = 0; i < ids.size(); ++i) s += (i ? "," : "") + std::to_string(ids[i]);
+    return s;
+}
+
+std::string describe(const FindEntry& e) {
+    return text::toUtf8(e.find) + "\t" + text::toUtf8(e.replace) + "\t" + std::to_string(e.regular) + "\t" +
+           std::to_string(e.caseSensitive);
+}
+
+std::string describe(const FilterEntry& e) { return text::toUtf8(e.code) + "\t" + std::to_string(e.model); }
+
+} // namespace
+
+TEST(SettingKeys, StoredTextGivesTheOptions) {
+    const auto cases = test::loadCases(std::string(QUENLOR_TEST_DATA_DIR) + "/setting_cases.txt");
+    ASSERT_FALSE(cases.empty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        std::map<std::string, std::string> stored;
+        for (const auto& [k, v] : c.fields)
+            if (k.rfind("set ", 0) == 0) stored[k.substr(4)] = v;
+        const Options o = parseOptions(stored);
+        auto flag = [&](const char* key, bool value) {
+            if (c.has(key)) {
+                EXPECT_EQ(c.at(key) == "1", value) << key;
+            }
+        };
+        if (c.has("tipTime")) {
+            EXPECT_EQ(o.tipTime, c.integer("tipTime", -99));
+        }
+        flag("editEnable", o.editEnable);
+        flag("autoStart", o.autoStart);
+        flag("capture", o.capture);
+        flag("autoSave", o.autoSave);
+        flag("blankLink", o.blankLink);
+        flag("blankIndent", o.blankIndent);
+        flag("cleanHtml", o.cleanHtml);
+        if (c.has("textCode")) {
+            EXPECT_EQ(o.textCode, c.at("textCode"));
+        }
+        if (c.has("mulScreen")) {
+            EXPECT_EQ(joinIds(o.mulScreen), c.at("mulScreen"));
+        }
+        if (c.has("screen")) {
+            EXPECT_EQ(o.screen, c.integer("screen", -99));
+        }
+        if (c.has("connectModel")) {
+            EXPECT_EQ(o.connectModel, c.integer("connectModel", -99));
+        }
+        if (c.has("finds")) {
+            ASSERT_EQ(o.finds.size(), static_cast<std::size_t>(c.integer("finds", -1)));
+            for (std::size_t i = 0; i < o.finds.size(); ++i)
+                EXPECT_EQ(describe(o.finds[i]), c.at("find" + std::to_string(i + 1))) << "entry " << i + 1;
+        }
+        if (c.has("filters")) {
+            ASSERT_EQ(o.filters.size(), static_cast<std::size_t>(c.integer("filters", -1)));
+            for (std::size_t i = 0; i < o.filters.size(); ++i)
+                EXPECT_EQ(describe(o.filters[i]), c.at("filter" + std::to_string(i + 1))) << "entry " << i + 1;
+        }
+    }
+}
+
+TEST(SettingKeys, EveryKeyOnceWithAParsableDefault) {
+    std::set<std::string_view> names;
+    for (const KeyInfo& k : keyTable()) {
+        EXPECT_TRUE(names.insert(k.name).second) << k.name;
+        if (k.kind == KeyKind::Number || k.kind == KeyKind::Flag) {
+            EXPECT_TRUE(parseWholeNumber(k.defaultValue).has_value()) << k.name;
+        }
+    }
+    // The defaults of the table are the defaults of the options.
+    EXPECT_EQ(parseOptions({}), Options{});
+    for (const auto& [key, value] : closeWrites(Options{})) {
+        std::string prefix = key;
+        while (!prefix.empty() && std::isdigit(static_cast<unsigned char>(prefix.back()))) prefix.pop_back();
+        EXPECT_NE(keyInfo(prefix), nullptr) << key << " is written but not in the table";
+    }
+}
+
+TEST(SettingKeys, HistoriesAtMostFifteenOnRestore) {
+    std::map<std::string, std::string> stored;
+    for (int n = 1; n <= 20; ++n) stored["Find" + std::to_string(n)] = "f" + std::to_string(n);
+    auto o = parseOptions(stored);
+    ASSERT_EQ(o.finds.size(), 15u);
+    EXPECT_EQ(o.finds.front().find, U"f1") << "entry 1 is the newest";
+    EXPECT_EQ(o.finds.back().find, U"f15");
+}
+
+TEST(SettingKeys, TenThousandIds) {
+    std::string ids;
+    for (int i = 1; i <= 10000; ++i) ids += (i > 1 ? "," : "") + std::to_string(i);
+    auto o = parseOptions({{"MulScreen", ids}});
+    ASSERT_EQ(o.mulScreen.size(), 10000u);
+    EXPECT_EQ(o.mulScreen.back(), 10000);
+    EXPECT_EQ(closeWrites(o).at(closeWrites(o).size() - 3).second, ids) << "written back in the same form";
+}
+
+TEST(SettingKeys, CloseWritesInSequence) {
+    Options o;
+    o.finds = {{U"a", U"b", 1, 0}, {U"c", U"", 0, 1}};
+    o.filters = {{U"★", 1}};
+    o.blankLink = false;
+    o.mulScreen = {3, 5};
+    o.screen = 2;
+    o.connectModel = 3;
+    std::vector<std::pair<std::string, std::string>> expected = {
+        {"Find1", "a"},       {"Replace1", "b"},     {"Regular1", "1"},    {"Case1", "0"},
+        {"Find2", "c"},       {"Replace2", ""},      {"Regular2", "0"},    {"Case2", "1"},
+        {"FilterCode1", "★"}, {"FilterModel1", "1"}, {"BlankLink", "0"},   {"BlankIndent", "1"},
+        {"CleanHtml", "1"},   {"MulScreen", "3,5"},  {"Screen", "2"},      {"ConnectModel", "3"},
+    };
+    EXPECT_EQ(closeWrites(o), expected);
+    o.finds.resize(20);
+    EXPECT_EQ(closeWrites(o).size(), expected.size() + 4 * 13) << "at most 15 history entries";
+}
+
+TEST(SettingKeys, DialogWritesInSequence) {
+    Options o;
+    o.tipTime = 0;
+    o.autoStart = true;
+    o.textCode = "GBK";
+    std::vector<std::pair<std::string, std::string>> expected = {
+        {"TipTime", "0"}, {"AutoStart", "1"}, {"Capture", "0"},
+        {"EditEnable", "0"}, {"AutoSave", "1"}, {"TextCode", "GBK"},
+    };
+    EXPECT_EQ(dialogWrites(o), expected);
+}
+
+TEST(SettingsPersistence, FirstStartInAnEmptyFolderGivesDefaults) {
+    TempDir dir;
+    EXPECT_EQ(initSetup(), Options{});
+    EXPECT_TRUE(std::filesystem::exists(dir / "system.db"));
+    auto rows = getDatabFromSQL("SELECT COUNT(*) FROM setup");
+    EXPECT_EQ(cellText(rows[0][0]), "0");
+}
+
+TEST(SettingsPersistence, HistoriesWrittenAtCloseAreRestoredAtTheNextStart) {
+    TempDir dir;
+    initSetup();
+    // Keys of an earlier, longer run stay as they were.
+    ASSERT_TRUE(updateDbSetup("Find5", "older"));
+    Options o;
+    o.finds = {{U"新", U"new", 1, 1}, {U"it's \"q\"", U"a\\b\nc", 0, 0}, {U"third", U"", 0, 1}};
+    o.filters = {{U"广告", 1}, {U"@#", 0}};
+    o.mulScreen = {7, 2};
+    o.screen = 1;
+    o.connectModel = 3;
+    o.blankIndent = false;
+    ASSERT_TRUE(saveAtClose(o));
+    EXPECT_EQ(getDatabSetup("Find3"), "third");
+    EXPECT_EQ(getDatabSetup("Case3"), "1");
+    EXPECT_EQ(getDatabSetup("Find4", nullptr, "<none>"), "<none>");
+    EXPECT_EQ(getDatabSetup("Find5"), "older");
+
+    Options next = initSetup();
+    EXPECT_EQ(next.finds, o.finds);
+    EXPECT_EQ(next.filters, o.filters);
+    EXPECT_EQ(next.mulScreen, o.mulScreen);
+    EXPECT_EQ(next.screen, 1);
+    EXPECT_EQ(next.connectModel, 3);
+    EXPECT_FALSE(next.blankIndent);
+    EXPECT_TRUE(next.blankLink);
+}
+
+TEST(SettingsPersistence, LastRowOfARepeatedKeyWins) {
+    TempDir dir;
+    initSetup();
+    ASSERT_TRUE(publicMethods::setDatabFromSQL("INSERT INTO setup (name, value) VALUES ('TipTime', '3'), "
+                                               "('TipTime', '5'), (NULL, '1'), ('AutoSave', NULL)"));
+    Options o = initSetup();
+    EXPECT_EQ(o.tipTime, 5);
+    EXPECT_TRUE(o.autoSave) << "a NULL value reads as empty text: not a number, so the default";
+}
+
+TEST(SettingsPersistence, AFailingKeyDoesNotStopTheCloseSequence) {
+    TempDir dir;
+    initSetup();
+    ASSERT_TRUE(updateDbSetup("MulScreen", "1,2"));
+    ASSERT_TRUE(publicMethods::setDatabFromSQL(
+        "CREATE TRIGGER refuse_ids BEFORE UPDATE ON setup WHEN NEW.name = 'MulScreen' "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    Options o;
+    o.mulScreen = {9};
+    o.connectModel = 2;
+    EXPECT_FALSE(saveAtClose(o)) << "a failed key is not reported as success";
+    EXPECT_EQ(getDatabSetup("MulScreen"), "1,2") << "what was stored before stays";
+    EXPECT_EQ(getDatabSetup("BlankLink"), "1") << "keys before the failure are written";
+    EXPECT_EQ(getDatabSetup("ConnectModel"), "2") << "keys after the failure are written";
+}
+
+TEST(SettingsPersistence, ADatabaseThatCannotBeOpenedGivesDefaultsAndSavesNothing) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "system.db"); // not a database file
+    EXPECT_EQ(initSetup(), Options{});
+    Options o;
+    o.screen = 4;
+    EXPECT_FALSE(saveAtClose(o));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "system.db"));
+}
+
+TEST(SettingsPersistence, ACorruptFileGivesDefaultsAndIsNotOverwritten) {
+    TempDir dir;
+    test::writeBytes(dir / "system.db", std::string("this is not a database, but the user's file\n"));
+    EXPECT_EQ(initSetup(), Options{});
+    EXPECT_FALSE(saveAtClose(Options{}));
+    EXPECT_EQ(test::readBytes(dir / "system.db"), "this is not a database, but the user's file\n");
+}
