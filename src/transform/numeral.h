@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace quenlor::publicMethods {
 
@@ -11,8 +12,12 @@ public:
     using std::domain_error::domain_error;
 };
 
-// Everyday (一十万零一百) or formal (壹拾萬...) Chinese numeral of a number; throws
-// NumeralDomainError outside the supported range.
+// Everyday (一十万零一百) or formal (壹拾万零壹佰) Chinese numeral of a number from 0 to
+// 16 digits; throws NumeralDomainError for a negative number or one of 17 digits or more.
 std::u32string convertDigit2Chinese(std::int64_t number, bool formal = false);
+// The same for the decimal digits of a number: style 1 gives the everyday numeral, any
+// other style the formal one. Leading zeros are dropped; throws NumeralDomainError for
+// an empty text, any character other than 0-9, or more than 16 significant digits.
+std::u32string convertDigit2Chinese(std::string_view digits, int style);
 
 } // namespace quenlor::publicMethods

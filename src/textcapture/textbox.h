@@ -1,0 +1,39 @@
+#pragma once
+// The collecting text box of the text tab: appends captures joined in one of four ways,
+// shades every second capture, keeps one undo step per capture and counts the captures.
+#include <QColor>
+#include <QPlainTextEdit>
+#include <string>
+
+namespace quenlor {
+
+class TextBox : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit TextBox(QWidget* parent = nullptr);
+
+    // Appends one capture (connect modes 0 直接连接, 1 确保换行, 2 添加空行, 3 插入字符 with
+    // the separator, in which backslash-n stands for a line break). Empty text: false,
+    // and nothing changes.
+    bool insertTextContent(const std::u32string& text, int connectModel, const std::u32string& separator);
+    // Undoes the last step of the box's history and counts one capture less. Nothing
+    // happens (false) when the counter is 0 or the history is empty.
+    bool undoCapture();
+    // Deletes the whole text, the counter and the undo history.
+    void clearAll();
+
+    bool isEmpty() const;
+    int counter() const { return counter_; }
+    // The whole content, line breaks as LF.
+    std::u32string collectedText() const;
+    // Whether the content ends with a line break.
+    bool endsWithLineBreak() const;
+
+    // Background of the shaded captures ("ODD").
+    static QColor shadeColor();
+
+private:
+    int counter_ = 0;
+};
+
+} // namespace quenlor
