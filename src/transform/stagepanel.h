@@ -6,6 +6,9 @@
 #include <QGroupBox>
 #include <atomic>
 
+class QCheckBox;
+class QComboBox;
+
 namespace quenlor {
 
 class Host;
@@ -24,9 +27,38 @@ public:
     void applyOptions(const settings::Options& o);
     void collectOptions(settings::Options& o) const;
 
+    const transform::FilterHistory& filterHistory() const { return filters_; }
+    const transform::FindHistory& findHistory() const { return finds_; }
+    // The conversion message for a conversion index and order (1 before capture).
+    static QString conversionMessage(int conversion, int order);
+
+public slots:
+    void onSetState_Filter(int index);
+    void onSetState_Convert(int index);
+    void onSetState_Replace(int index);
+    void onSeletedConvert(int index);
+    void onChooseFind(int index);
+    void onChooseFilter(int index);
+    void recordFilterLog();
+    void recordReplaceLog();
+
 private:
     Host& host_;
     std::atomic<bool> formatFlag_{false};
+    transform::FilterHistory filters_;
+    transform::FindHistory finds_;
+
+    QComboBox* ctrl_comboFilterOrder = nullptr;
+    QComboBox* ctrl_comboFilterCode = nullptr;
+    QComboBox* ctrl_comboFilterModel = nullptr;
+    QComboBox* ctrl_comboConvertOrder = nullptr;
+    QComboBox* ctrl_comboConvert = nullptr;
+    QCheckBox* ctrl_chkFormatText = nullptr;
+    QComboBox* ctrl_comboReplaceOrder = nullptr;
+    QComboBox* ctrl_comboFind = nullptr;
+    QComboBox* ctrl_comboReplace = nullptr;
+    QCheckBox* ctrl_chkReg = nullptr;
+    QCheckBox* ctrl_chkCase = nullptr;
 };
 
 } // namespace quenlor
