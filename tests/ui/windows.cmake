@@ -1,1 +1,8 @@
-# notice and About window tests
+# Notice and About windows.
+if(QUENLOR_GUI)
+  quenlor_gui_test(test_ui_windows
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_readme.cpp ${CMAKE_CURRENT_LIST_DIR}/test_about.cpp
+    DEPS quenlor_ui_widgets)
+  target_compile_definitions(test_ui_windows PRIVATE
+    QUENLOR_DOWNLOAD_URL="${QUENLOR_DOWNLOAD_URL}" QUENLOR_ACCESS_CODE="${QUENLOR_ACCESS_CODE}")
+endif()

@@ -1,0 +1,223 @@
+// The export commands: dialogs, files written, status messages and the " 打开 " button.
+#include "common/tempdir.h"
+#include "linkcapture/exportactions.h"
+#include "ui/asker.h"
+#include "ui/files.h"
+#include "ui/host.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+using namespace quenlor;
+using quenlor::linkcapture::LinkRow;
+using quenlor::test::readBytes;
+using quenlor::test::TempDir;
+using quenlor::test::writeBytes;
+
+namespace {
+
+class FakeHost final : public Host {
+public:
+    explicit FakeHost(std::filesystem::path folder) : folder_(std::move(folder)) {}
+    ScriptedAsker ask;
+    std::string code = "UTF-8";
+    QString message, message2;
+    std::unique_ptr<QWidget> embedded;
+    int statusWrites = 0;
+
+    void setStatusContent(const QString& m, QWidget* e, const QString& m2, bool) override {
+        message = m;
+        embedded.reset(e);
+        message2 = m2;
+        ++statusWrites;
+    }
+    void createToolTip(QWidget*, const QString&) override {}
+    Asker& asker() override { return ask; }
+    std::filesystem::path programFolder() const override { return folder_; }
+    int tipTime() const override { return 0; }
+    bool isEditableTextBox() const override { return true; }
+    bool isAutoSave() const override { return true; }
+    std::string strCode() const override { return code; }
+    bool writeClipboard(const std::u32string&) override { return true; }
+    bool isListening() const override { return false; }
+    void stop(int) override {}
+
+private:
+    std::filesystem::path folder_;
+};
+
+const std::vector<LinkRow> kRows = {
+    {1, U"https://pan.example.com/s/1a", U"x7y8", U"第一章", U"网盘"},
+    {2, U"https://b.example/\"><script>document.title='pwned'</script>", U"", U"", U"自定义"},
+};
+
+QString q(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+
+// Records the files handed to the desktop's open command.
+struct OpenRecorder {
+    explicit OpenRecorder(const TempDir& dir) : log(dir / "opened.log") {
+        const auto script = dir / "recorder.sh";
+        writeBytes(script, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + log.string() + "'\n");
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        publicMethods::setOpenCommand(script.string());
+    }
+    ~OpenRecorder() { publicMethods::setOpenCommand("xdg-open"); }
+    // Waits (bounded) for the recorder to have run.
+    std::string opened() const {
+        for (int i = 0; i < 200 && !std::filesystem::exists(log); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        return std::filesystem::exists(log) ? readBytes(log) : std::string();
+    }
+    std::filesystem::path log;
+};
+
+void installTemplate(const TempDir& dir, const std::string& content) {
+    std::filesystem::create_directories(dir / "images");
+    writeBytes(dir / "images" / "Template.html", content);
+}
+
+} // namespace
+
+TEST(ExportDialog, ThreeKindsWithTitlesNamesAndFilters) {
+    TempDir dir;
+    FakeHost host(dir.path());
+    struct Expect {
+        const char* title;
+        const char* name;
+        QStringList filters;
+    };
+    const Expect expect[] = {
+        {"保存为文本文件", "捕获数据.txt", {"文本文件 (*.txt)", "所有文件 (*.*)"}},
+        {"保存为Excel文档", "捕获数据.xlsx", {"Excel 文档 (*.xlsx *.xls)", "所有文件 (*.*)"}},
+        {"保存为网页文件", "捕获数据.htm", {"页面文件 (*.html *.htm)", "所有文件 (*.*)"}},
+    };
+    for (int kind = 0; kind < 3; ++kind) {
+        host.ask.savePaths.push_back(QStringLiteral("/chosen/name-without-extension"));
+        EXPECT_EQ(getExportFilepath(host, nullptr, kind), std::filesystem::path("/chosen/name-without-extension"))
+            << "no extension is added";
+        ASSERT_EQ(host.ask.saveCalls.size(), static_cast<size_t>(kind + 1));
+        const auto& call = host.ask.saveCalls.back();
+        EXPECT_EQ(call.title, QString::fromUtf8(expect[kind].title));
+        EXPECT_EQ(call.suggestedName, QString::fromUtf8(expect[kind].name));
+        EXPECT_EQ(call.filters, expect[kind].filters);
+    }
+    EXPECT_TRUE(getExportFilepath(host, nullptr, 0).empty()) << "cancelled";
+}
+
+TEST(ExportActions, EmptyTableAsksNothing) {
+    TempDir dir;
+    installTemplate(dir, "[@LOOP->]r[@<-LOOP]");
+    FakeHost host(dir.path());
+    for (auto* fn : {&export2Text, &saveExcelFile, &export2HTML}) {
+        host.message.clear();
+        fn(host, nullptr, {});
+        EXPECT_EQ(host.message, QStringLiteral("未发现存在捕获的链接！"));
+        EXPECT_FALSE(host.embedded);
+    }
+    EXPECT_TRUE(host.ask.saveCalls.empty());
+}
+
+TEST(ExportActions, CancelledDialogWritesAndSaysNothing) {
+    TempDir dir;
+    installTemplate(dir, "[@LOOP->]r[@<-LOOP]");
+    FakeHost host(dir.path());
+    export2Text(host, nullptr, kRows);
+    saveExcelFile(host, nullptr, kRows);
+    export2HTML(host, nullptr, kRows);
+    EXPECT_EQ(host.ask.saveCalls.size(), 3u);
+    EXPECT_EQ(host.statusWrites, 0);
+}
+
+TEST(ExportActions, TextExportWritesBlocksAndOffersToOpenTheFile) {
+    TempDir dir;
+    OpenRecorder recorder(dir);
+    FakeHost host(dir.path());
+    const auto out = dir / "导出";
+    host.ask.savePaths.push_back(q(out));
+    export2Text(host, nullptr, {kRows[0]});
+    EXPECT_EQ(readBytes(out), "1.【网盘】\r\nhttps://pan.example.com/s/1a\r\n提取码：x7y8\r\n备注：第一章\r\n"
+                              "————————————————————");
+    EXPECT_EQ(host.message, QStringLiteral("已成功将链接导出到“@2%1@2”文件中！").arg(q(out)));
+    auto* button = qobject_cast<QPushButton*>(host.embedded.get());
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->text(), QStringLiteral(" 打开 "));
+    EXPECT_EQ(button->font().family(), QStringLiteral("宋体"));
+    EXPECT_EQ(button->font().pointSize(), 9);
+    EXPECT_EQ(button->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_TRUE(button->styleSheet().contains(QStringLiteral("#0000EE")));
+    button->click();
+    EXPECT_EQ(recorder.opened(), std::filesystem::absolute(out).string() + "\n");
+}
+
+TEST(ExportActions, WorkbookExport) {
+    TempDir dir;
+    FakeHost host(dir.path());
+    const auto out = dir / "links.xlsx";
+    host.ask.savePaths.push_back(q(out));
+    saveExcelFile(host, nullptr, kRows);
+    EXPECT_EQ(readBytes(out).substr(0, 2), "PK");
+    EXPECT_EQ(host.message, QStringLiteral("已成功将链接导出到“@2%1@2”文件中！").arg(q(out)));
+    EXPECT_TRUE(qobject_cast<QPushButton*>(host.embedded.get()));
+}
+
+TEST(ExportActions, MissingTemplateIsReportedBeforeAnyDialog) {
+    TempDir dir;
+    FakeHost host(dir.path());
+    host.ask.savePaths.push_back(q(dir / "page.htm"));
+    export2HTML(host, nullptr, kRows);
+    EXPECT_TRUE(host.ask.saveCalls.empty());
+    EXPECT_EQ(host.message,
+              QStringLiteral("未发现网页模板文件：“@2%1@2”").arg(q(dir.path() / "images" / "Template.html")));
+    EXPECT_FALSE(std::filesystem::exists(dir / "page.htm"));
+}
+
+TEST(ExportActions, TemplateWithoutLoopMarkersWritesNothing) {
+    TempDir dir;
+    installTemplate(dir, "<html>[@INDEX] only</html>");
+    FakeHost host(dir.path());
+    host.ask.savePaths.push_back(q(dir / "page.htm"));
+    export2HTML(host, nullptr, kRows);
+    EXPECT_TRUE(host.message.contains(QStringLiteral("缺少循环标记"))) << host.message.toStdString();
+    EXPECT_FALSE(host.embedded);
+    EXPECT_FALSE(std::filesystem::exists(dir / "page.htm"));
+}
+
+TEST(ExportActions, PageFromTheShippedTemplate) {
+    TempDir dir;
+    installTemplate(dir, readBytes(std::filesystem::path(QUENLOR_IMAGES_DIR) / "Template.html"));
+    FakeHost host(dir.path());
+    host.code = "GBK";
+    const auto out = dir / "page.htm";
+    host.ask.savePaths.push_back(q(out));
+    export2HTML(host, nullptr, kRows);
+    EXPECT_EQ(host.message, QStringLiteral("已成功将链接导出到“@2%1@2”网页文件中！").arg(q(out)));
+    const std::u32string page = publicMethods::getTextfileContent(out);
+    const std::string utf8 = QString::fromStdU32String(page).toStdString();
+    EXPECT_NE(utf8.find("charset=\"GBK\""), std::string::npos) << "the page names the encoding it is written in";
+    EXPECT_NE(utf8.find("copyToClip('x7y8')"), std::string::npos);
+    EXPECT_NE(utf8.find("&lt;script&gt;document.title=&#39;pwned&#39;&lt;/script&gt;"), std::string::npos);
+    EXPECT_EQ(utf8.find("[@INDEX]</td>"), std::string::npos) << "row markers filled";
+}
+
+TEST(ExportActions, FailedWriteSaysSoAndKeepsTheOldFile) {
+    TempDir dir;
+    FakeHost host(dir.path());
+    host.code = "GB2312";
+    const auto out = dir / "old.txt";
+    writeBytes(out, "previous export");
+    host.ask.savePaths.push_back(q(out));
+    export2Text(host, nullptr, {{1, U"https://a.example/€", U"", U"", U"t"}});
+    EXPECT_TRUE(host.message.startsWith(QStringLiteral("@1导出失败@1"))) << host.message.toStdString();
+    EXPECT_FALSE(host.embedded);
+    EXPECT_EQ(readBytes(out), "previous export");
+
+    host.ask.savePaths.push_back(q(dir / "no" / "folder.xlsx"));
+    saveExcelFile(host, nullptr, kRows);
+    EXPECT_TRUE(host.message.startsWith(QStringLiteral("@1导出失败@1"))) << host.message.toStdString();
+    EXPECT_FALSE(host.embedded);
+}

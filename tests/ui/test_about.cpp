@@ -1,0 +1,173 @@
+// The About window.
+#include "common/tempdir.h"
+#include "ui/about.h"
+#include "ui/files.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace quenlor;
+using quenlor::test::readBytes;
+using quenlor::test::TempDir;
+using quenlor::test::writeBytes;
+
+namespace {
+
+// Records the addresses handed to the web browser.
+struct OpenRecorder {
+    explicit OpenRecorder(const TempDir& dir) : log(dir / "opened.log") {
+        const auto script = dir / "recorder.sh";
+        writeBytes(script, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + log.string() + "'\n");
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        publicMethods::setOpenCommand(script.string());
+    }
+    ~OpenRecorder() { publicMethods::setOpenCommand("xdg-open"); }
+    std::string opened(int waitMs = 5000) const {
+        for (int i = 0; i < waitMs / 25 && !std::filesystem::exists(log); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        return std::filesystem::exists(log) ? readBytes(log) : std::string();
+    }
+    std::filesystem::path log;
+};
+
+// Centre of the character at a document position, in viewport coordinates.
+QPoint charCentre(QTextEdit* edit, int position) {
+    QTextCursor c(edit->document());
+    c.setPosition(position);
+    const QRect before = edit->cursorRect(c);
+    c.setPosition(position + 1);
+    const QRect after = edit->cursorRect(c);
+    if (after.top() != before.top()) return before.center() + QPoint(3, 0);
+    return QPoint((before.left() + after.left()) / 2, before.center().y());
+}
+
+void sendMouse(QWidget* viewport, QEvent::Type type, QPoint pos) {
+    QMouseEvent e(type, QPointF(pos), viewport->mapToGlobal(QPointF(pos)),
+                  type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &e);
+}
+
+} // namespace
+
+TEST(AboutWindow, EveryControlAtItsPlace) {
+    QWidget owner;
+    owner.move(100, 60);
+    about w(&owner);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("关于..."));
+    EXPECT_EQ(w.size(), QSize(550, 350));
+    EXPECT_EQ(w.minimumSize(), w.maximumSize());
+    EXPECT_EQ(w.pos(), owner.pos() + QPoint(50, 20));
+    EXPECT_TRUE(w.isModal());
+    EXPECT_FALSE(w.windowIcon().isNull());
+
+    EXPECT_EQ(w.logo()->geometry(), QRect(30, 10, 80, 80));
+    EXPECT_EQ(w.logo()->pixmap().size(), QSize(58, 64));
+    EXPECT_EQ(w.productName()->pos(), QPoint(220, 18));
+    EXPECT_EQ(w.productName()->height(), 29);
+    EXPECT_EQ(w.productName()->text(), QStringLiteral("Quenlor"));
+    EXPECT_TRUE(w.productName()->font().bold());
+    EXPECT_EQ(w.productName()->font().pointSize(), 14);
+    EXPECT_EQ(w.version()->pos(), QPoint(245, 55));
+    EXPECT_EQ(w.version()->height(), 23);
+    EXPECT_EQ(w.version()->text(), QStringLiteral("版本号：V1.0.0"));
+    EXPECT_TRUE(w.version()->styleSheet().contains(QStringLiteral("#C000C0")));
+    EXPECT_EQ(w.date()->pos(), QPoint(420, 80));
+    EXPECT_EQ(w.date()->text(), QStringLiteral("2022年7月14日"));
+    EXPECT_EQ(w.date()->font().pointSize(), 9);
+    EXPECT_EQ(w.group()->geometry(), QRect(14, 95, 520, 200));
+    EXPECT_EQ(w.group()->title(), QStringLiteral("支持作者"));
+    EXPECT_EQ(w.qrCode()->parentWidget(), w.group());
+    EXPECT_EQ(w.qrCode()->geometry(), QRect(2, 18, 140, 140));
+    EXPECT_EQ(w.qrCode()->pixmap().size(), QSize(125, 125));
+    EXPECT_EQ(w.donationText()->parentWidget(), w.group());
+    EXPECT_EQ(w.donationText()->geometry(), QRect(142, 1, 366, 170));
+    EXPECT_EQ(w.closeButton()->geometry(), QRect(230, 305, 77, 30));
+    EXPECT_EQ(w.closeButton()->text(), QStringLiteral("关闭"));
+}
+
+TEST(AboutWindow, DonationTextWithItsStyles) {
+    about w(nullptr);
+    QTextEdit* t = w.donationText();
+    EXPECT_TRUE(t->isReadOnly());
+    EXPECT_EQ(t->font().pointSize(), 9);
+    EXPECT_TRUE(t->styleSheet().contains(QStringLiteral("#FFFFEE")));
+    EXPECT_EQ(t->lineWrapMode(), QTextEdit::WidgetWidth);
+    const QString expected =
+        QStringLiteral("    软件说明。\n\n    如觉得本软件对您有帮助，可微信扫左侧二维码捐赠，捐赠为自愿行为，不强求！\n\n"
+                       "    本软件为免费软件，捐赠以否均不影响正常使用！捐赠目的仅为了给家人证明爱好编程不是坏毛病，"
+                       "一样能获得回报！^_^\n\n    本软件的最新版也可以从下方链接获得！\n    下载地址：") +
+        w.url() + QStringLiteral(" 密码:" QUENLOR_ACCESS_CODE "\n");
+    EXPECT_EQ(t->toPlainText(), expected);
+    EXPECT_EQ(w.url(), QStringLiteral(QUENLOR_DOWNLOAD_URL));
+    QString empha, link;
+    for (QTextBlock b = t->document()->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const auto f = it.fragment().charFormat();
+            const QString style = f.property(QTextFormat::UserProperty).toString();
+            if (style == QStringLiteral("empha")) {
+                empha += it.fragment().text();
+                EXPECT_EQ(f.foreground().color(), QColor(Qt::red));
+            } else if (style == QStringLiteral("link")) {
+                link += it.fragment().text();
+                EXPECT_EQ(f.foreground().color(), QColor(Qt::blue));
+                EXPECT_TRUE(f.fontUnderline());
+            }
+        }
+    EXPECT_EQ(empha, QStringLiteral("仅为了给家人证明爱好编程不是坏毛病，一样能获得回报"));
+    EXPECT_EQ(link, w.url());
+}
+
+TEST(AboutWindow, PointerOverTheLinkIsAHandAndAClickOpensIt) {
+    TempDir dir;
+    OpenRecorder recorder(dir);
+    about w(nullptr);
+    w.show();
+    QTextEdit* t = w.donationText();
+    QWidget* vp = t->viewport();
+    const Qt::CursorShape textShape = vp->cursor().shape();
+    const int linkAt = t->toPlainText().indexOf(w.url()) + 3;
+    const QPoint onLink = charCentre(t, linkAt);
+    const QPoint offLink = charCentre(t, 6); // inside "软件说明"
+
+    sendMouse(vp, QEvent::MouseMove, onLink);
+    EXPECT_EQ(vp->cursor().shape(), Qt::PointingHandCursor);
+    sendMouse(vp, QEvent::MouseMove, offLink);
+    EXPECT_EQ(vp->cursor().shape(), textShape);
+
+    // A click outside the link does nothing and the text stays as it is.
+    const QString before = t->toPlainText();
+    sendMouse(vp, QEvent::MouseButtonPress, offLink);
+    sendMouse(vp, QEvent::MouseButtonRelease, offLink);
+    EXPECT_EQ(recorder.opened(300), "");
+    EXPECT_EQ(t->toPlainText(), before);
+
+    sendMouse(vp, QEvent::MouseMove, onLink);
+    sendMouse(vp, QEvent::MouseButtonPress, onLink);
+    sendMouse(vp, QEvent::MouseButtonRelease, onLink);
+    EXPECT_EQ(recorder.opened(), w.url().toStdString() + "\n");
+    EXPECT_TRUE(w.isVisible()) << "the window stays open after the click";
+}
+
+TEST(AboutWindow, CloseButtonEndsTheModalWindow) {
+    QWidget owner;
+    bool closed = false;
+    QTimer::singleShot(0, [&] {
+        auto* w = dynamic_cast<about*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(w);
+        w->closeButton()->click();
+        closed = true;
+    });
+    openAboutWindow(&owner);
+    EXPECT_TRUE(closed);
+}
