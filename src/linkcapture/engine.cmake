@@ -2,7 +2,9 @@
 list(APPEND LINK_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/linkrecord.cpp
   ${CMAKE_CURRENT_LIST_DIR}/engine.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tablealgo.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/tablealgo.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ruledb.cpp)
 list(APPEND LINK_WIDGET_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/linktable.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/rulepanel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/linkpanel.cpp)

@@ -1,17 +1,357 @@
 #include "linkcapture/linkpanel.h"
 
+#include "linkcapture/engine.h"
+#include "linkcapture/exportactions.h"
+#include "linkcapture/linktable.h"
+#include "linkcapture/ruledb.h"
+#include "linkcapture/rulepanel.h"
+#include "linkcapture/tablealgo.h"
+#include "ui/asker.h"
+#include "ui/files.h"
+#include "ui/host.h"
+#include "ui/images.h"
+#include "ui/strings.h"
+
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
 namespace quenlor {
 
-LinkPanel::LinkPanel(Host& host, QWidget* parent) : QWidget(parent), host_(host) {}
-int LinkPanel::rowCount() const { return 0; }
-std::vector<linkcapture::LinkRow> LinkPanel::rows() const { return {}; }
-bool LinkPanel::captureLinks(const std::u32string&, const transform::StageOptions&, transform::StageReport*) {
+namespace pm = publicMethods;
+
+namespace {
+
+QString toQ(const std::u32string& s) { return QString::fromStdU32String(s); }
+std::u32string fromQ(const QString& s) {
+    return text::fromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(s.utf16()), s.size()));
+}
+
+enum Column { ColIndex, ColLink, ColCode, ColRemarks, ColType };
+
+} // namespace
+
+LinkPanel::LinkPanel(Host& host, QWidget* parent) : QWidget(parent), host_(host) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+    rulePanel_ = new RulePanel(host_, this);
+    layout->addWidget(rulePanel_);
+    layout->addWidget(buildTableFrame(), 1);
+}
+
+QWidget* LinkPanel::buildTableFrame() {
+    auto* frame = new QGroupBox(QStringLiteral("捕获内容"), this);
+    auto* v = new QVBoxLayout(frame);
+    v->setContentsMargins(2, 2, 2, 2);
+    v->setSpacing(2);
+    auto* bar = new QHBoxLayout;
+    bar->setSpacing(2);
+
+    struct Spec {
+        const char* caption;
+        const char* image;
+        const char* tooltip;
+        void (LinkPanel::*slot)();
+    };
+    auto separator = [frame, bar] {
+        auto* s = new QFrame(frame);
+        s->setFrameShape(QFrame::VLine);
+        s->setFrameShadow(QFrame::Sunken);
+        bar->addWidget(s);
+    };
+    auto addButtons = [&](std::initializer_list<Spec> specs) {
+        for (const Spec& s : specs) {
+            auto* b = new QToolButton(frame);
+            b->setText(QString::fromUtf8(s.caption));
+            b->setAutoRaise(true);
+            b->setCursor(Qt::PointingHandCursor);
+            pm::loadImage(QString::fromUtf8(s.image), b);
+            host_.createToolTip(b, QString::fromUtf8(s.tooltip));
+            connect(b, &QToolButton::clicked, this, s.slot);
+            bar->addWidget(b);
+            buttons_.push_back(b);
+        }
+    };
+    addButtons({
+        {"打开", "o_c.png", "在浏览器@1打开@1当前选中的链接\n同时@1复制@1当前选中链接的@1提取码@1\n注意本操作会@1中止@1剪切板的@2监听@2",
+         &LinkPanel::openAndCopy},
+        {"复制", "copy.png", "@1复制@1当前选中链接的@1提取码@1", &LinkPanel::copyCode2Clipboard},
+        {"打开", "open.png", "在浏览器@1打开@1当前选中的链接", nullptr},
+    });
+    // openUrl hands back the code, so it cannot be connected as a plain slot.
+    disconnect(buttons_.back(), &QToolButton::clicked, this, nullptr);
+    connect(buttons_.back(), &QToolButton::clicked, this, [this] { openUrl(); });
+    separator();
+    addButtons({
+        {"删重", "delRep.png", "@1删除@1捕获到的@1重复@1链接\n将保留捕获信息最多的记录", &LinkPanel::cleanRepeat},
+        {"删除", "delete.png", "@1删除@1当前选中的链接", &LinkPanel::deleteHyperlink},
+        {"清空", "clean.png", "@1清空@1当前列表中的所有链接", &LinkPanel::cleanAllHyperlinks},
+        {"置顶", "top.png", "当前选中的链接移到@2最前面@2", &LinkPanel::moveTopHyperlink},
+        {"上移", "up.png", "当前选中的链接@2向上移@2", &LinkPanel::moveUpHyperlink},
+        {"下移", "down.png", "当前选中的链接@2向下移@2", &LinkPanel::moveDownHyperlink},
+        {"置底", "bottom.png", "当前选中的链接移到@2最后面@2", &LinkPanel::moveBottomHyperlink},
+    });
+    separator();
+
+    // Export buttons: the commands belong to the export module.
+    struct ExportSpec {
+        const char* caption;
+        const char* image;
+        const char* tooltip;
+        void (*action)(Host&, QWidget*, const std::vector<linkcapture::LinkRow>&);
+    };
+    const ExportSpec exports[] = {
+        {"文本", "text.png", "将捕获到的链接@1导出@1到@2文本文件@2中", &export2Text},
+        {"excel", "excel.png", "将捕获到的链接@1导出@1到@2Excel文件@2中", &saveExcelFile},
+        {"HTML", "html.png", "将捕获到的链接以@2网页@2方式@1导出@1", &export2HTML},
+    };
+    for (const ExportSpec& e : exports) {
+        auto* b = new QToolButton(frame);
+        b->setText(QString::fromUtf8(e.caption));
+        b->setAutoRaise(true);
+        b->setCursor(Qt::PointingHandCursor);
+        pm::loadImage(QString::fromUtf8(e.image), b);
+        host_.createToolTip(b, QString::fromUtf8(e.tooltip));
+        auto action = e.action;
+        connect(b, &QToolButton::clicked, this, [this, action] { action(host_, this, rows()); });
+        bar->addWidget(b);
+        buttons_.push_back(b);
+    }
+    bar->addStretch(1);
+    v->addLayout(bar);
+
+    ctrl_treeDatas = new QTreeWidget(frame);
+    pm::setColumns(ctrl_treeDatas,
+                   {QStringLiteral("序号"), QStringLiteral("链接"), QStringLiteral("提取码"), QStringLiteral("备注"),
+                    QStringLiteral("类型")},
+                   {30, 300, 40, 180, 80}, 18);
+    ctrl_treeDatas->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ctrl_treeDatas->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ctrl_treeDatas->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ctrl_treeDatas->verticalScrollBar()->setFixedWidth(16);
+    ctrl_treeDatas->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ctrl_treeDatas->installEventFilter(this);
+    v->addWidget(ctrl_treeDatas, 1);
+    return frame;
+}
+
+int LinkPanel::rowCount() const { return ctrl_treeDatas->topLevelItemCount(); }
+
+std::vector<linkcapture::LinkRow> LinkPanel::rows() const {
+    std::vector<linkcapture::LinkRow> out;
+    const int n = ctrl_treeDatas->topLevelItemCount();
+    out.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        const QTreeWidgetItem* it = ctrl_treeDatas->topLevelItem(i);
+        out.push_back({it->text(ColIndex).toLongLong(), fromQ(it->text(ColLink)), fromQ(it->text(ColCode)),
+                       fromQ(it->text(ColRemarks)), fromQ(it->text(ColType))});
+    }
+    return out;
+}
+
+void LinkPanel::appendRows(const std::vector<linkcapture::LinkRecord>& records) {
+    const long long n = rowCount();
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<int>(records.size()));
+    long long k = 0;
+    for (const auto& r : records) {
+        auto* it = new QTreeWidgetItem;
+        it->setText(ColIndex, QString::number(n + ++k));
+        it->setText(ColLink, toQ(r.link));
+        it->setText(ColCode, toQ(r.code));
+        it->setText(ColRemarks, toQ(r.remarks));
+        it->setText(ColType, toQ(r.type));
+        items.append(it);
+    }
+    ctrl_treeDatas->addTopLevelItems(items);
+    pm::showInterlacedStyle(ctrl_treeDatas);
+}
+
+bool LinkPanel::captureLinks(const std::u32string& text, const transform::StageOptions& stage,
+                             transform::StageReport* report) {
+    const std::u32string t = linkcapture::stripLineIndent(text);
+    std::vector<linkcapture::LinkRecord> records;
+    if (rulePanel_->intScreenModel() == 0) {
+        const linkcapture::LinkRule rule = rulePanel_->currentRule();
+        bool ok = !rule.expression.empty() &&
+                  linkcapture::isCorrectRegular(linkcapture::convertExpression(rule.expression));
+        if (ok) records = linkcapture::getHyperlinksInfo(t, rule, stage, report, &ok);
+        if (!ok) {
+            host_.setStatusContent(QStringLiteral("表达式为@2空@2或填写不正确！"));
+            return false;
+        }
+    } else {
+        const auto& ids = rulePanel_->listChkValue();
+        if (ids.empty()) return false;
+        // Rules that no longer exist are skipped.
+        const auto rules = linkcapture::readRules(ids);
+        for (const auto& r : rules) {
+            bool ok = true;
+            auto recs = linkcapture::getHyperlinksInfo(t, r, stage, report, &ok);
+            if (!ok) {
+                // A stored expression that does not compile abandons the capture.
+                host_.setStatusContent(QStringLiteral("筛选规则“@2%1@2”的表达式为@2空@2或填写不正确！").arg(toQ(r.name)));
+                return false;
+            }
+            records.insert(records.end(), std::make_move_iterator(recs.begin()), std::make_move_iterator(recs.end()));
+        }
+        linkcapture::sortRecords(records);
+    }
+    appendRows(records);
+    host_.setStatusContent(QStringLiteral("已成功捕获到@1%1@1条链接！").arg(records.size()));
     return true;
 }
-void LinkPanel::clearAll() {}
-void LinkPanel::loadRules() {}
-void LinkPanel::showSelectedRule() {}
-void LinkPanel::applyOptions(const settings::Options&) {}
-void LinkPanel::collectOptions(settings::Options&) const {}
+
+void LinkPanel::clearAll() { pm::deleteTableItem(ctrl_treeDatas, 1); }
+
+void LinkPanel::loadRules() { rulePanel_->loadRules(); }
+void LinkPanel::showSelectedRule() { rulePanel_->onChangeScreen(); }
+void LinkPanel::applyOptions(const settings::Options& o) { rulePanel_->applyOptions(o); }
+void LinkPanel::collectOptions(settings::Options& o) const { rulePanel_->collectOptions(o); }
+
+std::optional<linkcapture::LinkRow> LinkPanel::getTableDatas() {
+    auto sel = pm::selectedRows(ctrl_treeDatas);
+    if (sel.empty()) {
+        host_.setStatusContent(QStringLiteral("请选择链接后再进行操作！"));
+        return std::nullopt;
+    }
+    const QTreeWidgetItem* it = ctrl_treeDatas->topLevelItem(static_cast<int>(sel.front()));
+    return linkcapture::LinkRow{it->text(ColIndex).toLongLong(), fromQ(it->text(ColLink)), fromQ(it->text(ColCode)),
+                                fromQ(it->text(ColRemarks)), fromQ(it->text(ColType))};
+}
+
+std::optional<std::u32string> LinkPanel::openUrl() {
+    auto row = getTableDatas();
+    if (!row) return std::nullopt;
+    // Only web addresses go to the browser; anything else is never handed to the desktop.
+    if (!pm::isWebAddress(row->link) || !pm::openWebPage(row->link)) {
+        host_.setStatusContent(QStringLiteral("“@1%1@1”不是可以打开的网址！").arg(toQ(row->link)));
+        return std::nullopt;
+    }
+    host_.setStatusContent(QStringLiteral("已在浏览器中打开“@1%1@1”网址。").arg(toQ(row->link)));
+    return row->code;
+}
+
+void LinkPanel::copyCode2Clipboard() {
+    auto row = getTableDatas();
+    if (!row) return;
+    host_.writeClipboard(row->code);
+    host_.setStatusContent(QStringLiteral("已将提取码：“@2%1@2”复制到剪切板中。").arg(toQ(row->code)));
+}
+
+void LinkPanel::openAndCopy() {
+    auto code = openUrl();
+    if (!code) return;
+    host_.stop(1);
+    host_.writeClipboard(*code);
+    host_.setStatusContent(QStringLiteral("同时将提取码：“@2%1@2”复制到剪切板中。").arg(toQ(*code)), nullptr, QString(), true);
+}
+
+void LinkPanel::cleanRepeat() {
+    const int n = rowCount();
+    if (n == 0) return;
+    const auto all = rows();
+    const auto kept = linkcapture::cleanRepeat(all);
+    const int removed = n - static_cast<int>(kept.size());
+    if (removed > 0) {
+        QList<QTreeWidgetItem*> items = ctrl_treeDatas->invisibleRootItem()->takeChildren();
+        QList<QTreeWidgetItem*> rest;
+        rest.reserve(static_cast<int>(kept.size()));
+        std::size_t next = 0;
+        for (int i = 0; i < items.size(); ++i) {
+            if (next < kept.size() && kept[next] == static_cast<std::size_t>(i)) {
+                rest.append(items[i]);
+                ++next;
+            } else {
+                delete items[i];
+            }
+        }
+        ctrl_treeDatas->addTopLevelItems(rest);
+    }
+    if (removed > 0)
+        host_.setStatusContent(QStringLiteral("已经删除@1 %1 @1个重复的链接！").arg(removed));
+    else
+        host_.setStatusContent(QStringLiteral("未发现存在重复的链接！"));
+    pm::showInterlacedStyle(ctrl_treeDatas);
+    UpdateItemIndex();
+}
+
+void LinkPanel::deleteHyperlink() {
+    const auto sel = pm::selectedRows(ctrl_treeDatas);
+    if (sel.empty()) {
+        host_.setStatusContent(QStringLiteral("请选择要删除的链接！"));
+        return;
+    }
+    if (host_.asker().askYesNo(this, QStringLiteral("删除链接"),
+                               QStringLiteral("是否确定要删除选中的链接？\n当前已选中%1条链接！").arg(sel.size())) !=
+        Answer::Yes)
+        return;
+    const int count = pm::deleteTableItem(ctrl_treeDatas);
+    host_.setStatusContent(QStringLiteral("已成功删除@1%1@1条捕获到的链接信息！").arg(count));
+    UpdateItemIndex();
+}
+
+void LinkPanel::cleanAllHyperlinks() {
+    if (host_.asker().askYesNo(this, QStringLiteral("清空链接"), QStringLiteral("是否确定要清空所有链接？")) != Answer::Yes)
+        return;
+    const int count = pm::deleteTableItem(ctrl_treeDatas, 1);
+    host_.setStatusContent(QStringLiteral("已成功清空@1%1@1条捕获到的链接信息！").arg(count));
+}
+
+void LinkPanel::moveTopHyperlink() {
+    const int n = pm::moveTop(ctrl_treeDatas);
+    UpdateItemIndex();
+    host_.setStatusContent(QStringLiteral("已成功将@2%1@2个链接置顶！").arg(n));
+}
+
+void LinkPanel::moveUpHyperlink() {
+    const int n = pm::moveUp(ctrl_treeDatas);
+    UpdateItemIndex();
+    host_.setStatusContent(QStringLiteral("已成功将@2%1@2个链接上移一格！").arg(n));
+}
+
+void LinkPanel::moveDownHyperlink() {
+    const int n = pm::moveDown(ctrl_treeDatas);
+    UpdateItemIndex();
+    host_.setStatusContent(QStringLiteral("已成功将@2%1@2个链接下移一格！").arg(n));
+}
+
+void LinkPanel::moveBottomHyperlink() {
+    const int n = pm::moveBottom(ctrl_treeDatas);
+    UpdateItemIndex();
+    host_.setStatusContent(QStringLiteral("已成功将@2%1@2个链接置底！").arg(n));
+}
+
+void LinkPanel::UpdateItemIndex() {
+    const int n = ctrl_treeDatas->topLevelItemCount();
+    for (int i = 0; i < n; ++i) ctrl_treeDatas->topLevelItem(i)->setText(ColIndex, QString::number(i + 1));
+}
+
+void LinkPanel::onSeletionAllItems() { ctrl_treeDatas->selectAll(); }
+
+bool LinkPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ctrl_treeDatas) {
+        if (event->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(event);
+            if (k->matches(QKeySequence::SelectAll)) {
+                onSeletionAllItems();
+                return true;
+            }
+        } else if (event->type() == QEvent::KeyRelease) {
+            auto* k = static_cast<QKeyEvent*>(event);
+            if (k->key() == Qt::Key_Escape) {
+                ctrl_treeDatas->clearSelection();
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 } // namespace quenlor

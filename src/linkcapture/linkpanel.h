@@ -5,11 +5,16 @@
 #include "transform/stage.h"
 
 #include <QWidget>
+#include <optional>
 #include <vector>
+
+class QTreeWidget;
+class QToolButton;
 
 namespace quenlor {
 
 class Host;
+class RulePanel;
 
 class LinkPanel : public QWidget {
     Q_OBJECT
@@ -30,8 +35,40 @@ public:
     void applyOptions(const settings::Options& o);
     void collectOptions(settings::Options& o) const;
 
+    // Commands of the link table.
+    // The first selected row; without a selection the status line asks for one.
+    std::optional<linkcapture::LinkRow> getTableDatas();
+    // Opens the first selected link in the browser; gives its extraction code, or nothing
+    // when no row is selected or the link is not a web address.
+    std::optional<std::u32string> openUrl();
+    void copyCode2Clipboard();
+    void openAndCopy();
+    void cleanRepeat();
+    void deleteHyperlink();
+    void cleanAllHyperlinks();
+    void moveTopHyperlink();
+    void moveUpHyperlink();
+    void moveDownHyperlink();
+    void moveBottomHyperlink();
+    void UpdateItemIndex();
+    void onSeletionAllItems();
+
+    RulePanel* rulePanel() const { return rulePanel_; }
+    QTreeWidget* table() const { return ctrl_treeDatas; }
+    // The command buttons, by caption ("打开" twice: open-and-copy first, open last).
+    const std::vector<QToolButton*>& buttons() const { return buttons_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    QWidget* buildTableFrame();
+    void appendRows(const std::vector<linkcapture::LinkRecord>& records);
+
     Host& host_;
+    RulePanel* rulePanel_ = nullptr;
+    QTreeWidget* ctrl_treeDatas = nullptr;
+    std::vector<QToolButton*> buttons_;
 };
 
 } // namespace quenlor

@@ -119,9 +119,22 @@ int deleteTableItem(QTreeWidget* table, int all) {
         table->clear();
     } else {
         auto sel = selectedRows(table);
-        for (auto it = sel.rbegin(); it != sel.rend(); ++it) {
-            delete table->takeTopLevelItem(static_cast<int>(*it));
-            ++count;
+        if (!sel.empty()) {
+            // Rebuilding the list once keeps deleting many rows of a long table linear.
+            QList<QTreeWidgetItem*> items = table->invisibleRootItem()->takeChildren();
+            QList<QTreeWidgetItem*> rest;
+            rest.reserve(items.size() - static_cast<int>(sel.size()));
+            std::size_t next = 0;
+            for (int i = 0; i < items.size(); ++i) {
+                if (next < sel.size() && sel[next] == static_cast<std::size_t>(i)) {
+                    delete items[i];
+                    ++next;
+                    ++count;
+                } else {
+                    rest.append(items[i]);
+                }
+            }
+            table->addTopLevelItems(rest);
         }
     }
     showInterlacedStyle(table);
@@ -131,9 +144,7 @@ int deleteTableItem(QTreeWidget* table, int all) {
 void reorderRows(QTreeWidget* table, const std::vector<std::size_t>& order, const std::vector<std::size_t>& selected) {
     const int n = table->topLevelItemCount();
     if (static_cast<int>(order.size()) != n) return;
-    QList<QTreeWidgetItem*> items;
-    items.reserve(n);
-    for (int i = n - 1; i >= 0; --i) items.prepend(table->takeTopLevelItem(i));
+    QList<QTreeWidgetItem*> items = table->invisibleRootItem()->takeChildren();
     QList<QTreeWidgetItem*> ordered;
     ordered.reserve(n);
     for (std::size_t i : order) ordered.append(items[static_cast<int>(i)]);

@@ -1,0 +1,38 @@
+#pragma once
+// Reading link rules from the screen table, and applying several of them to one text.
+#include "linkcapture/engine.h"
+#include "ui/constant.h"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace quenlor::linkcapture {
+
+struct RuleEntry {
+    std::int64_t id = 0;
+    std::u32string name;
+};
+
+// Ids and names of every rule, by `sort` ascending (rules without a sort first, then by id).
+// Empty on failure (a diagnostic line is printed).
+std::vector<RuleEntry> listRules(std::string_view dbFile = constant::STR_SETUP_DB);
+
+struct StoredRule {
+    LinkRule rule;
+    std::u32string note;
+};
+// One rule by id; nullopt when no row has it or the database cannot be read.
+std::optional<StoredRule> readRule(std::int64_t id, std::string_view dbFile = constant::STR_SETUP_DB);
+// The rules with these ids (each once, ids without a row skipped), in table order.
+std::vector<LinkRule> readRules(const std::vector<std::int64_t>& ids, std::string_view dbFile = constant::STR_SETUP_DB);
+
+// Several rules on one text: every rule's records, merged by position, link, code,
+// remarks and rule name. Rules whose expression does not compile are skipped; bad
+// (when given) counts them.
+std::vector<LinkRecord> applyRules(const std::u32string& text, const std::vector<LinkRule>& rules,
+                                   const transform::StageOptions& stage = {},
+                                   transform::StageReport* report = nullptr, int* bad = nullptr);
+
+} // namespace quenlor::linkcapture

@@ -1,0 +1,82 @@
+#pragma once
+// The inner notebook of the link tab: " 单一筛选 " (one rule, shown field by field and
+// editable on the spot) and " 复合筛选 " (a check box per stored rule).
+#include "linkcapture/engine.h"
+#include "settings/settingkeys.h"
+
+#include <QTabWidget>
+#include <cstdint>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+namespace quenlor {
+
+class Host;
+
+class RulePanel : public QTabWidget {
+    Q_OBJECT
+public:
+    explicit RulePanel(Host& host, QWidget* parent = nullptr);
+
+    // Creates the rule table when missing, fills the selector (by `sort`, the custom rule
+    // last) and the multi-rule list. A second call keeps the chosen rule when it still exists.
+    void loadRules();
+    // Fills the single-rule fields from the selected entry.
+    void onChangeScreen();
+    // Keeps the ticked ids: appended when ticked, removed when unticked.
+    void modifyScreenSelecte(int place, std::int64_t id, bool ticked);
+
+    int intScreenModel() const { return currentIndex(); }
+    // The rule a single-rule capture applies: the fields as they stand, named after the
+    // selector's entry ("自定义" for the custom rule).
+    linkcapture::LinkRule currentRule() const;
+    QString expressionText() const;
+    const std::vector<std::int64_t>& listChkValue() const { return listChkValue_; }
+    const std::vector<std::int64_t>& listIds() const { return listIds_; }
+
+    void applyOptions(const settings::Options& o);
+    void collectOptions(settings::Options& o) const;
+
+    // Field checks run when an entry loses focus; they only write the status line.
+    void onCheckExpression();
+    void onCheckDomain();
+    void onCheckCode(QLineEdit* entry);
+
+    // Widgets, for the tests.
+    QComboBox* ctrl_comboScreen = nullptr;
+    QLineEdit* ctrl_entryExpression = nullptr;
+    QLineEdit* ctrl_entryDomain = nullptr;
+    QComboBox* ctrl_comboRemarks = nullptr;
+    QLabel* ctrl_labelNote = nullptr;
+    QLineEdit* ctrl_entryCode = nullptr;
+    QComboBox* ctrl_comboCodeLocat = nullptr;
+    QLineEdit* ctrl_entryPassword = nullptr;
+    QComboBox* ctrl_comboPwLocat = nullptr;
+    std::vector<QCheckBox*> listChkBoxes;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* buildSingleTab();
+    QWidget* buildMultiTab();
+    void buildMultiList(const std::vector<std::int64_t>& ids, const std::vector<std::u32string>& names);
+    void clearFields();
+    void onChangedScreenModel(int index);
+
+    Host& host_;
+    std::vector<std::int64_t> listIds_;
+    std::vector<std::int64_t> listChkValue_;
+    int savedScreen_ = 0;
+    bool loaded_ = false;
+    QWidget* multiHolder_ = nullptr;
+    QGridLayout* multiGrid_ = nullptr;
+};
+
+} // namespace quenlor
