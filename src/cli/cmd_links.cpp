@@ -1,9 +1,128 @@
+// links: link capture of one text as the link tab does it; dedup: what de-duplication keeps.
 #include "cli/cliutil.h"
 #include "cli/commands.h"
 
+#include "linkcapture/engine.h"
+#include "linkcapture/ruledb.h"
+#include "linkcapture/tablealgo.h"
+#include "ui/strings.h"
+
+#include <filesystem>
+
 namespace quenlor::cli {
 
-int cmdLinks(const Args&) { throw failure("not available yet"); }
-int cmdDedup(const Args&) { throw failure("not available yet"); }
+namespace {
+
+const std::vector<std::string> kFields = {"index", "link", "code", "remarks", "type"};
+
+std::string printRows(const std::vector<linkcapture::LinkRow>& rows, bool json) {
+    std::vector<std::vector<std::u32string>> fields;
+    fields.reserve(rows.size());
+    for (const auto& r : rows)
+        fields.push_back({text::fromUtf8(std::to_string(r.index)), r.link, r.code, r.remarks, r.type});
+    if (json) return jsonRecords(kFields, fields);
+    std::string out;
+    for (const auto& f : fields) out += recordLine(f);
+    return out;
+}
+
+std::int64_t ruleId(const std::string& s) {
+    try {
+        std::size_t used = 0;
+        long long v = std::stoll(s, &used);
+        if (used == s.size() && v > 0) return v;
+    } catch (const std::exception&) {
+    }
+    throw usageError("--rule takes a rule id (a positive whole number), not '" + s + "'");
+}
+
+} // namespace
+
+int cmdLinks(const Args& args) {
+    if (helpRequested(args,
+                      "Usage: quenlor-cli links [rule options] [--json] [FILE]\n"
+                      "       quenlor-cli links --db FILE --rule ID [--rule ID ...] [--json] [FILE]\n"
+                      "Link capture of one text (FILE or standard input) as the link tab does it: the\n"
+                      "white space at the start of every line is removed, then the rule is applied.\n"
+                      "Rule options: --expr E (required; '*' matches a run of non-blank characters)\n"
+                      "  --domain D  --code KEYWORDS  --password KEYWORDS  --code-at 0..2\n"
+                      "  --password-at 0..2 (0 自动, 1 链接前, 2 链接后)  --remarks 0..6  --name NAME\n"
+                      "  (default name 自定义). With --db, the stored rules of system.db FILE with those\n"
+                      "ids are applied and their records merged in text order (ids without a rule are\n"
+                      "skipped). Prints index, link, code, remarks and type, one record a line.\n"
+                      "Exit 2 for bad usage or an empty expression, 1 when an expression does not\n"
+                      "compile or the database cannot be read.\n"))
+        return 0;
+    ArgParser p(args, {"json"},
+                {"expr", "domain", "code", "password", "code-at", "password-at", "remarks", "name", "db", "rule"});
+    if (p.positional().size() > 1) throw usageError("expected at most one FILE");
+    std::optional<std::string> file;
+    if (!p.positional().empty()) file = p.positional()[0];
+
+    std::vector<linkcapture::LinkRule> rules;
+    if (auto db = p.value("db")) {
+        if (p.value("expr")) throw usageError("--expr and --db exclude each other");
+        const auto ids = p.values("rule");
+        if (ids.empty()) throw usageError("--db needs at least one --rule ID");
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(*db, ec)) throw usageError("no database file " + *db);
+        std::vector<std::int64_t> list;
+        for (const auto& s : ids) list.push_back(ruleId(s));
+        rules = linkcapture::readRules(list, std::filesystem::absolute(*db).string());
+    } else {
+        auto expr = p.value("expr");
+        if (!expr || expr->empty()) throw usageError("--expr is required and must not be empty");
+        linkcapture::LinkRule r;
+        r.expression = text::fromUtf8(*expr);
+        r.domain = text::fromUtf8(p.value("domain").value_or(""));
+        r.extraction = text::fromUtf8(p.value("code").value_or(""));
+        r.password = text::fromUtf8(p.value("password").value_or(""));
+        r.excLocat = static_cast<int>(p.intValue("code-at", 0, 2).value_or(0));
+        r.pwLocat = static_cast<int>(p.intValue("password-at", 0, 2).value_or(0));
+        r.remarks = static_cast<int>(p.intValue("remarks", 0, 6).value_or(0));
+        r.name = text::fromUtf8(p.value("name").value_or("自定义"));
+        rules.push_back(std::move(r));
+    }
+
+    const std::u32string input = linkcapture::stripLineIndent(readInputText(file));
+    std::vector<linkcapture::LinkRecord> records;
+    for (const auto& r : rules) {
+        bool ok = true;
+        auto recs = linkcapture::getHyperlinksInfo(input, r, {}, nullptr, &ok);
+        if (!ok) throw failure("the expression of rule '" + text::toUtf8(r.name) + "' does not compile");
+        records.insert(records.end(), recs.begin(), recs.end());
+    }
+    linkcapture::sortRecords(records);
+    std::vector<linkcapture::LinkRow> rows;
+    rows.reserve(records.size());
+    long long k = 0;
+    for (auto& r : records) rows.push_back({++k, std::move(r.link), std::move(r.code), std::move(r.remarks), std::move(r.type)});
+    writeOutput(printRows(rows, p.has("json")));
+    return 0;
+}
+
+int cmdDedup(const Args& args) {
+    if (helpRequested(args,
+                      "Usage: quenlor-cli dedup [--json] [FILE]\n"
+                      "Reads link records (TSV: index, link, code, remarks, type, as printed by 'links')\n"
+                      "from FILE or standard input and prints the records that de-duplication keeps, in\n"
+                      "their order and renumbered as the link table is: of the records with one link\n"
+                      "(exact comparison) the one with the longest code, then the longest remarks, then\n"
+                      "the last one remains. Exit 2 for a malformed record.\n"))
+        return 0;
+    ArgParser p(args, {"json"}, {});
+    if (p.positional().size() > 1) throw usageError("expected at most one FILE");
+    std::optional<std::string> file;
+    if (!p.positional().empty()) file = p.positional()[0];
+    const auto records = parseRecords(readInput(file), 5);
+    std::vector<linkcapture::LinkRow> rows;
+    rows.reserve(records.size());
+    for (const auto& f : records) rows.push_back({0, f[1], f[2], f[3], f[4]});
+    std::vector<linkcapture::LinkRow> kept;
+    for (std::size_t i : linkcapture::cleanRepeat(rows)) kept.push_back(rows[i]);
+    linkcapture::updateItemIndex(kept);
+    writeOutput(printRows(kept, p.has("json")));
+    return 0;
+}
 
 } // namespace quenlor::cli

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# quenlor-cli links and dedup.
+set -u
+cli="$QUENLOR_CLI"
+fail=0; pass=0
+check() { # name expected actual
+  if [[ "$2" == "$3" ]]; then pass=$((pass+1)); else fail=$((fail+1)); echo "FAIL $1: expected [$2] got [$3]"; fi
+}
+tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
+T=$'\t'
+
+# A forum post: indentation and empty lines, a full-width colon, a link without host.
+printf '资源一\n  链接：https://pan.example/s/abc 提取码：ab12\n\n\t/s/def 密码: zz99\n' > "$tmp/post.txt"
+
+check links-whole "1${T}https://pan.example/s/abc${T}ab12${T}${T}自定义" \
+  "$("$cli" links --expr 'https://pan.example/s/*' --code '提取码|密码' "$tmp/post.txt")"
+check links-domain-remarks "1${T}https://pan.example/s/abc${T}ab12${T}链接：${T}盘
+2${T}https://pan.example/s/def${T}zz99${T}链接：https://pan.example/s/abc 提取码：ab12${T}盘" \
+  "$("$cli" links --expr '/s/*' --domain https://pan.example --code '提取码|密码' --remarks 1 --name 盘 < "$tmp/post.txt")"
+check links-remarks-escaped "1${T}https://pan.example/s/def${T}${T}资源一\\n链接：https://pan.example/s/abc 提取码：ab12${T}自定义" \
+  "$("$cli" links --expr 'https://pan.example/s/def' --domain https://pan.example --remarks 3 "$tmp/post.txt")"
+check links-password "1${T}https://pan.example/s/def${T}${T}解压密码：【zz99】${T}自定义" \
+  "$("$cli" links --expr '/s/def' --domain https://pan.example --password '解压|密码' --password-at 2 "$tmp/post.txt")"
+check links-json '[
+ {"index": "1", "link": "https://pan.example/s/abc", "code": "ab12", "remarks": "", "type": "自定义"}
+]' "$("$cli" links --json --expr 'https://pan.example/s/*' --code '提取码' "$tmp/post.txt")"
+check links-no-match "" "$(printf '没有链接' | "$cli" links --expr 'https://pan.example/s/*')"
+
+"$cli" links --expr '/s/(*' "$tmp/post.txt" >/dev/null 2>&1; check links-bad-expression-exit 1 $?
+"$cli" links "$tmp/post.txt" >/dev/null 2>&1; check links-no-expression-exit 2 $?
+"$cli" links --expr 'a*' --remarks 7 "$tmp/post.txt" >/dev/null 2>&1; check links-remarks-range-exit 2 $?
+"$cli" links --expr 'a*' --code-at 3 "$tmp/post.txt" >/dev/null 2>&1; check links-location-range-exit 2 $?
+"$cli" links --help >/dev/null; check links-help-exit 0 $?
+
+# Stored rules: two rules on the same text merge in text order; unknown ids are skipped.
+python3 - "$tmp/system.db" <<'PY'
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+db.execute("CREATE TABLE screen (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, expression TEXT, extraction TEXT,"
+           " password TEXT, excLocat INTEGER, pwLocat INTEGER, domain TEXT, remarks INTEGER, sort INTEGER, note TEXT)")
+db.execute("INSERT INTO screen (name, expression, extraction, password, excLocat, pwLocat, domain, remarks, sort)"
+           " VALUES ('盘', '/s/*', '提取码|密码', '', 0, 0, 'https://pan.example', 0, 1)")
+db.execute("INSERT INTO screen (name, expression, extraction, password, excLocat, pwLocat, domain, remarks, sort)"
+           " VALUES ('全部', 'https://*', NULL, NULL, NULL, 9, NULL, NULL, 2)")
+db.commit()
+PY
+check links-db-two-rules "1${T}https://pan.example/s/abc${T}${T}${T}全部
+2${T}https://pan.example/s/abc${T}ab12${T}${T}盘
+3${T}https://pan.example/s/def${T}zz99${T}${T}盘" \
+  "$("$cli" links --db "$tmp/system.db" --rule 1 --rule 2 --rule 99 "$tmp/post.txt")"
+"$cli" links --db "$tmp/missing.db" --rule 1 "$tmp/post.txt" >/dev/null 2>&1; check links-db-missing-exit 2 $?
+[[ ! -e "$tmp/missing.db" ]]; check links-db-missing-not-created 0 $?
+"$cli" links --db "$tmp/system.db" --rule x "$tmp/post.txt" >/dev/null 2>&1; check links-db-bad-id-exit 2 $?
+
+# dedup: the longest code, then the longest remarks, then the last row remains.
+printf '1\tL\t\t\tR\n2\tM\t\t\tR\n3\tL\tabcd\t\tR\n4\tL\tefgh\tx\tR\n5\tl\t\t\tR\n' > "$tmp/rows.tsv"
+check dedup-keeps-most "1${T}M${T}${T}${T}R
+2${T}L${T}efgh${T}x${T}R
+3${T}l${T}${T}${T}R" "$("$cli" dedup < "$tmp/rows.tsv")"
+check dedup-roundtrip "1${T}https://pan.example/s/abc${T}ab12${T}${T}盘
+2${T}https://pan.example/s/def${T}zz99${T}${T}盘" \
+  "$(cat "$tmp/post.txt" "$tmp/post.txt" | "$cli" links --db "$tmp/system.db" --rule 1 | "$cli" dedup)"
+printf '1\tonly-two-fields\n' | "$cli" dedup >/dev/null 2>&1; check dedup-malformed-exit 2 $?
+check dedup-empty "" "$(printf '' | "$cli" dedup)"
+
+echo "$pass passed, $fail failed"
+[[ $fail -eq 0 ]]
