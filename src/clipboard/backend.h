@@ -1,6 +1,7 @@
 #pragma once
 // The platform clipboard, with the operations and error codes of the Windows clipboard.
-// Backends: win32 (the real API), x11 (xcb) and memory (tests).
+// Backends: win32 (the real API), x11 (xcb) and memory (tests), one file each; the
+// build picks the factory.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -11,32 +12,41 @@ namespace quenlor::clipboard {
 
 inline constexpr std::uint32_t ERROR_ACCESS_DENIED = 5;
 inline constexpr std::uint32_t ERROR_CLIPBOARD_NOT_OPEN = 1418;
+// A read that got no answer in time (X11: the owner did not reply).
+inline constexpr std::uint32_t ERROR_TIMEOUT = 1460;
 inline constexpr std::uint32_t CF_UNICODETEXT = 13;
 
+// One backend may be used from several threads; each thread opens and closes for
+// itself (lastError() and the open state are per thread, as on Windows).
 class Backend {
 public:
     virtual ~Backend() = default;
     // Open/close without an owner window; false with lastError() set on failure.
+    // Closing a clipboard that is not open fails with ERROR_CLIPBOARD_NOT_OPEN.
     virtual bool open() = 0;
     virtual bool close() = 0;
     virtual std::uint32_t lastError() const = 0;
-    // The Unicode text format; nullopt when there is none.
+    // The Unicode text format; nullopt when there is none (lastError() 0) or on an
+    // error (lastError() set).
     virtual std::optional<std::u32string> getUnicodeText() = 0;
     // Available formats in the clipboard's order.
     virtual std::vector<std::uint32_t> formats() = 0;
     // Registers a format name ("HTML Format") and gives its number (0 on failure).
     virtual std::uint32_t registerFormat(const std::string& name) = 0;
+    // A format's raw bytes; nullopt as for getUnicodeText.
     virtual std::optional<std::string> getData(std::uint32_t format) = 0;
     virtual bool setData(std::uint32_t format, const std::string& bytes) = 0;
     virtual bool empty() = 0;
     virtual bool setUnicodeText(const std::u32string& text) = 0;
-    // A counter that moves whenever the content may have changed (change gating).
+    // A counter that moves whenever the content may have changed (change gating). Cheap:
+    // it never waits and needs no open clipboard.
     virtual std::uint64_t sequenceNumber() = 0;
-    // True when the current content is marked secret by a password manager.
+    // True when the current content is marked secret by a password manager. Called
+    // with the clipboard closed.
     virtual bool isSecret() { return false; }
 };
 
-// Win32 on Windows, X11 when a display is set, memory otherwise.
+// Win32 on Windows, X11 when a display is set and reachable, memory otherwise.
 std::unique_ptr<Backend> createBackend();
 
 } // namespace quenlor::clipboard

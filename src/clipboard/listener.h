@@ -29,16 +29,24 @@ public:
     virtual void post(std::shared_ptr<Request> request) = 0;
 };
 
+// The listener. start() reads the clipboard once as the previous text (what is there
+// when listening starts is not captured), then every interval: when the content may
+// have changed (the backend's sequence number moved, the format flag changed, or the
+// previous read failed) it reads the text; a text that differs from the previous one
+// is posted and waited for until dispatched or stopped. Content marked secret counts
+// as no change. A listener may be started again after a stop.
 class captureClipboard {
 public:
     // backend is used only by the listener thread while it runs; formatFlag is the
-    // atomic copy of "支持格式文本" written by the GUI thread.
+    // atomic copy of "支持格式文本" written by the GUI thread. Both must outlive the
+    // listener.
     captureClipboard(Backend& backend, Poster& poster, const std::atomic<bool>& formatFlag,
                      std::chrono::milliseconds interval = std::chrono::milliseconds(200));
     ~captureClipboard(); // stops
     void start();
     // Clears the run flag, wakes the thread and joins it; an undispatched request of this
-    // listener is dropped (its delivery becomes a no-op).
+    // listener is dropped (its delivery becomes a no-op). Waits at most for one read in
+    // progress; never waits on the GUI thread, so it may be called from a dispatch.
     void stop();
     bool running() const;
     struct State;

@@ -4,6 +4,8 @@
 
 #include <map>
 #include <mutex>
+#include <set>
+#include <thread>
 
 namespace quenlor::clipboard {
 
@@ -20,21 +22,38 @@ public:
     bool empty() override;
     bool setUnicodeText(const std::u32string& text) override;
     std::uint64_t sequenceNumber() override;
+    bool isSecret() override;
 
-    // Test controls: put text as another program would (bumps the sequence number).
+    // Test controls, each as another program would change the clipboard (every one
+    // bumps the sequence number).
     void putText(const std::u32string& text);
+    // A picture: a bitmap format, no text.
+    void putImage();
+    // What a browser copies: an "HTML Format" entry and the plain text.
+    void putHtml(const std::string& entry, const std::u32string& plainText);
+    // Text marked as secret, as a password manager marks it.
+    void putSecretText(const std::u32string& text);
     void failNextOpens(int n); // error 5 for the next n opens
+    void failNextCloses(int n); // error 1418 for the next n closes
+    // The format stays listed but reading it fails with error 0 (its owner vanished).
+    void vanishFormat(std::uint32_t format);
+    // How often the content was read (text or data), to check change gating.
+    int readCount() const;
 
 private:
+    void clearLocked();
     mutable std::mutex m_;
+    std::thread::id openBy_;
     bool open_ = false;
-    std::uint32_t lastError_ = 0;
     std::map<std::uint32_t, std::string> data_;
     std::vector<std::uint32_t> order_;
+    std::set<std::uint32_t> vanished_;
     std::u32string text_;
     bool hasText_ = false;
     std::uint64_t seq_ = 0;
     int failOpens_ = 0;
+    int failCloses_ = 0;
+    int reads_ = 0;
     std::map<std::string, std::uint32_t> registered_;
 };
 

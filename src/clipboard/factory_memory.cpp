@@ -1,3 +1,4 @@
+// Builds without a platform clipboard: the in-process one.
 #include "clipboard/backend.h"
 #include "clipboard/memorybackend.h"
 

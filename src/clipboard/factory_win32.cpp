@@ -1,0 +1,9 @@
+// Windows: the system clipboard.
+#include "clipboard/backend.h"
+#include "clipboard/win32backend.h"
+
+namespace quenlor::clipboard {
+
+std::unique_ptr<Backend> createBackend() { return std::make_unique<Win32Backend>(); }
+
+} // namespace quenlor::clipboard

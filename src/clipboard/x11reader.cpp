@@ -1,0 +1,213 @@
+#include "clipboard/x11reader.h"
+
+#include <xcb/xfixes.h>
+
+#include <poll.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace quenlor::clipboard::x11 {
+
+namespace {
+struct ThreadReader {
+    std::unique_ptr<Reader> reader;
+    std::chrono::steady_clock::time_point lastFailure{};
+    bool failed = false;
+};
+thread_local ThreadReader tls;
+
+template <class T> std::unique_ptr<T, decltype(&std::free)> owned(T* p) { return {p, &std::free}; }
+} // namespace
+
+Reader* Reader::forThisThread() {
+    if (tls.reader && xcb_connection_has_error(tls.reader->c_)) tls.reader.reset();
+    if (tls.reader) return tls.reader.get();
+    // After a failure, try again only now and then.
+    auto now = std::chrono::steady_clock::now();
+    if (tls.failed && now - tls.lastFailure < std::chrono::seconds(1)) return nullptr;
+    std::unique_ptr<Reader> r(new Reader());
+    if (!r->init()) {
+        tls.failed = true;
+        tls.lastFailure = now;
+        return nullptr;
+    }
+    tls.failed = false;
+    tls.reader = std::move(r);
+    return tls.reader.get();
+}
+
+Reader::~Reader() {
+    if (c_) xcb_disconnect(c_);
+}
+
+bool Reader::init() {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) return false;
+    int screenNumber = 0;
+    c_ = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(c_)) return false;
+    const xcb_setup_t* setup = xcb_get_setup(c_);
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(setup);
+    for (int i = 0; i < screenNumber && it.rem; ++i) xcb_screen_next(&it);
+    if (!it.rem) return false;
+    window_ = xcb_generate_id(c_);
+    std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, it.data->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+    clipboard_ = atom("CLIPBOARD");
+    auto version = owned(xcb_xfixes_query_version_reply(c_, xcb_xfixes_query_version(c_, 5, 0), nullptr));
+    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c_, &xcb_xfixes_id);
+    if (version && ext && ext->present) {
+        xfixes_ = true;
+        xfixesEvent_ = ext->first_event;
+        xcb_xfixes_select_selection_input(c_, window_, clipboard_,
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                                              XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                                              XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+    }
+    xcb_flush(c_);
+    return !xcb_connection_has_error(c_) && clipboard_ != 0;
+}
+
+xcb_atom_t Reader::atom(const std::string& name) {
+    auto it = atoms_.find(name);
+    if (it != atoms_.end()) return it->second;
+    auto reply = owned(xcb_intern_atom_reply(
+        c_, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(name.size()), name.data()), nullptr));
+    if (!reply) return XCB_ATOM_NONE;
+    atoms_[name] = reply->atom;
+    return reply->atom;
+}
+
+std::string Reader::atomName(xcb_atom_t a) {
+    auto reply = owned(xcb_get_atom_name_reply(c_, xcb_get_atom_name(c_, a), nullptr));
+    if (!reply) return {};
+    return std::string(xcb_get_atom_name_name(reply.get()),
+                       static_cast<std::size_t>(xcb_get_atom_name_name_length(reply.get())));
+}
+
+xcb_window_t Reader::owner(xcb_atom_t selection) {
+    auto reply = owned(xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, selection), nullptr));
+    return reply ? reply->owner : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
+}
+
+void Reader::note(xcb_generic_event_t* ev) {
+    if (xfixes_ && (ev->response_type & 0x7f) == xfixesEvent_ + XCB_XFIXES_SELECTION_NOTIFY) {
+        auto* n = reinterpret_cast<xcb_xfixes_selection_notify_event_t*>(ev);
+        if (n->selection == clipboard_) ++changes_;
+    }
+}
+
+std::uint64_t Reader::changes() {
+    if (!xfixes_) return ++changes_;
+    while (xcb_generic_event_t* ev = xcb_poll_for_event(c_)) {
+        note(ev);
+        std::free(ev);
+    }
+    return changes_;
+}
+
+xcb_generic_event_t* Reader::waitEvent(std::chrono::steady_clock::time_point deadline) {
+    while (true) {
+        if (xcb_generic_event_t* ev = xcb_poll_for_event(c_)) return ev;
+        if (xcb_connection_has_error(c_)) return nullptr;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return nullptr;
+        pollfd p{xcb_get_file_descriptor(c_), POLLIN, 0};
+        poll(&p, 1, static_cast<int>(left.count()) + 1);
+    }
+}
+
+bool Reader::readProperty(xcb_atom_t property, std::string& out, xcb_atom_t* type) {
+    out.clear();
+    std::uint32_t offset = 0; // in 32-bit units
+    while (true) {
+        auto reply = owned(xcb_get_property_reply(
+            c_, xcb_get_property(c_, 0, window_, property, XCB_GET_PROPERTY_TYPE_ANY, offset, 0x1000000), nullptr));
+        if (!reply) return false;
+        if (type) *type = reply->type;
+        int len = xcb_get_property_value_length(reply.get());
+        out.append(static_cast<const char*>(xcb_get_property_value(reply.get())), static_cast<std::size_t>(len));
+        if (reply->bytes_after == 0 || len == 0) break;
+        offset += static_cast<std::uint32_t>(len) / 4;
+    }
+    xcb_delete_property(c_, window_, property);
+    xcb_flush(c_);
+    return true;
+}
+
+Status Reader::readIncr(xcb_atom_t property, std::string& out) {
+    out.clear();
+    while (true) {
+        auto deadline = std::chrono::steady_clock::now() + WAIT;
+        bool chunkReady = false;
+        while (!chunkReady) {
+            xcb_generic_event_t* ev = waitEvent(deadline);
+            if (!ev) return xcb_connection_has_error(c_) ? Status::Error : Status::Timeout;
+            if ((ev->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+                auto* p = reinterpret_cast<xcb_property_notify_event_t*>(ev);
+                chunkReady = p->window == window_ && p->atom == property && p->state == XCB_PROPERTY_NEW_VALUE;
+            } else {
+                note(ev);
+            }
+            std::free(ev);
+        }
+        std::string chunk;
+        if (!readProperty(property, chunk, nullptr)) return Status::Error;
+        if (chunk.empty()) return Status::Ok;
+        out += chunk;
+    }
+}
+
+Status Reader::convert(xcb_atom_t selection, xcb_atom_t target, std::string& out, xcb_atom_t* type) {
+    out.clear();
+    changes(); // drop what is queued, counting owner changes
+    if (owner(selection) == XCB_WINDOW_NONE) return Status::NoOwner;
+    xcb_atom_t property = atom("QUENLOR_SELECTION");
+    xcb_delete_property(c_, window_, property);
+    xcb_convert_selection(c_, window_, selection, target, property, XCB_CURRENT_TIME);
+    xcb_flush(c_);
+    auto deadline = std::chrono::steady_clock::now() + WAIT;
+    while (true) {
+        xcb_generic_event_t* ev = waitEvent(deadline);
+        if (!ev) return xcb_connection_has_error(c_) ? Status::Error : Status::Timeout;
+        if ((ev->response_type & 0x7f) != XCB_SELECTION_NOTIFY) {
+            note(ev);
+            std::free(ev);
+            continue;
+        }
+        auto* n = reinterpret_cast<xcb_selection_notify_event_t*>(ev);
+        bool ours = n->requestor == window_ && n->selection == selection && n->target == target;
+        xcb_atom_t answered = n->property;
+        std::free(ev);
+        if (!ours) continue;
+        if (answered == XCB_ATOM_NONE) return Status::Refused;
+        xcb_atom_t t = XCB_ATOM_NONE;
+        if (!readProperty(answered, out, &t)) return Status::Error;
+        if (t == atom("INCR")) {
+            // Deleting the INCR property (done by readProperty) starts the transfer.
+            Status s = readIncr(answered, out);
+            if (s != Status::Ok) out.clear();
+            if (type) *type = target;
+            return s;
+        }
+        if (type) *type = t;
+        return Status::Ok;
+    }
+}
+
+Status Reader::targets(xcb_atom_t selection, std::vector<xcb_atom_t>& out) {
+    out.clear();
+    std::string bytes;
+    Status s = convert(selection, atom("TARGETS"), bytes);
+    if (s != Status::Ok) return s;
+    for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4) {
+        xcb_atom_t a;
+        std::memcpy(&a, bytes.data() + i, 4);
+        out.push_back(a);
+    }
+    return Status::Ok;
+}
+
+} // namespace quenlor::clipboard::x11

@@ -1,0 +1,57 @@
+#pragma once
+// The reading side of the X11 clipboard: one xcb connection per thread, with a hidden
+// window that receives the converted selection and the XFixes owner-change events.
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quenlor::clipboard::x11 {
+
+// Every wait for another client is bounded by this.
+inline constexpr std::chrono::milliseconds WAIT{500};
+
+enum class Status { Ok, NoOwner, Refused, Timeout, Error };
+
+class Reader {
+public:
+    // The calling thread's reader (connected on first use); nullptr when the display
+    // cannot be reached. The connection closes when the thread ends.
+    static Reader* forThisThread();
+    ~Reader();
+
+    xcb_connection_t* connection() const { return c_; }
+    xcb_atom_t atom(const std::string& name);
+    std::string atomName(xcb_atom_t atom);
+    xcb_window_t owner(xcb_atom_t selection);
+    // Converts the selection to the target and reads the result (INCR included).
+    Status convert(xcb_atom_t selection, xcb_atom_t target, std::string& out, xcb_atom_t* type = nullptr);
+    // The owner's TARGETS, in its order.
+    Status targets(xcb_atom_t selection, std::vector<xcb_atom_t>& out);
+    // Counts CLIPBOARD owner changes reported by XFixes (without XFixes: moves on every
+    // call). Never waits.
+    std::uint64_t changes();
+
+private:
+    Reader() = default;
+    bool init();
+    xcb_generic_event_t* waitEvent(std::chrono::steady_clock::time_point deadline);
+    void note(xcb_generic_event_t* ev); // counts owner changes
+    bool readProperty(xcb_atom_t property, std::string& out, xcb_atom_t* type);
+    Status readIncr(xcb_atom_t property, std::string& out);
+
+    xcb_connection_t* c_ = nullptr;
+    xcb_window_t window_ = 0;
+    xcb_atom_t clipboard_ = 0;
+    std::map<std::string, xcb_atom_t> atoms_;
+    bool xfixes_ = false;
+    std::uint8_t xfixesEvent_ = 0;
+    std::uint64_t changes_ = 0;
+};
+
+} // namespace quenlor::clipboard::x11

@@ -1,0 +1,129 @@
+// The program's clipboard reads and write over the in-process backend.
+#include "clipboard/access.h"
+#include "clipboard/htmlclipboard.h"
+#include "clipboard/memorybackend.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace quenlor::clipboard;
+
+namespace {
+std::string entryFor(const std::string& fragment) {
+    std::string doc = "<html><body><!--StartFragment-->" + fragment + "<!--EndFragment--></body></html>";
+    std::size_t fs = doc.find(fragment);
+    return HtmlClipboard::EncodeClipboardSource(doc, fs, fs + fragment.size(), fs, fs + fragment.size(), "about:blank");
+}
+} // namespace
+
+TEST(ClipboardAccess, PictureReadsAsEmptyText) {
+    MemoryBackend b;
+    b.putImage();
+    ReadResult r = readClipboard(b);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(U"", r.text);
+    EXPECT_EQ(U"", getClipboardText(b, true));
+}
+
+TEST(ClipboardAccess, TextKeptExactly) {
+    MemoryBackend b;
+    b.putText(U"  第一行\r\n第二行\r\n\t");
+    EXPECT_EQ(U"  第一行\r\n第二行\r\n\t", getClipboardText(b, false));
+    EXPECT_EQ(U"  第一行\r\n第二行\r\n\t", getClipboardText(b, true)); // no HTML: the plain text
+}
+
+TEST(ClipboardAccess, FormattedReadGivesTheFragment) {
+    MemoryBackend b;
+    b.putHtml(entryFor("<p>段落 <b>粗</b></p>"), U"段落 粗");
+    EXPECT_EQ(U"<p>段落 <b>粗</b></p>", getClipboardText(b, true));
+    EXPECT_EQ(U"段落 粗", getClipboardText(b, false));
+}
+
+TEST(ClipboardAccess, UnreadableHtmlFallsBackToPlainText) {
+    MemoryBackend b;
+    b.putHtml("Version:1.0\r\nno header here", U"plain");
+    EXPECT_EQ(U"plain", getHtmlCliboard(b));
+    b.putHtml(entryFor("<b>x</b>"), U"plain");
+    b.vanishFormat(b.registerFormat("HTML Format"));
+    ReadResult r = readHtmlClipboard(b);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(U"", r.text);
+}
+
+TEST(ClipboardAccess, FailuresGiveEmptyText) {
+    MemoryBackend b;
+    b.putText(U"text");
+    b.failNextOpens(1);
+    ReadResult r = readClipboard(b);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(U"", r.text);
+    b.failNextCloses(1);
+    EXPECT_EQ(U"", getClipboard(b)); // fetched, but the close failed
+    EXPECT_EQ(U"text", getClipboard(b));
+}
+
+TEST(ClipboardAccess, ClipboardHeldByAnotherThread) {
+    MemoryBackend b;
+    b.putText(U"text");
+    ASSERT_TRUE(b.open());
+    std::u32string seen = U"unset";
+    std::uint32_t error = 0;
+    std::thread other([&] {
+        seen = getClipboard(b);
+        error = b.lastError();
+    });
+    other.join();
+    b.close();
+    EXPECT_EQ(U"", seen);
+    EXPECT_EQ(ERROR_ACCESS_DENIED, error);
+}
+
+TEST(ClipboardAccess, WriteReplacesContent) {
+    MemoryBackend b;
+    b.putHtml(entryFor("<b>x</b>"), U"x");
+    ASSERT_TRUE(setClipboard(b, U"新\r\n"));
+    EXPECT_FALSE(HasHtml(b));
+    EXPECT_EQ(U"新\r\n", getClipboard(b));
+    ASSERT_TRUE(setClipboard(b, U""));
+    EXPECT_EQ(U"", getClipboard(b));
+    b.failNextOpens(1);
+    EXPECT_FALSE(setClipboard(b, U"lost"));
+    EXPECT_EQ(U"", getClipboard(b));
+}
+
+TEST(ClipboardAccess, SecondCloseFailsWithClipboardNotOpen) {
+    MemoryBackend b;
+    ASSERT_TRUE(b.open());
+    ASSERT_TRUE(b.close());
+    EXPECT_FALSE(b.close());
+    EXPECT_EQ(ERROR_CLIPBOARD_NOT_OPEN, b.lastError());
+}
+
+TEST(HtmlRead, RetriesWhileTheClipboardIsHeld) {
+    MemoryBackend b;
+    b.putHtml(entryFor("<b>x</b>"), U"x");
+    b.failNextOpens(5);
+    EXPECT_EQ(U"<b>x</b>", GetHtml(b).value_or(U"<none>"));
+}
+
+TEST(HtmlRead, RetriesEndWhenTheClipboardStaysHeld) {
+    MemoryBackend b;
+    b.putHtml(entryFor("<b>x</b>"), U"x");
+    b.failNextOpens(1 << 30);
+    EXPECT_FALSE(GetHtml(b).has_value());
+    // A stop request ends them at once.
+    std::atomic<bool> keepGoing{false};
+    EXPECT_FALSE(GetHtml(b, &keepGoing).has_value());
+}
+
+TEST(HtmlRead, GettersReadWhenUnset) {
+    MemoryBackend b;
+    b.putHtml(entryFor("<i>y</i>"), U"y");
+    HtmlClipboard hc(b);
+    EXPECT_EQ(U"<i>y</i>", hc.GetFragment().value_or(U""));
+    b.putHtml(entryFor("<i>z</i>"), U"z");
+    EXPECT_EQ(U"<i>y</i>", hc.GetSelection().value_or(U"")); // already set: no read
+    EXPECT_EQ(U"<i>z</i>", hc.GetSelection(true).value_or(U""));
+    EXPECT_EQ(U"about:blank", hc.GetSource().value_or(U""));
+}

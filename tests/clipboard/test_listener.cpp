@@ -1,0 +1,254 @@
+// The listener over the in-process backend. The test thread plays the GUI thread: it
+// takes posted requests from a queue and dispatches them. Ticks are counted through the
+// backend's sequence number, so the tests wait for ticks, not for time.
+#include "clipboard/htmlclipboard.h"
+#include "clipboard/listener.h"
+#include "clipboard/memorybackend.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+using namespace quenlor::clipboard;
+using namespace std::chrono_literals;
+
+namespace {
+
+class TickingBackend : public MemoryBackend {
+public:
+    std::uint64_t sequenceNumber() override {
+        {
+            std::lock_guard l(m);
+            ++ticks;
+        }
+        cv.notify_all();
+        return MemoryBackend::sequenceNumber();
+    }
+    // Waits until n more ticks have begun (each tick starts with the sequence number).
+    void waitTicks(int n) { waitUntilTick(tickCount() + n); }
+    void waitUntilTick(int target) {
+        std::unique_lock l(m);
+        ASSERT_TRUE(cv.wait_for(l, 30s, [&] { return ticks >= target; })) << "listener stalled";
+    }
+    int tickCount() {
+        std::lock_guard l(m);
+        return ticks;
+    }
+    // A storm of error 5 on every read of a format's data.
+    std::atomic<bool> storm{false};
+    std::optional<std::string> getData(std::uint32_t format) override {
+        if (storm) return std::nullopt;
+        return MemoryBackend::getData(format);
+    }
+    std::uint32_t lastError() const override { return storm ? ERROR_ACCESS_DENIED : MemoryBackend::lastError(); }
+
+private:
+    std::mutex m;
+    std::condition_variable cv;
+    int ticks = 0;
+};
+
+class QueuePoster : public Poster {
+public:
+    void post(std::shared_ptr<Request> r) override {
+        {
+            std::lock_guard l(m);
+            queue.push_back(std::move(r));
+        }
+        cv.notify_all();
+    }
+    std::shared_ptr<Request> take(std::chrono::milliseconds wait = 30s) {
+        std::unique_lock l(m);
+        if (!cv.wait_for(l, wait, [&] { return !queue.empty(); })) return nullptr;
+        auto r = queue.front();
+        queue.pop_front();
+        return r;
+    }
+    std::size_t size() {
+        std::lock_guard l(m);
+        return queue.size();
+    }
+    // Dispatches the next request as the GUI thread does; the text, or nullopt when
+    // nothing came or it was dropped.
+    std::optional<std::u32string> dispatchNext(std::chrono::milliseconds wait = 30s) {
+        auto r = take(wait);
+        if (!r || !r->begin()) return std::nullopt;
+        std::u32string text = r->text();
+        r->finish();
+        return text;
+    }
+
+private:
+    std::mutex m;
+    std::condition_variable cv;
+    std::deque<std::shared_ptr<Request>> queue;
+};
+
+struct ListenerTest : ::testing::Test {
+    TickingBackend backend;
+    QueuePoster poster;
+    std::atomic<bool> formatted{false};
+    captureClipboard listener{backend, poster, formatted, 2ms};
+};
+
+std::string entryFor(const std::string& fragment) {
+    std::string doc = "<html><body><!--StartFragment-->" + fragment + "<!--EndFragment--></body></html>";
+    std::size_t fs = doc.find(fragment);
+    return HtmlClipboard::EncodeClipboardSource(doc, fs, fs + fragment.size(), fs, fs + fragment.size(), "about:blank");
+}
+
+} // namespace
+
+TEST_F(ListenerTest, UnchangedClipboardIsNeitherDispatchedNorRead) {
+    backend.putText(U"already there");
+    listener.start();
+    backend.waitTicks(3);
+    int reads = backend.readCount();
+    backend.waitTicks(20);
+    EXPECT_EQ(0u, poster.size());
+    EXPECT_EQ(reads, backend.readCount());
+    listener.stop();
+}
+
+TEST_F(ListenerTest, ChangeDispatchedOnceAndSameTextAgainNotAtAll) {
+    backend.putText(U"a");
+    listener.start();
+    backend.waitTicks(2);
+    backend.putText(U"b\r\n");
+    EXPECT_EQ(U"b\r\n", poster.dispatchNext());
+    backend.waitTicks(10);
+    EXPECT_EQ(0u, poster.size());
+    int reads = backend.readCount();
+    backend.putText(U"b\r\n"); // copied again: read, but no change
+    backend.waitTicks(10);
+    EXPECT_GT(backend.readCount(), reads);
+    EXPECT_EQ(0u, poster.size());
+    backend.putText(U"B\r\n");
+    EXPECT_EQ(U"B\r\n", poster.dispatchNext());
+    listener.stop();
+}
+
+TEST_F(ListenerTest, PictureThenText) {
+    backend.putText(U"before");
+    listener.start();
+    backend.waitTicks(2);
+    backend.putImage();
+    EXPECT_EQ(U"", poster.dispatchNext());
+    backend.putText(U"after");
+    EXPECT_EQ(U"after", poster.dispatchNext());
+    listener.stop();
+}
+
+TEST_F(ListenerTest, FormatFlagFlipReadsTheOtherForm) {
+    backend.putHtml(entryFor("<b>f</b>"), U"f");
+    listener.start();
+    backend.waitTicks(2);
+    formatted = true;
+    EXPECT_EQ(U"<b>f</b>", poster.dispatchNext());
+    formatted = false;
+    EXPECT_EQ(U"f", poster.dispatchNext());
+    listener.stop();
+}
+
+TEST_F(ListenerTest, FailedReadGivesEmptyTextAndIsReadAgain) {
+    backend.putText(U"a");
+    listener.start();
+    backend.waitTicks(2);
+    backend.failNextOpens(1);
+    backend.putText(U"b");
+    EXPECT_EQ(U"", poster.dispatchNext());
+    EXPECT_EQ(U"b", poster.dispatchNext());
+    listener.stop();
+}
+
+TEST_F(ListenerTest, SecretContentIsNoChange) {
+    backend.putText(U"a");
+    listener.start();
+    backend.waitTicks(2);
+    backend.putSecretText(U"hunter2");
+    backend.waitTicks(10);
+    EXPECT_EQ(0u, poster.size());
+    backend.putText(U"c");
+    EXPECT_EQ(U"c", poster.dispatchNext());
+    listener.stop();
+}
+
+TEST_F(ListenerTest, StopDropsTheWaitingRequest) {
+    listener.start();
+    backend.waitTicks(2);
+    backend.putText(U"x");
+    auto r = poster.take();
+    ASSERT_TRUE(r);
+    listener.stop();
+    EXPECT_FALSE(listener.running());
+    EXPECT_FALSE(r->begin());
+    r->finish(); // harmless after the stop
+}
+
+TEST_F(ListenerTest, StopFromInsideTheDispatch) {
+    listener.start();
+    backend.waitTicks(2);
+    backend.putText(U"x");
+    auto r = poster.take();
+    ASSERT_TRUE(r && r->begin());
+    listener.stop(); // the dispatch stops listening (as a clipboard write does)
+    r->finish();
+    listener.start(); // and starts again: the new run takes "x" as its previous text
+    backend.waitTicks(10);
+    EXPECT_EQ(0u, poster.size());
+    backend.putText(U"y");
+    EXPECT_EQ(U"y", poster.dispatchNext());
+    listener.stop();
+}
+
+TEST_F(ListenerTest, StopDuringARetryStorm) {
+    backend.putHtml(entryFor("<b>f</b>"), U"f");
+    formatted = true;
+    listener.start();
+    backend.waitTicks(2);
+    backend.storm = true;
+    int tick = backend.tickCount();
+    backend.putHtml(entryFor("<b>g</b>"), U"g");
+    backend.waitUntilTick(tick + 1); // the tick that reads into the storm has begun
+    listener.stop(); // returns: the storm's retries end on the stop
+    EXPECT_FALSE(listener.running());
+    while (auto r = poster.take(0ms)) EXPECT_FALSE(r->begin());
+}
+
+TEST_F(ListenerTest, ThousandStartStopCycles) {
+    int delivered = 0;
+    for (int i = 0; i < 1000; ++i) {
+        listener.start();
+        backend.putText(std::u32string(U"text ") + static_cast<char32_t>(U'0' + i % 10));
+        if (i % 3 == 0) {
+            if (auto r = poster.take(1ms); r && r->begin()) {
+                ++delivered;
+                r->finish();
+            }
+        }
+        listener.stop();
+        // Nothing posted by a stopped listener is delivered.
+        while (auto r = poster.take(0ms)) EXPECT_FALSE(r->begin()) << "cycle " << i;
+    }
+    EXPECT_FALSE(listener.running());
+    std::cout << "requests delivered during the cycles: " << delivered << "\n";
+}
+
+TEST(ListenerLifetime, DestroyedWhileWaiting) {
+    TickingBackend backend;
+    QueuePoster poster;
+    std::atomic<bool> formatted{false};
+    std::shared_ptr<Request> r;
+    {
+        captureClipboard listener(backend, poster, formatted, 1ms);
+        listener.start();
+        backend.waitTicks(2);
+        backend.putText(U"z");
+        r = poster.take();
+    }
+    ASSERT_TRUE(r);
+    EXPECT_FALSE(r->begin());
+}

@@ -1,0 +1,223 @@
+// The X11 backend against a real client (xclip) on the test display. Skipped without
+// a display.
+#include "clipboard/access.h"
+#include "clipboard/htmlclipboard.h"
+#include "clipboard/listener.h"
+#include "clipboard/utf.h"
+#include "clipboard/x11backend.h"
+
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+using namespace quenlor::clipboard;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The window that owns CLIPBOARD now, through a connection of its own.
+class OwnerWatch {
+public:
+    OwnerWatch() : c_(xcb_connect(nullptr, nullptr)) {
+        auto* r = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, 9, "CLIPBOARD"), nullptr);
+        atom_ = r ? r->atom : 0;
+        std::free(r);
+    }
+    ~OwnerWatch() { xcb_disconnect(c_); }
+    xcb_window_t owner() {
+        auto* r = xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, atom_), nullptr);
+        xcb_window_t w = r ? r->owner : 0;
+        std::free(r);
+        return w;
+    }
+    // Waits until the owner is another window than before.
+    bool waitForNewOwner(xcb_window_t before) {
+        for (int i = 0; i < 400; ++i) {
+            xcb_window_t now = owner();
+            if (now != 0 && now != before) return true;
+            std::this_thread::sleep_for(5ms);
+        }
+        return false;
+    }
+
+private:
+    xcb_connection_t* c_;
+    xcb_atom_t atom_ = 0;
+};
+
+// Copies bytes with xclip as the given target and waits until xclip owns CLIPBOARD.
+void xclipIn(const std::string& bytes, const std::string& target = "UTF8_STRING") {
+    OwnerWatch watch;
+    xcb_window_t before = watch.owner();
+    std::string cmd = "xclip -selection clipboard -t '" + target + "' -i";
+    FILE* p = popen(cmd.c_str(), "w");
+    ASSERT_TRUE(p);
+    ASSERT_EQ(bytes.size(), std::fwrite(bytes.data(), 1, bytes.size(), p));
+    ASSERT_EQ(0, pclose(p));
+    ASSERT_TRUE(watch.waitForNewOwner(before)) << "xclip did not take CLIPBOARD";
+}
+
+std::string xclipOut(const std::string& target = "UTF8_STRING") {
+    std::string cmd = "xclip -selection clipboard -o -t '" + target + "' 2>/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return "<popen failed>";
+    std::string out;
+    char buf[65536];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
+std::string largeText() {
+    std::string s;
+    for (int i = 0; s.size() < 5 * 1024 * 1024; ++i) s += "第" + std::to_string(i) + "行 line\r\n";
+    return s;
+}
+
+class QueuePoster : public Poster {
+public:
+    void post(std::shared_ptr<Request> r) override {
+        {
+            std::lock_guard l(m);
+            queue.push_back(std::move(r));
+        }
+        cv.notify_all();
+    }
+    std::optional<std::u32string> dispatchNext(std::chrono::milliseconds wait) {
+        std::unique_lock l(m);
+        if (!cv.wait_for(l, wait, [&] { return !queue.empty(); })) return std::nullopt;
+        auto r = queue.front();
+        queue.pop_front();
+        l.unlock();
+        if (!r->begin()) return std::nullopt;
+        std::u32string t = r->text();
+        r->finish();
+        return t;
+    }
+
+private:
+    std::mutex m;
+    std::condition_variable cv;
+    std::deque<std::shared_ptr<Request>> queue;
+};
+
+#define NEED_DISPLAY()                                                                 \
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY"; \
+    auto backend = X11Backend::create();                                               \
+    ASSERT_TRUE(backend) << "DISPLAY is set but cannot be reached";                    \
+    Backend& b = *backend
+
+} // namespace
+
+TEST(X11Clipboard, ReadsTextCopiedByXclip) {
+    NEED_DISPLAY();
+    xclipIn("中文\r\nsecond line\r\n  indented\t");
+    EXPECT_EQ(U"中文\r\nsecond line\r\n  indented\t", getClipboard(b));
+    ASSERT_TRUE(b.open());
+    std::vector<std::uint32_t> formats = b.formats();
+    b.close();
+    EXPECT_NE(formats.end(), std::find(formats.begin(), formats.end(), CF_UNICODETEXT));
+    EXPECT_FALSE(HasHtml(b));
+}
+
+TEST(X11Clipboard, ReadsLargeTextThroughIncr) {
+    NEED_DISPLAY();
+    std::string big = largeText();
+    xclipIn(big);
+    EXPECT_TRUE(utf::toUtf8(getClipboard(b)) == big);
+}
+
+TEST(X11Clipboard, ReadsHtmlCopiedByXclipAsItsFragment) {
+    NEED_DISPLAY();
+    xclipIn("<p>段落 <b>粗体</b></p>", "text/html");
+    EXPECT_TRUE(HasHtml(b));
+    EXPECT_EQ(U"<p>段落 <b>粗体</b></p>", GetHtml(b).value_or(U"<none>"));
+    EXPECT_EQ(U"<p>段落 <b>粗体</b></p>", getClipboardText(b, true));
+}
+
+TEST(X11Clipboard, WrittenTextIsServedToXclip) {
+    NEED_DISPLAY();
+    ASSERT_TRUE(setClipboard(b, U"你好\r\n世界"));
+    EXPECT_EQ("你好\r\n世界", xclipOut());
+    EXPECT_EQ("你好\r\n世界", xclipOut("text/plain;charset=utf-8"));
+    std::string targets = xclipOut("TARGETS");
+    for (const char* t : {"TARGETS", "UTF8_STRING", "text/plain;charset=utf-8", "STRING"})
+        EXPECT_NE(std::string::npos, targets.find(t)) << targets;
+    // Read back on another thread while this one waits.
+    std::u32string seen;
+    std::thread([&] { seen = getClipboard(b); }).join();
+    EXPECT_EQ(U"你好\r\n世界", seen);
+    ASSERT_TRUE(setClipboard(b, U""));
+    EXPECT_EQ("", xclipOut());
+    EXPECT_EQ(U"", getClipboard(b));
+}
+
+TEST(X11Clipboard, LargeWrittenTextIsServedThroughIncr) {
+    NEED_DISPLAY();
+    std::string big = largeText();
+    ASSERT_TRUE(setClipboard(b, utf::fromUtf8(big)));
+    EXPECT_TRUE(xclipOut() == big);
+}
+
+TEST(X11Clipboard, WrittenHtmlIsServedAsTextHtml) {
+    NEED_DISPLAY();
+    ASSERT_TRUE(PutHtml(b, U"<i>斜体</i>"));
+    EXPECT_NE(std::string::npos, xclipOut("text/html").find("<!--StartFragment--><i>斜体</i><!--EndFragment-->"));
+    EXPECT_EQ(U"<i>斜体</i>", GetHtml(b).value_or(U"<none>"));
+}
+
+TEST(X11Clipboard, ListenerNoticesACopyWithinTwoPollIntervals) {
+    NEED_DISPLAY();
+    (void)b;
+    xclipIn("before");
+    auto listenerBackend = X11Backend::create();
+    QueuePoster poster;
+    std::atomic<bool> formatted{false};
+    const auto interval = 500ms;
+    captureClipboard listener(*listenerBackend, poster, formatted, interval);
+    listener.start();
+    std::this_thread::sleep_for(interval); // the first read is done
+    xclipIn("after 之后");
+    auto copied = std::chrono::steady_clock::now();
+    auto text = poster.dispatchNext(2 * interval);
+    auto took = std::chrono::steady_clock::now() - copied;
+    listener.stop();
+    EXPECT_EQ(U"after 之后", text.value_or(U"<nothing within two intervals>"));
+    std::cout << "noticed after " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms\n";
+}
+
+TEST(X11Clipboard, SecretContentIsNotDispatched) {
+    NEED_DISPLAY();
+    const char* offer = std::getenv("QUENLOR_X11_OFFER");
+    ASSERT_TRUE(offer) << "QUENLOR_X11_OFFER not set";
+    xclipIn("before");
+    auto listenerBackend = X11Backend::create();
+    QueuePoster poster;
+    std::atomic<bool> formatted{false};
+    captureClipboard listener(*listenerBackend, poster, formatted, 20ms);
+    listener.start();
+    std::this_thread::sleep_for(100ms);
+
+    std::string cmd = std::string("'") + offer + "' hunter2 x-kde-passwordManagerHint secret";
+    FILE* server = popen(cmd.c_str(), "r");
+    ASSERT_TRUE(server);
+    char line[32] = {};
+    ASSERT_TRUE(std::fgets(line, sizeof line, server));
+    ASSERT_STREQ("ready\n", line);
+    EXPECT_TRUE(b.isSecret());
+    EXPECT_EQ(U"hunter2", getClipboard(b)); // "捕获" still reads it
+    EXPECT_FALSE(poster.dispatchNext(500ms).has_value());
+
+    xclipIn("after");
+    EXPECT_EQ(0, pclose(server)); // the offer ends when xclip takes over
+    EXPECT_FALSE(b.isSecret());
+    EXPECT_EQ(U"after", poster.dispatchNext(2s).value_or(U"<nothing>"));
+    listener.stop();
+}
