@@ -1,0 +1,395 @@
+// The link tab on the offscreen platform: rules from a real system.db, the field checks,
+// the capture branch, and the table commands.
+#include "common/tempdir.h"
+#include "linkcapture/linkfakehost.h"
+#include "linkcapture/linkpanel.h"
+#include "linkcapture/linktable.h"
+#include "linkcapture/rulepanel.h"
+#include "settings/database.h"
+#include "ui/constant.h"
+#include "ui/files.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace quenlor;
+namespace pm = quenlor::publicMethods;
+
+namespace {
+
+void addRule(const std::string& name, const std::string& expr, pm::DbValue sort, const std::string& code = "",
+             const std::string& domain = "", int remarks = 0, const std::string& note = "") {
+    ASSERT_TRUE(pm::setDatabFromSQL("INSERT INTO screen (name, expression, extraction, password, excLocat, pwLocat, "
+                                    "domain, remarks, sort, note) VALUES (?, ?, ?, '', 0, 0, ?, ?, ?, ?)",
+                                    {name, expr, code, domain, std::int64_t(remarks), sort, note}));
+}
+
+struct Fixture : ::testing::Test {
+    test::TempDir dir;
+    test::LinkFakeHost host;
+    std::unique_ptr<LinkPanel> panel;
+
+    void SetUp() override {
+        host.folder = dir.path();
+        ASSERT_TRUE(pm::createTables());
+    }
+    void build(int screen = 0, std::vector<std::int64_t> mul = {}) {
+        panel = std::make_unique<LinkPanel>(host);
+        settings::Options o;
+        o.screen = screen;
+        o.mulScreen = std::move(mul);
+        panel->applyOptions(o);
+        panel->loadRules();
+        panel->showSelectedRule();
+    }
+    RulePanel& rules() { return *panel->rulePanel(); }
+    QTreeWidget& table() { return *panel->table(); }
+    std::vector<std::string> column(int c) {
+        std::vector<std::string> out;
+        for (int i = 0; i < table().topLevelItemCount(); ++i) out.push_back(table().topLevelItem(i)->text(c).toStdString());
+        return out;
+    }
+    void fill(const std::vector<std::string>& links) {
+        rules().ctrl_comboScreen->setCurrentIndex(rules().ctrl_comboScreen->count() - 1);
+        rules().onChangeScreen();
+        rules().ctrl_entryExpression->setText(QStringLiteral("https://*"));
+        std::string t;
+        for (const auto& l : links) t += "https://" + l + "\n";
+        ASSERT_TRUE(panel->captureLinks(QString::fromStdString(t).toStdU32String(), {}, nullptr));
+    }
+    void select(std::vector<std::size_t> places) { pm::selectRows(&table(), places); }
+};
+
+} // namespace
+
+TEST_F(Fixture, SelectorFollowsSortWithCustomRuleLast) {
+    addRule("乙", "b*", std::int64_t(2));
+    addRule("甲", "a*", std::int64_t(1));
+    addRule("未排序", "c*", pm::DbValue{});
+    build();
+    auto* box = rules().ctrl_comboScreen;
+    ASSERT_EQ(box->count(), 4);
+    EXPECT_EQ(box->itemText(0), QStringLiteral("未排序"));
+    EXPECT_EQ(box->itemText(1), QStringLiteral("甲"));
+    EXPECT_EQ(box->itemText(2), QStringLiteral("乙"));
+    EXPECT_EQ(box->itemText(3), QStringLiteral("【自定义规则】"));
+    EXPECT_EQ(rules().listIds(), (std::vector<std::int64_t>{3, 2, 1, 0}));
+    EXPECT_EQ(rules().ctrl_entryExpression->text(), QStringLiteral("c*"));
+}
+
+TEST_F(Fixture, SavedScreenOutOfRangeSelectsTheFirstEntry) {
+    for (const char* n : {"一", "二", "三"}) addRule(n, "x*", std::int64_t(1));
+    for (int saved : {-1, 7, 4}) {
+        build(saved);
+        EXPECT_EQ(rules().ctrl_comboScreen->currentIndex(), 0) << saved;
+    }
+    build(3); // the custom entry
+    EXPECT_EQ(rules().ctrl_comboScreen->currentIndex(), 3);
+    EXPECT_TRUE(rules().ctrl_entryExpression->text().isEmpty());
+}
+
+TEST_F(Fixture, FreshDatabaseWithoutRuleTable) {
+    std::filesystem::remove(dir / "system.db");
+    build();
+    EXPECT_EQ(rules().ctrl_comboScreen->count(), 1);
+    EXPECT_TRUE(rules().listChkBoxes.empty());
+}
+
+TEST_F(Fixture, MultiRuleListThreeALineAndTickedFromSavedIds) {
+    for (const char* n : {"一号", "二号", "三号", "四号", "五号"}) addRule(n, "x*", std::int64_t(1));
+    build(0, {2, 5, 42});
+    ASSERT_EQ(rules().listChkBoxes.size(), 5u);
+    auto* grid = static_cast<QGridLayout*>(rules().listChkBoxes[0]->parentWidget()->layout());
+    int row, col, rs, cs;
+    grid->getItemPosition(grid->indexOf(rules().listChkBoxes[3]), &row, &col, &rs, &cs);
+    EXPECT_EQ(row, 1);
+    EXPECT_EQ(col, 0);
+    grid->getItemPosition(grid->indexOf(rules().listChkBoxes[2]), &row, &col, &rs, &cs);
+    EXPECT_EQ(row, 0);
+    EXPECT_EQ(col, 2);
+    EXPECT_FALSE(rules().listChkBoxes[0]->isChecked());
+    EXPECT_TRUE(rules().listChkBoxes[1]->isChecked());
+    EXPECT_TRUE(rules().listChkBoxes[4]->isChecked());
+    EXPECT_EQ(rules().listChkBoxes[0]->cursor().shape(), Qt::PointingHandCursor);
+    rules().listChkBoxes[0]->setChecked(true);
+    rules().listChkBoxes[1]->setChecked(false);
+    settings::Options o;
+    panel->collectOptions(o);
+    EXPECT_EQ(o.mulScreen, (std::vector<std::int64_t>{5, 42, 1})); // an id without a rule stays
+}
+
+TEST_F(Fixture, ChoosingRulesFillsAndClearsTheFields) {
+    addRule("网盘", "/s/*", std::int64_t(1), "提取码|密码", "https://pan.example", 2, "网盘的说明");
+    build();
+    EXPECT_EQ(rules().ctrl_entryExpression->text(), QStringLiteral("/s/*"));
+    EXPECT_EQ(rules().ctrl_entryDomain->text(), QStringLiteral("https://pan.example"));
+    EXPECT_EQ(rules().ctrl_entryCode->text(), QStringLiteral("提取码|密码"));
+    EXPECT_EQ(rules().ctrl_comboRemarks->currentIndex(), 2);
+    EXPECT_EQ(rules().ctrl_labelNote->text(), QStringLiteral("网盘的说明"));
+
+    rules().ctrl_comboScreen->setCurrentIndex(1);
+    rules().onChangeScreen();
+    EXPECT_TRUE(rules().ctrl_entryExpression->text().isEmpty());
+    EXPECT_TRUE(rules().ctrl_entryCode->text().isEmpty());
+    EXPECT_EQ(rules().ctrl_comboCodeLocat->currentText(), QStringLiteral("自动"));
+    EXPECT_EQ(rules().ctrl_comboRemarks->currentText(), QStringLiteral("无"));
+    EXPECT_TRUE(rules().ctrl_labelNote->text().startsWith(QStringLiteral("表达式中输入的“*”号")));
+
+    // A rule deleted after the selector was built: fields emptied, the user is told.
+    ASSERT_TRUE(pm::setDatabFromSQL("DELETE FROM screen"));
+    rules().ctrl_comboScreen->setCurrentIndex(0);
+    rules().onChangeScreen();
+    EXPECT_TRUE(rules().ctrl_entryExpression->text().isEmpty());
+    EXPECT_TRUE(host.last().contains(QStringLiteral("已不存在")));
+}
+
+TEST_F(Fixture, FieldChecksOnlyWarn) {
+    build();
+    struct Case {
+        QLineEdit* entry;
+        QString text, message; // empty message: nothing written
+    };
+    auto& r = rules();
+    const Case cases[] = {
+        {r.ctrl_entryExpression, "ab", "表达式太短，请参考@2正则表达式@2格式！"},
+        {r.ctrl_entryExpression, "", "表达式太短，请参考@2正则表达式@2格式！"},
+        {r.ctrl_entryExpression, "http://(*", "表达式填写不正确，请参考@2正则表达式@2格式！\n本工具的 @1*@1 号会匹配多个任何链接中的字符，即会替换为正则式的：@1[^\\s]+@1"},
+        {r.ctrl_entryExpression, "https://pan.example/s/*", "表达式填写无语法问题"},
+        {r.ctrl_entryDomain, "pan.example", ""},
+        {r.ctrl_entryDomain, "", ""},
+        {r.ctrl_entryDomain, "https://pan.example/s", "域名填写格式不正确！例：@2https://xxx.xxx.xxx@2"},
+        {r.ctrl_entryCode, "提取码(", "提取码/解压密码填写@1格式不正确@1，请参考正则表达的@2并列格式@2，如：@2XX|XX|XX@2。"},
+        {r.ctrl_entryPassword, "解压|密码", ""},
+        {r.ctrl_entryPassword, "", ""},
+    };
+    for (const Case& c : cases) {
+        host.statuses.clear();
+        c.entry->setText(c.text);
+        QFocusEvent out(QEvent::FocusOut);
+        QApplication::sendEvent(c.entry, &out);
+        EXPECT_EQ(host.last(), c.message) << c.text.toStdString();
+        EXPECT_EQ(c.entry->text(), c.text);
+    }
+}
+
+TEST_F(Fixture, SingleRuleCaptureUsesTheEditedFieldsAndTheRuleName) {
+    addRule("网盘", "/s/*", std::int64_t(1), "提取码", "https://pan.example");
+    build();
+    rules().ctrl_entryCode->setText(QStringLiteral("密码"));
+    const std::u32string post = U"  资源\n\n  /s/abc 提取码：ab12 密码：zz99\n\thttps://pan.example/s/def";
+    ASSERT_TRUE(panel->captureLinks(post, {}, nullptr));
+    EXPECT_EQ(host.last(), QStringLiteral("已成功捕获到@12@1条链接！"));
+    EXPECT_EQ(column(1), (std::vector<std::string>{"https://pan.example/s/abc", "https://pan.example/s/def"}));
+    EXPECT_EQ(column(2), (std::vector<std::string>{"zz99", "zz99"})); // the second through the before-window
+    EXPECT_EQ(column(4), (std::vector<std::string>{"网盘", "网盘"}));
+    // A second capture continues the numbering; stripes follow the place.
+    ASSERT_TRUE(panel->captureLinks(U"/s/ghi", {}, nullptr));
+    EXPECT_EQ(column(0), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(pm::rowTag(table().topLevelItem(2)), QStringLiteral("odd"));
+    EXPECT_EQ(pm::rowTag(table().topLevelItem(1)), QString());
+    EXPECT_EQ(table().topLevelItem(0)->background(1).color(), QColor("#FFFFBB"));
+    // No link: 0 is reported.
+    ASSERT_TRUE(panel->captureLinks(U"没有链接", {}, nullptr));
+    EXPECT_EQ(host.last(), QStringLiteral("已成功捕获到@10@1条链接！"));
+
+    for (const char* bad : {"", "/s/(*"}) {
+        rules().ctrl_entryExpression->setText(QString::fromUtf8(bad));
+        host.statuses.clear();
+        EXPECT_FALSE(panel->captureLinks(U"/s/x", {}, nullptr));
+        EXPECT_EQ(host.last(), QStringLiteral("表达式为@2空@2或填写不正确！"));
+    }
+    EXPECT_EQ(panel->rowCount(), 3);
+}
+
+TEST_F(Fixture, CustomRuleIsNamedCustom) {
+    build();
+    rules().ctrl_entryExpression->setText(QStringLiteral("https://*"));
+    ASSERT_TRUE(panel->captureLinks(U"https://a.example/1", {}, nullptr));
+    EXPECT_EQ(column(4), (std::vector<std::string>{"自定义"}));
+}
+
+TEST_F(Fixture, SeveralRulesMergeInTextOrderAndSkipMissingOnes) {
+    addRule("全部", "https://*", std::int64_t(1));
+    addRule("网盘", "https://pan.example/s/*", std::int64_t(2), "提取码");
+    build();
+    rules().setCurrentIndex(1);
+    EXPECT_EQ(host.last(), QStringLiteral("当前已切换到【@2链接复合筛选模式@2】"));
+    host.statuses.clear();
+    EXPECT_FALSE(panel->captureLinks(U"https://pan.example/s/abc", {}, nullptr)); // nothing ticked
+    EXPECT_TRUE(host.statuses.empty());
+    rules().listChkBoxes[1]->setChecked(true);
+    rules().listChkBoxes[0]->setChecked(true);
+    rules().modifyScreenSelecte(2, 77, true); // a rule id that no longer exists
+    ASSERT_TRUE(panel->captureLinks(U"https://x.example/1\nhttps://pan.example/s/abc 提取码：ab12", {}, nullptr));
+    EXPECT_EQ(column(1), (std::vector<std::string>{"https://x.example/1", "https://pan.example/s/abc",
+                                                   "https://pan.example/s/abc"}));
+    EXPECT_EQ(column(4), (std::vector<std::string>{"全部", "全部", "网盘"}));
+    EXPECT_EQ(host.last(), QStringLiteral("已成功捕获到@13@1条链接！"));
+    rules().setCurrentIndex(0);
+    EXPECT_EQ(host.last(), QStringLiteral("当前已切换到【@2链接单个筛选模式@2】"));
+}
+
+TEST_F(Fixture, CommandsWithoutSelection) {
+    build();
+    fill({"a", "b"});
+    for (QToolButton* b : {panel->buttons()[0], panel->buttons()[1], panel->buttons()[2]}) {
+        host.statuses.clear();
+        b->click();
+        EXPECT_EQ(host.last(), QStringLiteral("请选择链接后再进行操作！"));
+    }
+    EXPECT_TRUE(host.clipboard.empty());
+    EXPECT_EQ(host.stops, 0);
+    panel->deleteHyperlink();
+    EXPECT_EQ(host.last(), QStringLiteral("请选择要删除的链接！"));
+    EXPECT_TRUE(host.scripted.asked.empty());
+    panel->moveTopHyperlink();
+    EXPECT_EQ(host.last(), QStringLiteral("已成功将@20@2个链接置顶！"));
+    EXPECT_EQ(column(1), (std::vector<std::string>{"https://a", "https://b"}));
+}
+
+TEST_F(Fixture, MovesKeepTheSelectionAndRenumber) {
+    build();
+    fill({"1", "2", "3", "4", "5"});
+    select({1, 3});
+    panel->moveTopHyperlink();
+    EXPECT_EQ(column(1), (std::vector<std::string>{"https://2", "https://4", "https://1", "https://3", "https://5"}));
+    EXPECT_EQ(column(0), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+    EXPECT_EQ(pm::selectedRows(&table()), (std::vector<std::size_t>{0, 1}));
+    EXPECT_EQ(host.last(), QStringLiteral("已成功将@22@2个链接置顶！"));
+    panel->moveBottomHyperlink();
+    EXPECT_EQ(column(1), (std::vector<std::string>{"https://1", "https://3", "https://5", "https://2", "https://4"}));
+    EXPECT_EQ(pm::rowTag(table().topLevelItem(3)), QString());
+    EXPECT_EQ(pm::rowTag(table().topLevelItem(4)), QStringLiteral("odd"));
+    select({0, 1, 3});
+    panel->moveUpHyperlink();
+    EXPECT_EQ(column(1), (std::vector<std::string>{"https://1", "https://3", "https://2", "https://5", "https://4"}));
+    EXPECT_EQ(host.last(), QStringLiteral("已成功将@23@2个链接上移一格！"));
+    select({1, 3, 4});
+    panel->moveDownHyperlink();
+    EXPECT_EQ(column(1), (std::vector<std::string>{"https://1", "https://2", "https://3", "https://5", "https://4"}));
+    EXPECT_EQ(host.last(), QStringLiteral("已成功将@23@2个链接下移一格！"));
+}
+
+TEST_F(Fixture, DeleteAsksAndRestripes) {
+    build();
+    fill({"1", "2", "3", "4", "5"});
+    select({1, 2});
+    host.scripted.answers = {Answer::No};
+    panel->deleteHyperlink();
+    EXPECT_EQ(panel->rowCount(), 5);
+    ASSERT_EQ(host.scripted.asked.size(), 1u);
+    EXPECT_EQ(host.scripted.asked[0].title, QStringLiteral("删除链接"));
+    EXPECT_EQ(host.scripted.asked[0].text, QStringLiteral("是否确定要删除选中的链接？\n当前已选中2条链接！"));
+    host.scripted.answers = {Answer::Yes};
+    panel->deleteHyperlink();
+    EXPECT_EQ(column(1), (std::vector<std::string>{"https://1", "https://4", "https://5"}));
+    EXPECT_EQ(column(0), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(pm::rowTag(table().topLevelItem(0)), QStringLiteral("odd"));
+    EXPECT_EQ(pm::rowTag(table().topLevelItem(1)), QString());
+    EXPECT_EQ(pm::rowTag(table().topLevelItem(2)), QStringLiteral("odd"));
+    EXPECT_EQ(host.last(), QStringLiteral("已成功删除@12@1条捕获到的链接信息！"));
+
+    host.scripted.answers = {Answer::No};
+    panel->cleanAllHyperlinks();
+    EXPECT_EQ(panel->rowCount(), 3);
+    host.scripted.answers = {Answer::Yes};
+    panel->cleanAllHyperlinks();
+    EXPECT_EQ(panel->rowCount(), 0);
+    EXPECT_EQ(host.last(), QStringLiteral("已成功清空@13@1条捕获到的链接信息！"));
+    EXPECT_EQ(host.scripted.asked.back().text, QStringLiteral("是否确定要清空所有链接？"));
+}
+
+TEST_F(Fixture, CleanRepeatKeepsTheRichestRow) {
+    addRule("网盘", "https://pan.example/s/*", std::int64_t(1), "提取码");
+    build();
+    rules().ctrl_comboRemarks->setCurrentIndex(1);
+    ASSERT_TRUE(panel->captureLinks(U"https://pan.example/s/L\n提取码：abcd https://pan.example/s/L\n"
+                                    U"其它\nhttps://pan.example/s/M\n提取码：efgh x https://pan.example/s/L",
+                                    {}, nullptr));
+    ASSERT_EQ(panel->rowCount(), 4);
+    panel->cleanRepeat();
+    EXPECT_EQ(host.last(), QStringLiteral("已经删除@1 2 @1个重复的链接！"));
+    EXPECT_EQ(column(1), (std::vector<std::string>{"https://pan.example/s/M", "https://pan.example/s/L"}));
+    EXPECT_EQ(column(0), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(column(3)[1], "提取码：efgh x ");
+    panel->cleanRepeat();
+    EXPECT_EQ(host.last(), QStringLiteral("未发现存在重复的链接！"));
+}
+
+TEST_F(Fixture, CopyOpenAndOpenAndCopy) {
+    pm::setOpenCommand("/bin/true");
+    addRule("网址", "[a-z]+:*", std::int64_t(1), "提取码");
+    build();
+    // The link without a code stands more than 100 characters away from the other's code.
+    const std::u32string filler(120, U'中');
+    ASSERT_TRUE(panel->captureLinks(U"https://pan.example/s/a 提取码：ab12\n" + filler +
+                                        U"\nhttps://pan.example/s/b\njavascript:alert(1)",
+                                    {}, nullptr));
+    ASSERT_EQ(panel->rowCount(), 3);
+    select({1});
+    panel->copyCode2Clipboard();
+    EXPECT_EQ(host.clipboard.back(), U"");
+    EXPECT_EQ(host.last(), QStringLiteral("已将提取码：“@2@2”复制到剪切板中。"));
+
+    select({2, 0}); // the topmost selected row counts
+    auto code = panel->openUrl();
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, U"ab12");
+    EXPECT_EQ(host.last(), QStringLiteral("已在浏览器中打开“@1https://pan.example/s/a@1”网址。"));
+
+    host.listening = true;
+    host.statuses.clear();
+    select({0});
+    panel->openAndCopy();
+    EXPECT_EQ(host.stops, 1);
+    EXPECT_FALSE(host.listening);
+    EXPECT_EQ(host.clipboard.back(), U"ab12");
+    ASSERT_EQ(host.statuses.size(), 3u);
+    EXPECT_EQ(host.statuses[1].message, QStringLiteral("已对系统剪切板@1停止监听@1！"));
+    EXPECT_TRUE(host.statuses[2].append);
+    EXPECT_EQ(host.statuses[2].message, QStringLiteral("同时将提取码：“@2ab12@2”复制到剪切板中。"));
+
+    // Not a web address: nothing is opened, nothing copied, listening untouched.
+    host.listening = true;
+    const auto copies = host.clipboard.size();
+    select({2});
+    panel->openAndCopy();
+    EXPECT_TRUE(host.last().contains(QStringLiteral("javascript:alert(1)")));
+    EXPECT_EQ(host.clipboard.size(), copies);
+    EXPECT_TRUE(host.listening);
+}
+
+TEST_F(Fixture, CtrlAThenEscape) {
+    build();
+    fill({"a", "b", "c"});
+    QKeyEvent ctrlA(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, QStringLiteral("a"));
+    QApplication::sendEvent(&table(), &ctrlA);
+    EXPECT_EQ(pm::selectedRows(&table()).size(), 3u);
+    QKeyEvent esc(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&table(), &esc);
+    EXPECT_TRUE(pm::selectedRows(&table()).empty());
+}
+
+TEST_F(Fixture, TableLayoutAndButtons) {
+    build();
+    EXPECT_EQ(table().columnCount(), 5);
+    EXPECT_EQ(table().headerItem()->text(3), QStringLiteral("备注"));
+    EXPECT_EQ(table().columnWidth(0), 30);
+    EXPECT_EQ(table().columnWidth(1), 300);
+    EXPECT_EQ(table().columnWidth(4), 80);
+    EXPECT_EQ(table().selectionMode(), QAbstractItemView::ExtendedSelection);
+    ASSERT_EQ(panel->buttons().size(), 13u);
+    EXPECT_EQ(host.tooltips[panel->buttons()[3]], QStringLiteral("@1删除@1捕获到的@1重复@1链接\n将保留捕获信息最多的记录"));
+    EXPECT_EQ(host.tooltips[rules().ctrl_comboScreen],
+              QStringLiteral("选择要套用的@1链接筛选@1模式\n【@2自定义@2】时可手动设定\n各模式均下支持@2临时改动@2"));
+    fill({"a"});
+    EXPECT_EQ(table().visualItemRect(table().topLevelItem(0)).height(), 18);
+}
