@@ -92,6 +92,9 @@ void screenManager::initUI() {
     ctrl_treeDatas->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ctrl_treeDatas->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ctrl_treeDatas->verticalScrollBar()->setFixedWidth(16);
+    ctrl_treeDatas->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The five visible columns and the scroll bar fill the window's width exactly.
+    ctrl_treeDatas->setFrameShape(QFrame::NoFrame);
     publicMethods::setColumns(ctrl_treeDatas,
                               {QStringLiteral("筛选名称"), QStringLiteral("匹配表达式"), QStringLiteral("提取码匹配"),
                                QStringLiteral("解压密码匹配"), QStringLiteral("可忽略的域名"), QStringLiteral("说明")},
