@@ -25,7 +25,6 @@ struct Node {
     bool have_child = false;  // the string begins longer words
     bool is_original = true;  // the string has no entry
     bool is_original_long_word() const { return is_original && from_word.size() > 1; }
-    bool is_follow(std::u32string_view chars) const { return from_word.size() < chars.size(); }
 };
 
 // A conversion map: a trie of every key and every proper prefix of a key.
