@@ -1,1 +1,6 @@
-# textcapture benchmarks
+# textcapture benchmarks (run bench_textbox with QT_QPA_PLATFORM=offscreen)
+quenlor_bench(bench_textclean SOURCES bench_textclean.cpp DEPS quenlor_textcapture)
+target_link_libraries(bench_textclean PRIVATE benchmark::benchmark_main)
+if(QUENLOR_GUI)
+  quenlor_bench(bench_textbox SOURCES bench_textbox.cpp DEPS quenlor_textcapture_widgets Qt6::Widgets)
+endif()
