@@ -46,7 +46,8 @@ Regex::Regex(std::u32string_view pattern, unsigned flags) : d(std::make_unique<I
     if (flags & IgnoreCase) options |= PCRE2_CASELESS;
     if (flags & Multiline) options |= PCRE2_MULTILINE;
     if (flags & DotAll) options |= PCRE2_DOTALL;
-    if (flags & Literal) options |= PCRE2_LITERAL;
+    // PCRE2 refuses UCP together with LITERAL; a literal pattern has no classes anyway.
+    if (flags & Literal) options = (options & ~PCRE2_UCP) | PCRE2_LITERAL;
     pcre2_compile_context* cctx = pcre2_compile_context_create(nullptr);
     pcre2_set_newline(cctx, PCRE2_NEWLINE_LF);
     int errcode = 0;

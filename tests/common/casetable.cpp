@@ -7,9 +7,6 @@
 #include <set>
 #include <stdexcept>
 
-#ifndef QUENLOR_TEST_DATA_DIR
-#define QUENLOR_TEST_DATA_DIR "."
-#endif
 
 namespace quenlor::test {
 
@@ -125,7 +122,5 @@ std::vector<Case> loadCases(const std::string& path) {
     std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return parseCases(content, path);
 }
-
-std::string dataFile(const std::string& name) { return std::string(QUENLOR_TEST_DATA_DIR) + "/" + name; }
 
 } // namespace quenlor::test

@@ -29,7 +29,10 @@ struct Case {
 
 std::vector<Case> loadCases(const std::string& path);
 std::vector<Case> parseCases(const std::string& content, const std::string& name);
-// Path of a file in the test's data folder (QUENLOR_TEST_DATA_DIR).
-std::string dataFile(const std::string& name);
+// Path of a file in the test's data folder (QUENLOR_TEST_DATA_DIR of the test target;
+// inline so that each test binary sees its own definition).
+#ifdef QUENLOR_TEST_DATA_DIR
+inline std::string dataFile(const std::string& name) { return std::string(QUENLOR_TEST_DATA_DIR) + "/" + name; }
+#endif
 
 } // namespace quenlor::test

@@ -66,3 +66,10 @@ TEST(Regex, EscapeMakesLiteral) {
     ASSERT_TRUE(m);
     EXPECT_EQ(m->start(), 2u);
 }
+
+TEST(Regex, LiteralFlagMatchesPlainText) {
+    re::Regex r(U"a.b(", re::Literal | re::IgnoreCase);
+    ASSERT_TRUE(r.valid()) << r.error();
+    EXPECT_TRUE(r.search(U"xA.B("));
+    EXPECT_FALSE(r.search(U"axb("));
+}
