@@ -20,7 +20,8 @@ public:
     explicit LineIndex(std::u32string_view t) : n_(t.size()) {
         starts_.push_back(0);
         for (std::size_t i = 0; i < t.size(); ++i) {
-            if (!text::isLineBreak(t[i])) continue;
+            const char32_t c = t[i];
+            if ((c >= 0x20 && c < 0x85) || (c > 0x85 && c < 0x2028) || c > 0x2029 || !text::isLineBreak(c)) continue;
             ends_.push_back(i);
             std::size_t next = i + 1;
             if (t[i] == U'\r' && next < t.size() && t[next] == U'\n') ++i, ++next;
@@ -88,6 +89,20 @@ re::Regex codePattern(std::u32string_view keywords) {
     return re::Regex(p, re::IgnoreCase | re::Multiline);
 }
 
+// Keywords made of plain words and '|' only. For them a window without a match has no
+// match in any part of it either, so the searches of the nested windows can be skipped.
+bool plainKeywords(std::u32string_view keywords) {
+    static constexpr std::u32string_view meta = U"\\^$.?*+()[]{}#";
+    for (char32_t c : keywords)
+        if (meta.find(c) != std::u32string_view::npos) return false;
+    return true;
+}
+
+struct Keywords {
+    re::Regex rx;
+    bool plain = false;
+};
+
 std::u32string codeIn(const re::Regex& rx, std::u32string_view window, bool first) {
     if (!rx.valid() || window.empty()) return {};
     const std::size_t g = rx.groupCount(); // the code is the last group of the pattern
@@ -100,8 +115,9 @@ std::u32string codeIn(const re::Regex& rx, std::u32string_view window, bool firs
 }
 
 // Code or password near the link at p of the searched copy t.
-std::u32string locate(const re::Regex& rx, std::u32string_view t, const LineIndex& idx, std::size_t p,
+std::u32string locate(const Keywords& kw, std::u32string_view t, const LineIndex& idx, std::size_t p,
                       std::size_t size, int where) {
+    const re::Regex& rx = kw.rx;
     if (!rx.valid()) return {};
     p = std::min(p, t.size());
     const std::size_t bStart = p > size ? p - size : 0;
@@ -119,14 +135,26 @@ std::u32string locate(const re::Regex& rx, std::u32string_view t, const LineInde
         const std::size_t lineEnd = std::max(p, idx.end(L));
         const std::size_t lineStart = std::min(p, idx.start(L));
         auto ownAfter = after.substr(0, std::min(after.size(), lineEnd - p));
-        auto c = codeIn(rx, ownAfter, true);
-        if (!c.empty()) return c;
         const std::size_t ownFrom = std::max(bStart, lineStart);
-        c = codeIn(rx, t.substr(ownFrom, p - ownFrom), false);
+        auto ownBefore = t.substr(ownFrom, p - ownFrom);
+        std::optional<std::u32string> whole[2]; // after-window, before-window
+        if (kw.plain) {
+            whole[0] = codeIn(rx, after, true);
+            whole[1] = codeIn(rx, before, false);
+            if (whole[0]->empty() && whole[1]->empty()) return {};
+        }
+        std::u32string c;
+        if (!kw.plain || !whole[0]->empty()) {
+            c = ownAfter.size() == after.size() && whole[0] ? *whole[0] : codeIn(rx, ownAfter, true);
+            if (!c.empty()) return c;
+        }
+        if (!kw.plain || !whole[1]->empty()) {
+            c = ownBefore.size() == before.size() && whole[1] ? *whole[1] : codeIn(rx, ownBefore, false);
+            if (!c.empty()) return c;
+        }
+        c = whole[0] ? *whole[0] : codeIn(rx, after, true);
         if (!c.empty()) return c;
-        c = codeIn(rx, after, true);
-        if (!c.empty()) return c;
-        return codeIn(rx, before, false);
+        return whole[1] ? *whole[1] : codeIn(rx, before, false);
     }
     }
 }
@@ -315,11 +343,22 @@ std::vector<LinkRecord> getHyperlinksInfo(const std::u32string& text, const Link
     std::vector<std::size_t> positions;
     positions.reserve(hits.size());
     for (const Hit& h : hits) positions.push_back(h.pos);
+    // Without the filter step the text itself serves for codes and remarks.
     std::vector<std::size_t> mapped;
-    const std::u32string copy = filteredCopy(text, positions, stage, report, mapped);
-    const LineIndex idx(copy);
-    const re::Regex codeRx = rule.extraction.empty() ? re::Regex() : codePattern(rule.extraction);
-    const re::Regex pwRx = rule.password.empty() ? re::Regex() : codePattern(rule.password);
+    std::u32string filtered;
+    std::u32string_view copy = text;
+    if (stage.filterOrder != 0) {
+        filtered = filteredCopy(text, positions, stage, report, mapped);
+        copy = filtered;
+    } else {
+        mapped = positions;
+    }
+    const bool needLines = clampMode(rule.remarks, 6) != 0 || clampMode(rule.excLocat, 2) == 0 ||
+                           clampMode(rule.pwLocat, 2) == 0;
+    const LineIndex idx(needLines ? copy : std::u32string_view());
+    Keywords codeKw, pwKw;
+    if (!rule.extraction.empty()) codeKw = {codePattern(rule.extraction), plainKeywords(rule.extraction)};
+    if (!rule.password.empty()) pwKw = {codePattern(rule.password), plainKeywords(rule.password)};
 
     std::vector<LinkRecord> out;
     out.reserve(hits.size());
@@ -328,8 +367,8 @@ std::vector<LinkRecord> getHyperlinksInfo(const std::u32string& text, const Link
         LinkRecord r;
         r.position = hits[i].pos;
         r.link = transform::baseSetupChange(hits[i].link, 2, stage, report);
-        r.code = locate(codeRx, copy, idx, p, INT_CODE_WINDOW, rule.excLocat);
-        std::u32string pw = locate(pwRx, copy, idx, p, INT_PASSWORD_WINDOW, rule.pwLocat);
+        r.code = locate(codeKw, copy, idx, p, INT_CODE_WINDOW, rule.excLocat);
+        std::u32string pw = locate(pwKw, copy, idx, p, INT_PASSWORD_WINDOW, rule.pwLocat);
         if (!pw.empty()) r.remarks = U"解压密码：【" + pw + U"】";
         r.remarks += remarksAt(idx, copy, p, rule.remarks);
         r.type = rule.name;

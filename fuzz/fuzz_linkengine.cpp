@@ -1,0 +1,47 @@
+// Random rules and texts through the link engine: the first bytes pick the rule's
+// numbers, then NUL-separated expression, domain, keywords and text.
+#include "linkcapture/engine.h"
+#include "linkcapture/tablealgo.h"
+#include "ui/strings.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 3) return 0;
+    using namespace quenlor;
+    linkcapture::LinkRule r;
+    r.excLocat = data[0] % 4;
+    r.pwLocat = data[1] % 4;
+    r.remarks = data[2] % 8;
+    std::string rest(reinterpret_cast<const char*>(data + 3), size - 3);
+    std::vector<std::string> parts;
+    std::size_t from = 0;
+    for (int i = 0; i < 4; ++i) {
+        std::size_t nul = rest.find('\0', from);
+        if (nul == std::string::npos) break;
+        parts.push_back(rest.substr(from, nul - from));
+        from = nul + 1;
+    }
+    std::u32string textPart = text::fromUtf8(rest.substr(std::min(from, rest.size())));
+    parts.resize(4);
+    r.expression = text::fromUtf8(parts[0]);
+    r.domain = text::fromUtf8(parts[1]);
+    r.extraction = text::fromUtf8(parts[2]);
+    r.password = text::fromUtf8(parts[3]);
+    r.name = U"F";
+    bool ok = true;
+    auto recs = linkcapture::getHyperlinksInfo(textPart, r, {}, nullptr, &ok);
+    std::vector<linkcapture::LinkRow> rows;
+    for (const auto& rec : recs) {
+        if (rec.position >= textPart.size()) __builtin_trap();
+        rows.push_back({0, rec.link, rec.code, rec.remarks, rec.type});
+    }
+    (void)linkcapture::cleanRepeat(rows);
+    (void)linkcapture::rectifyDomain(r.domain);
+    (void)linkcapture::getRemarks(textPart, data[0] * 7u, r.remarks);
+    (void)linkcapture::stripLineIndent(textPart);
+    return 0;
+}
