@@ -35,8 +35,16 @@ template <std::size_t N> QStringList qlist(const std::array<std::u32string_view,
     return out;
 }
 
-// Width of n average characters of the widget's font plus its frame.
-int charsWidth(const QWidget* w, int n) { return w->fontMetrics().horizontalAdvance(QLatin1Char('0')) * n + 16; }
+// Width of n digits of the widget's font plus its frame.
+int charsWidth(const QWidget* w, int n) { return w->fontMetrics().horizontalAdvance(QLatin1Char('0')) * n + 8; }
+
+// The option rows have to fit the fixed width of the main window: tight spacing.
+QHBoxLayout* makeRow() {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(4);
+    row->setContentsMargins(0, 0, 0, 0);
+    return row;
+}
 
 QComboBox* makeCombo(const QStringList& items, int chars, bool editable, const char* name) {
     auto* c = new QComboBox;
@@ -56,14 +64,16 @@ QSpinBox* makeSpin(int lo, int hi, int step, int value, int chars, const char* n
     s->setRange(lo, hi);
     s->setSingleStep(step);
     s->setValue(value);
-    s->setFixedWidth(charsWidth(s, chars) + 20);
+    s->setFixedWidth(charsWidth(s, chars) + 22);
     return s;
 }
 
+// An entry of the given width in characters; it shares the row's spare width.
 QLineEdit* makeEntry(int chars, const char* name) {
     auto* e = new QLineEdit;
     e->setObjectName(QLatin1String(name));
-    e->setMinimumWidth(charsWidth(e, chars));
+    e->setMinimumWidth(charsWidth(e, chars / 2));
+    e->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return e;
 }
 
@@ -84,6 +94,8 @@ const QString kMessageC =
 
 TextPanel::TextPanel(Host& host, QWidget* parent) : QWidget(parent), host_(host) {
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
     auto* settingsBox = new QGroupBox(QStringLiteral("捕获设定"));
     settingsBox->setObjectName(QStringLiteral("ctrl_groupSetting"));
     buildRows(settingsBox);
@@ -103,9 +115,11 @@ TextPanel::TextPanel(Host& host, QWidget* parent) : QWidget(parent), host_(host)
 
 void TextPanel::buildRows(QWidget* box) {
     auto* rows = new QVBoxLayout(box);
+    rows->setContentsMargins(6, 4, 6, 4);
+    rows->setSpacing(4);
 
     // Row 1: blank lines, indentation, connect mode with separator, numbering.
-    auto* row1 = new QHBoxLayout;
+    auto* row1 = makeRow();
     chkBlankLink_ = makeCheck(QStringLiteral("清空行"), "int_chkBlankLink");
     chkBlankIndent_ = makeCheck(QStringLiteral("清行首空格"), "int_chkBlankIndent");
     comConnectModel_ = makeCombo(qlist(textcapture::LIST_STR_CONNECT_MODELS), 8, false, "ctrl_comConnectModel");
@@ -127,7 +141,7 @@ void TextPanel::buildRows(QWidget* box) {
     rows->addLayout(row1);
 
     // Row 2: HTML cleaning and the interception mode with its two handlings.
-    auto* row2 = new QHBoxLayout;
+    auto* row2 = makeRow();
     chkHtml_ = makeCheck(QStringLiteral("清HTML格式"), "int_chkHtml");
     comInterceptModel_ =
         makeCombo(qlist(textcapture::LIST_STR_INTERCEPT_MODELS), 18, false, "ctrl_comInterceptModel");
@@ -145,22 +159,21 @@ void TextPanel::buildRows(QWidget* box) {
     rows->addLayout(row2);
 
     // Row 3: keywords and line lengths.
-    auto* row3 = new QHBoxLayout;
+    auto* row3 = makeRow();
     textInterceptKey1_ = makeEntry(20, "str_textInterceptKey1");
     textInterceptKey2_ = makeEntry(20, "str_textInterceptKey2");
     spbLenght1_ = makeSpin(textcapture::INT_LENGTH_MIN, textcapture::INT_LENGTH_MAX, 10, 50, 4, "str_spbLenght1");
     spbLenght2_ = makeSpin(textcapture::INT_LENGTH_MIN, textcapture::INT_LENGTH_MAX, 10, 100, 4, "str_spbLenght2");
     row3->addWidget(new QLabel(QStringLiteral("关键字1")));
-    row3->addWidget(textInterceptKey1_);
+    row3->addWidget(textInterceptKey1_, 1);
     row3->addWidget(new QLabel(QStringLiteral("关键字2")));
-    row3->addWidget(textInterceptKey2_);
+    row3->addWidget(textInterceptKey2_, 1);
     row3->addWidget(new QLabel(QStringLiteral("行长度1")));
     row3->addWidget(spbLenght1_);
     row3->addWidget(new QLabel(QStringLiteral("字符")));
     row3->addWidget(new QLabel(QStringLiteral("行长度2")));
     row3->addWidget(spbLenght2_);
     row3->addWidget(new QLabel(QStringLiteral("字符")));
-    row3->addStretch(1);
     rows->addLayout(row3);
 
     host_.createToolTip(chkBlankLink_, QStringLiteral("清除捕获到数据中的空行"));
