@@ -17,6 +17,13 @@ namespace quenlor {
 
 namespace {
 
+// Diagnostics stay on one line.
+std::string oneLine(std::string s) {
+    for (char& c : s)
+        if (c == '\n' || c == '\r') c = ' ';
+    return s;
+}
+
 QString toQ(const std::u32string& s) { return QString::fromUcs4(s.data(), static_cast<qsizetype>(s.size())); }
 
 } // namespace
@@ -87,7 +94,7 @@ void main::handleMethod(const std::u32string& text) {
     try {
         dispatch(text);
     } catch (const std::exception& e) {
-        std::cout << "handleMethod: capture abandoned: " << e.what() << std::endl;
+        std::cout << "handleMethod: capture abandoned: " << oneLine(e.what()) << std::endl;
     } catch (...) {
         std::cout << "handleMethod: capture abandoned: unknown failure" << std::endl;
     }

@@ -55,7 +55,7 @@ TEST(Dispatch, ListenerDeliversChangesThroughTheEventLoop) {
 TEST(Dispatch, FailureInsideOneDispatchKeepsListening) {
     ShellFixture f;
     f.extra = [](const std::u32string& t) {
-        if (t == U"boom") throw std::runtime_error("broken rule");
+        if (t == U"boom") throw std::runtime_error("broken\nrule");
     };
     main w(f.deps());
     w.show();
