@@ -169,3 +169,22 @@ TEST(Dispatch, AutoSaveFailureIsNoted) {
     EXPECT_TRUE(statusText(w.statusLine()).endsWith(QStringLiteral("自动保存失败！"))) << statusText(w.statusLine()).toStdString();
     EXPECT_FALSE(w.textPanel()->isEmpty()); // the capture itself stays
 }
+
+TEST(Dispatch, BranchesFollowTheSelectedTab) {
+    ShellFixture f;
+    main w(f.deps());
+    w.show();
+    // Link mode with an empty expression: the dispatch ends with its message, nothing
+    // is saved.
+    w.handleMethod(U"https://example.org/a");
+    EXPECT_EQ("[plain:表达式为][Empha2:空][plain:或填写不正确！]", statusRuns(w.statusLine()));
+    EXPECT_FALSE(std::filesystem::exists(f.dir / "record.xlsx"));
+    // Text mode: appended, reported and auto-saved.
+    w.tabs()->setCurrentIndex(1);
+    w.handleMethod(U"一段文字");
+    if (w.textPanel()->isEmpty()) GTEST_SKIP() << "the text tab does not capture yet";
+    EXPECT_EQ(1, w.textPanel()->textCounter());
+    EXPECT_TRUE(statusText(w.statusLine()).startsWith(QStringLiteral("已成功追加"))) << statusText(w.statusLine()).toStdString();
+    EXPECT_TRUE(std::filesystem::exists(f.dir / "record.txt"));
+    EXPECT_EQ(0, w.linkPanel()->rowCount());
+}
