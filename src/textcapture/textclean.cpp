@@ -133,12 +133,28 @@ std::optional<KeyMatch> toKey(const std::optional<re::Match>& m) {
     return KeyMatch{m->start(), m->end()};
 }
 
-// The first match at or after from; a keyword that does not compile, or whose search
-// runs over the engine's limits, counts as not found.
-std::optional<KeyMatch> findKey(const re::Regex& key, std::u32string_view text, std::size_t from = 0) {
-    if (!key.valid() || from > text.size()) return std::nullopt;
-    return toKey(key.search(text, from));
-}
+// A keyword of one capture, searched from a position on. A keyword that does not
+// compile counts as not found; one whose search runs over the engine's limits counts as
+// not found from then on, so a pathological expression costs the limit once per capture.
+class Keyword {
+public:
+    explicit Keyword(std::u32string_view pattern) : rx_(pattern, kKeyFlags) {}
+    std::optional<KeyMatch> find(std::u32string_view text, std::size_t from = 0) const {
+        if (overrun_ || !rx_.valid() || from > text.size()) return std::nullopt;
+        re::Status status = re::Status::Ok;
+        auto m = rx_.search(text, from, &status);
+        if (!m && status == re::Status::LimitExceeded) {
+            std::cout << "keyword search over the limits, taken as not found" << std::endl;
+            overrun_ = true;
+        }
+        return toKey(m);
+    }
+    bool valid() const { return rx_.valid(); }
+
+private:
+    re::Regex rx_;
+    mutable bool overrun_ = false;
+};
 
 std::u32string joinLines(const std::vector<std::u32string_view>& lines) {
     std::size_t total = 0;
@@ -153,7 +169,7 @@ std::u32string joinLines(const std::vector<std::u32string_view>& lines) {
 }
 
 std::u32string interceptBlocks(std::u32string_view text, const InterceptOptions& o) {
-    re::Regex k1(o.key1, kKeyFlags), k2(o.key2, kKeyFlags);
+    Keyword k1(o.key1), k2(o.key2);
     // Keyword 1's first match at or after a position; the set of positions where a
     // keyword matches does not depend on where the search starts, so a match found
     // further on stays the answer until the scan passes it.
@@ -162,7 +178,7 @@ std::u32string interceptBlocks(std::u32string_view text, const InterceptOptions&
     auto firstK1 = [&](std::size_t from) -> std::optional<KeyMatch> {
         if (k1Exhausted) return std::nullopt;
         if (k1Cached && k1Cached->start >= from) return k1Cached;
-        k1Cached = findKey(k1, text, from);
+        k1Cached = k1.find(text, from);
         if (!k1Cached) k1Exhausted = true;
         return k1Cached;
     };
@@ -172,7 +188,7 @@ std::u32string interceptBlocks(std::u32string_view text, const InterceptOptions&
     std::size_t pos = 0;
     std::size_t skip = 0; // 1 after an empty match of keyword 2, so the scan moves on
     while (pos + skip <= text.size()) {
-        auto closing = findKey(k2, text, pos + skip);
+        auto closing = k2.find(text, pos + skip);
         if (!closing) break;
         std::u32string_view block = text.substr(pos, closing->end - pos);
         std::optional<KeyMatch> opening = firstK1(pos);
@@ -189,14 +205,14 @@ std::u32string interceptBlocks(std::u32string_view text, const InterceptOptions&
 }
 
 // Every line (LF-delimited) in which keyword 1 finds a match, each line once.
-std::u32string interceptMatchingLines(std::u32string_view text, const re::Regex& key) {
+std::u32string interceptMatchingLines(std::u32string_view text, const Keyword& key) {
     std::vector<std::u32string_view> lines;
     if (!key.valid()) return {};
     std::size_t from = 0;
     while (from <= text.size()) {
-        auto m = key.search(text, from);
+        auto m = key.find(text, from);
         if (!m) break;
-        std::size_t s = m->start();
+        std::size_t s = m->start;
         std::size_t lineStart = 0;
         if (s > 0) {
             std::size_t lf = text.rfind(U'\n', s - 1);
@@ -206,7 +222,7 @@ std::u32string interceptMatchingLines(std::u32string_view text, const re::Regex&
         if (lineEnd == std::u32string_view::npos) lineEnd = text.size();
         lines.push_back(text.substr(lineStart, lineEnd - lineStart));
         // Further matches in the same line add nothing; go on with the next line.
-        from = std::max(m->end(), lineEnd + 1);
+        from = std::max(m->end, lineEnd + 1);
     }
     return joinLines(lines);
 }
@@ -262,26 +278,23 @@ std::u32string interceptMatchingKey(std::u32string_view text, const std::optiona
 std::u32string interceptText(std::u32string_view text, const InterceptOptions& o) {
     switch (o.model) {
     case 1: {
-        re::Regex k1(o.key1, kKeyFlags);
-        return interceptMatchingKey(text, findKey(k1, text), std::nullopt, o.includeHandle, o.matchHandle);
+        return interceptMatchingKey(text, Keyword(o.key1).find(text), std::nullopt, o.includeHandle, o.matchHandle);
     }
     case 2: {
-        re::Regex k2(o.key2, kKeyFlags);
-        return interceptMatchingKey(text, std::nullopt, findKey(k2, text), o.includeHandle, o.matchHandle);
+        return interceptMatchingKey(text, std::nullopt, Keyword(o.key2).find(text), o.includeHandle, o.matchHandle);
     }
     case 3: {
-        re::Regex k1(o.key1, kKeyFlags), k2(o.key2, kKeyFlags);
-        return interceptMatchingKey(text, findKey(k1, text), findKey(k2, text), o.includeHandle, o.matchHandle,
+        return interceptMatchingKey(text, Keyword(o.key1).find(text), Keyword(o.key2).find(text), o.includeHandle, o.matchHandle,
                                     true);
     }
     case 4: return interceptBlocks(text, o);
-    case 5: return interceptMatchingLines(text, re::Regex(o.key1, kKeyFlags));
+    case 5: return interceptMatchingLines(text, Keyword(o.key1));
     case 6: {
-        re::Regex k1(o.key1, kKeyFlags);
+        Keyword k1(o.key1);
         std::vector<std::u32string> lines = text::splitLines(text);
         std::vector<std::u32string_view> kept;
         for (const auto& line : lines)
-            if (!findKey(k1, line)) kept.push_back(line);
+            if (!k1.find(line)) kept.push_back(line);
         return joinLines(kept);
     }
     case 7:

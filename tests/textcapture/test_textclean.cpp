@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
 namespace quenlor {
@@ -111,6 +110,18 @@ TEST(BadInput, LargeAndPathologicalInputs) {
     o.model = 5;
     o.key1 = U"";
     EXPECT_EQ(interceptText(chapters, o), chapters);
+}
+
+// A keyword whose search runs over the engine's limits counts as not found: every line
+// is kept.
+TEST(BadInput, BacktrackingKeywordCountsAsNotFound) {
+    std::u32string line(40, U'a');
+    std::u32string text;
+    for (int i = 0; i < 2000; ++i) text += line + U"\n";
+    InterceptOptions o;
+    o.model = 6;
+    o.key1 = U"(a|aa)+[^a]";
+    EXPECT_EQ(interceptText(text, o), text.substr(0, text.size() - 1));
 }
 
 TEST(BadInput, HugeDocumentWithBody) {
