@@ -13,6 +13,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -30,7 +31,7 @@ std::u32string fromQ(const QString& s) {
 QString toQ(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<int>(utf8.size())); }
 
 // Width of n average characters, the unit in which the fields are sized.
-int chars(const QWidget* w, int n) { return w->fontMetrics().horizontalAdvance(QLatin1Char('0')) * n + 12; }
+int chars(const QWidget* w, int n) { return w->fontMetrics().averageCharWidth() * n + 8; }
 
 template <std::size_t N> void fillCombo(QComboBox* box, const std::array<std::string_view, N>& values) {
     for (std::string_view v : values) box->addItem(toQ(v));
@@ -66,7 +67,7 @@ QWidget* RulePanel::buildSingleTab() {
     auto combo = [page](int width) {
         auto* c = new QComboBox(page);
         c->setEditable(false);
-        c->setFixedWidth(chars(c, width));
+        c->setFixedWidth(chars(c, width) + 22); // room for the arrow
         return c;
     };
     auto entry = [page, this](int width) {
@@ -77,22 +78,29 @@ QWidget* RulePanel::buildSingleTab() {
     };
 
     // First two rows, left part.
-    auto* top = new QGridLayout;
-    top->setHorizontalSpacing(4);
-    top->setVerticalSpacing(2);
+    auto* top = new QVBoxLayout;
+    top->setSpacing(2);
+    auto* row1 = new QHBoxLayout;
+    auto* row2 = new QHBoxLayout;
+    row1->setSpacing(4);
+    row2->setSpacing(4);
     ctrl_comboScreen = combo(12);
     ctrl_entryExpression = entry(33);
     ctrl_entryDomain = entry(30);
     ctrl_comboRemarks = combo(10);
     fillCombo(ctrl_comboRemarks, constant::LIST_STR_COMBOBOX_REMARKS);
-    top->addWidget(label("链接筛选"), 0, 0);
-    top->addWidget(ctrl_comboScreen, 0, 1);
-    top->addWidget(label("表达式"), 0, 2);
-    top->addWidget(ctrl_entryExpression, 0, 3);
-    top->addWidget(label("域名省略"), 1, 0);
-    top->addWidget(ctrl_entryDomain, 1, 1, 1, 2);
-    top->addWidget(label("备注提取方式"), 1, 2, Qt::AlignRight);
-    top->addWidget(ctrl_comboRemarks, 1, 3, Qt::AlignLeft);
+    row1->addWidget(label("链接筛选"));
+    row1->addWidget(ctrl_comboScreen);
+    row1->addWidget(label("表达式"));
+    row1->addWidget(ctrl_entryExpression);
+    row1->addStretch(1);
+    row2->addWidget(label("域名省略"));
+    row2->addWidget(ctrl_entryDomain);
+    row2->addWidget(label("备注提取方式"));
+    row2->addWidget(ctrl_comboRemarks);
+    row2->addStretch(1);
+    top->addLayout(row1);
+    top->addLayout(row2);
     grid->addLayout(top, 0, 0);
 
     // Right of the first two rows: the rule's note.
