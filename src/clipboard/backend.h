@@ -44,6 +44,12 @@ public:
     // True when the current content is marked secret by a password manager. Called
     // with the clipboard closed.
     virtual bool isSecret() { return false; }
+    // False for the in-process clipboard of tests (and of builds without a display).
+    virtual bool isSystemClipboard() const { return false; }
+    // True when what the program writes is served by this process and vanishes with it
+    // (X11); serveUntilReplaced() then blocks until another program takes the clipboard.
+    virtual bool servesOwnContent() const { return false; }
+    virtual void serveUntilReplaced() {}
 };
 
 // Win32 on Windows, X11 when a display is set and reachable, memory otherwise.

@@ -250,17 +250,43 @@ std::optional<std::u32string> HtmlClipboard::GetSource(bool refresh) {
     return getField(&HtmlClipboard::source, refresh);
 }
 
+namespace {
+struct Placed {
+    std::string doc, source;
+    std::size_t fs = 0, fe = 0, ss = 0, se = 0;
+};
+std::optional<Placed> place(const std::u32string& fragmentText, const std::optional<std::u32string>& selectionText,
+                            const std::optional<std::u32string>& htmlText,
+                            const std::optional<std::u32string>& sourceText) {
+    Placed p;
+    std::string frag = utf::toUtf8(fragmentText);
+    std::string sel = selectionText ? utf::toUtf8(*selectionText) : frag;
+    p.doc = htmlText ? utf::toUtf8(*htmlText) : defaultDocument(frag);
+    p.source = sourceText ? utf::toUtf8(*sourceText) : std::string(HtmlClipboard::DEFAULT_SOURCE);
+    p.fs = p.doc.find(frag);
+    p.ss = p.doc.find(sel);
+    if (p.fs == std::string::npos || p.ss == std::string::npos) return std::nullopt;
+    p.fe = p.fs + frag.size();
+    p.se = p.ss + sel.size();
+    return p;
+}
+} // namespace
+
 bool HtmlClipboard::PutFragment(const std::u32string& fragmentText, const std::optional<std::u32string>& selectionText,
                                 const std::optional<std::u32string>& htmlText,
                                 const std::optional<std::u32string>& sourceText) {
-    std::string frag = utf::toUtf8(fragmentText);
-    std::string sel = selectionText ? utf::toUtf8(*selectionText) : frag;
-    std::string doc = htmlText ? utf::toUtf8(*htmlText) : defaultDocument(frag);
-    std::string src = sourceText ? utf::toUtf8(*sourceText) : std::string(DEFAULT_SOURCE);
-    std::size_t fs = doc.find(frag);
-    std::size_t ss = doc.find(sel);
-    if (fs == std::string::npos || ss == std::string::npos) return false;
-    return PutToClipboard(doc, fs, fs + frag.size(), ss, ss + sel.size(), src);
+    std::optional<Placed> p = place(fragmentText, selectionText, htmlText, sourceText);
+    if (!p) return false;
+    return PutToClipboard(p->doc, p->fs, p->fe, p->ss, p->se, p->source);
+}
+
+std::string HtmlClipboard::EncodeFragment(const std::u32string& fragmentText,
+                                          const std::optional<std::u32string>& selectionText,
+                                          const std::optional<std::u32string>& htmlText,
+                                          const std::optional<std::u32string>& sourceText) {
+    std::optional<Placed> p = place(fragmentText, selectionText, htmlText, sourceText);
+    if (!p) return {};
+    return EncodeClipboardSource(p->doc, p->fs, p->fe, p->ss, p->se, p->source);
 }
 
 bool HtmlClipboard::PutToClipboard(const std::string& htmlUtf8, std::size_t fragmentStart, std::size_t fragmentEnd,

@@ -79,6 +79,11 @@ public:
     bool PutFragment(const std::u32string& fragment, const std::optional<std::u32string>& selection = std::nullopt,
                      const std::optional<std::u32string>& html = std::nullopt,
                      const std::optional<std::u32string>& source = std::nullopt);
+    // The entry PutFragment writes, without writing it (empty when it cannot be built).
+    static std::string EncodeFragment(const std::u32string& fragment,
+                                      const std::optional<std::u32string>& selection = std::nullopt,
+                                      const std::optional<std::u32string>& html = std::nullopt,
+                                      const std::optional<std::u32string>& source = std::nullopt);
     // Opens, empties, puts the encoded entry as the only entry, closes (also after a
     // failure). Offsets are byte offsets into the UTF-8 document.
     bool PutToClipboard(const std::string& htmlUtf8, std::size_t fragmentStart, std::size_t fragmentEnd,

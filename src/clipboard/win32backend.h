@@ -20,6 +20,7 @@ public:
     // "ExcludeClipboardContentFromMonitorProcessing" or "Clipboard Viewer Ignore" is
     // on the clipboard.
     bool isSecret() override;
+    bool isSystemClipboard() const override { return true; }
 };
 
 } // namespace quenlor::clipboard

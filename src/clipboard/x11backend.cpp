@@ -286,6 +286,7 @@ bool X11Backend::isSecret() {
 }
 
 void X11Backend::serveUntilReplaced() {
+    // Only what this process published keeps it alive.
     if (x11::SelectionOwner* owner = x11::SelectionOwner::existing()) owner->waitUntilLost();
 }
 

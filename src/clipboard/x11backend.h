@@ -28,8 +28,10 @@ public:
     // The owner offers x-kde-passwordManagerHint with the value "secret".
     bool isSecret() override;
 
+    bool isSystemClipboard() const override { return true; }
+    bool servesOwnContent() const override { return true; }
     // Blocks while the program owns CLIPBOARD (for a process that only serves a copy).
-    static void serveUntilReplaced();
+    void serveUntilReplaced() override;
 
 private:
     X11Backend() = default;

@@ -55,7 +55,8 @@ private:
 void xclipIn(const std::string& bytes, const std::string& target = "UTF8_STRING") {
     OwnerWatch watch;
     xcb_window_t before = watch.owner();
-    std::string cmd = "xclip -selection clipboard -t '" + target + "' -i";
+    // xclip stays behind serving the copy: it must not hold this process's output open.
+    std::string cmd = "xclip -selection clipboard -t '" + target + "' -i >/dev/null 2>&1";
     FILE* p = popen(cmd.c_str(), "w");
     ASSERT_TRUE(p);
     ASSERT_EQ(bytes.size(), std::fwrite(bytes.data(), 1, bytes.size(), p));
@@ -205,7 +206,7 @@ TEST(X11Clipboard, SecretContentIsNotDispatched) {
     listener.start();
     std::this_thread::sleep_for(100ms);
 
-    std::string cmd = std::string("'") + offer + "' hunter2 x-kde-passwordManagerHint secret";
+    std::string cmd = std::string("'") + offer + "' hunter2 x-kde-passwordManagerHint secret 2>/dev/null";
     FILE* server = popen(cmd.c_str(), "r");
     ASSERT_TRUE(server);
     char line[32] = {};

@@ -22,6 +22,6 @@ int main(int argc, char** argv) {
     if (!ok) return 1;
     std::printf("ready\n");
     std::fflush(stdout);
-    X11Backend::serveUntilReplaced();
+    b->serveUntilReplaced();
     return 0;
 }
