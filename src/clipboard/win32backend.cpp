@@ -2,6 +2,7 @@
 
 #include "clipboard/utf.h"
 
+// After the module's headers: windows.h defines the error names as macros of the same value.
 #include <windows.h>
 
 #include <cstring>

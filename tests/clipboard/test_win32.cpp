@@ -1,0 +1,133 @@
+// The Windows clipboard backend against the real API (run under Wine by
+// scripts/wine-tests.sh).
+#include "clipboard/access.h"
+#include "clipboard/htmlclipboard.h"
+#include "clipboard/listener.h"
+#include "clipboard/win32backend.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+using namespace quenlor::clipboard;
+using namespace std::chrono_literals;
+
+TEST(Win32Clipboard, UnicodeTextWithChineseAndCrLf) {
+    Win32Backend b;
+    const std::u32string text = U"第一行\r\n第二行 😀\r\n\tend";
+    ASSERT_TRUE(setClipboard(b, text));
+    EXPECT_EQ(text, getClipboard(b));
+    EXPECT_EQ(text, getClipboardText(b, true)); // no HTML entry: the plain text
+    ASSERT_TRUE(setClipboard(b, U""));
+    EXPECT_EQ(U"", getClipboard(b));
+}
+
+TEST(Win32Clipboard, HtmlFormatRegisteredWrittenAndRead) {
+    Win32Backend b;
+    std::uint32_t id = b.registerFormat("HTML Format");
+    EXPECT_GE(id, 0xC000u);
+    EXPECT_EQ(id, b.registerFormat("HTML Format"));
+    ASSERT_TRUE(PutHtml(b, U"<p>中文 <b>粗</b></p>"));
+    EXPECT_TRUE(HasHtml(b));
+    EXPECT_EQ(U"<p>中文 <b>粗</b></p>", GetHtml(b).value_or(U"<none>"));
+    EXPECT_EQ(U"<p>中文 <b>粗</b></p>", getClipboardText(b, true));
+    // The raw bytes are exactly the encoded entry.
+    ASSERT_TRUE(b.open());
+    std::optional<std::string> raw = b.getData(id);
+    b.close();
+    ASSERT_TRUE(raw.has_value());
+    EXPECT_EQ(HtmlClipboard::EncodeFragment(U"<p>中文 <b>粗</b></p>"), *raw);
+}
+
+TEST(Win32Clipboard, FormatListInClipboardOrder) {
+    Win32Backend b;
+    std::uint32_t html = b.registerFormat("HTML Format");
+    ASSERT_TRUE(b.open());
+    ASSERT_TRUE(b.empty());
+    ASSERT_TRUE(b.setData(html, "x"));
+    ASSERT_TRUE(b.setUnicodeText(U"x"));
+    ASSERT_TRUE(b.close());
+    ASSERT_TRUE(b.open());
+    std::vector<std::uint32_t> formats = b.formats();
+    b.close();
+    auto at = [&](std::uint32_t f) { return std::find(formats.begin(), formats.end(), f) - formats.begin(); };
+    ASSERT_LT(at(html), static_cast<long long>(formats.size()));
+    ASSERT_LT(at(CF_UNICODETEXT), static_cast<long long>(formats.size()));
+    EXPECT_LT(at(html), at(CF_UNICODETEXT));
+}
+
+TEST(Win32Clipboard, SecondCloseFailsWith1418) {
+    Win32Backend b;
+    ASSERT_TRUE(b.open());
+    ASSERT_TRUE(b.close());
+    EXPECT_FALSE(b.close());
+    EXPECT_EQ(1418u, b.lastError()); // ERROR_CLIPBOARD_NOT_OPEN
+}
+
+TEST(Win32Clipboard, SequenceNumberMovesOnWrite) {
+    Win32Backend b;
+    std::uint64_t before = b.sequenceNumber();
+    ASSERT_TRUE(setClipboard(b, U"moved"));
+    EXPECT_NE(before, b.sequenceNumber());
+}
+
+TEST(Win32Clipboard, ExclusionFormatMarksSecret) {
+    Win32Backend b;
+    ASSERT_TRUE(setClipboard(b, U"plain"));
+    EXPECT_FALSE(b.isSecret());
+    std::uint32_t hint = b.registerFormat("ExcludeClipboardContentFromMonitorProcessing");
+    ASSERT_TRUE(b.open());
+    ASSERT_TRUE(b.empty());
+    ASSERT_TRUE(b.setUnicodeText(U"hunter2"));
+    ASSERT_TRUE(b.setData(hint, ""));
+    ASSERT_TRUE(b.close());
+    EXPECT_TRUE(b.isSecret());
+}
+
+namespace {
+class QueuePoster : public Poster {
+public:
+    void post(std::shared_ptr<Request> r) override {
+        {
+            std::lock_guard l(m);
+            queue.push_back(std::move(r));
+        }
+        cv.notify_all();
+    }
+    std::optional<std::u32string> dispatchNext(std::chrono::milliseconds wait) {
+        std::unique_lock l(m);
+        if (!cv.wait_for(l, wait, [&] { return !queue.empty(); })) return std::nullopt;
+        auto r = queue.front();
+        queue.pop_front();
+        l.unlock();
+        if (!r->begin()) return std::nullopt;
+        std::u32string t = r->text();
+        r->finish();
+        return t;
+    }
+
+private:
+    std::mutex m;
+    std::condition_variable cv;
+    std::deque<std::shared_ptr<Request>> queue;
+};
+} // namespace
+
+TEST(Win32Clipboard, ListenerSeesAWriteFromAnotherThread) {
+    Win32Backend listenerBackend, writer;
+    ASSERT_TRUE(setClipboard(writer, U"before"));
+    QueuePoster poster;
+    std::atomic<bool> formatted{false};
+    captureClipboard listener(listenerBackend, poster, formatted, 20ms);
+    listener.start();
+    std::this_thread::sleep_for(200ms);
+    std::thread([&] { ASSERT_TRUE(setClipboard(writer, U"之后\r\n")); }).join();
+    EXPECT_EQ(U"之后\r\n", poster.dispatchNext(10s).value_or(U"<nothing>"));
+    listener.stop();
+}
