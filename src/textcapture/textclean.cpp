@@ -229,7 +229,21 @@ std::u32string interceptMatchingLines(std::u32string_view text, const Keyword& k
 
 } // namespace
 
+// True when the text holds something that looks like a tag: "<" followed by a letter,
+// "/", "!" or "?". Plain text has nothing to clean.
+static bool hasMarkup(std::u32string_view text) {
+    for (std::size_t i = text.find(U'<'); i != std::u32string_view::npos && i + 1 < text.size();
+         i = text.find(U'<', i + 1)) {
+        char32_t c = text[i + 1];
+        if ((c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || c == U'/' || c == U'!' || c == U'?') return true;
+    }
+    return false;
+}
+
 std::u32string getHtml2Text(std::u32string_view html) {
+    // Without any tag the text is not markup: collapsing its white space would only run a
+    // copied chapter's paragraphs into one line.
+    if (!hasMarkup(html)) return std::u32string(html);
     std::u32string text;
     if (auto body = serializedBody(html))
         text = std::move(*body);
