@@ -4,6 +4,7 @@
 #include <pcre2.h>
 
 #include <atomic>
+#include <vector>
 
 namespace quenlor::re {
 
@@ -108,19 +109,35 @@ Match toMatch(pcre2_match_data* md, std::size_t groups) {
     return m;
 }
 
+// Match data and match context are reused per thread: creating them for every search
+// costs more than a short match.
+struct ThreadContexts {
+    pcre2_match_context* mctx = nullptr;
+    std::vector<pcre2_match_data*> data; // by number of capture pairs
+    ThreadContexts() { mctx = pcre2_match_context_create(nullptr); }
+    ~ThreadContexts() {
+        for (auto* d : data)
+            if (d) pcre2_match_data_free(d);
+        pcre2_match_context_free(mctx);
+    }
+};
+thread_local ThreadContexts t_contexts;
+
 struct Contexts {
     pcre2_match_data* md;
     pcre2_match_context* mctx;
     explicit Contexts(pcre2_code* code) {
-        md = pcre2_match_data_create_from_pattern(code, nullptr);
-        mctx = pcre2_match_context_create(nullptr);
+        uint32_t captures = 0;
+        pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &captures);
+        std::size_t pairs = captures + 1;
+        auto& slot = t_contexts.data;
+        if (slot.size() <= pairs) slot.resize(pairs + 1, nullptr);
+        if (!slot[pairs]) slot[pairs] = pcre2_match_data_create(static_cast<uint32_t>(pairs), nullptr);
+        md = slot[pairs];
+        mctx = t_contexts.mctx;
         pcre2_set_match_limit(mctx, g_matchLimit.load());
         pcre2_set_depth_limit(mctx, g_matchLimit.load());
         pcre2_set_heap_limit(mctx, g_depthLimitKiB.load());
-    }
-    ~Contexts() {
-        pcre2_match_data_free(md);
-        pcre2_match_context_free(mctx);
     }
 };
 
