@@ -2,6 +2,7 @@
 // The platform clipboard, with the operations and error codes of the Windows clipboard.
 // Backends: win32 (the real API), x11 (xcb) and memory (tests), one file each; the
 // build picks the factory.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -41,6 +42,12 @@ public:
     // A counter that moves whenever the content may have changed (change gating). Cheap:
     // it never waits and needs no open clipboard.
     virtual std::uint64_t sequenceNumber() = 0;
+    // Change events, so that listening costs nothing while nothing changes: blocks until
+    // sequenceNumber() differs from seen, the timeout passes or interruptChangeWait() is
+    // called (from any thread). Backends without change events return false at once and
+    // the listener polls.
+    virtual bool waitForChange(std::uint64_t seen, std::chrono::milliseconds timeout) { return false; }
+    virtual void interruptChangeWait() {}
     // True when the current content is marked secret by a password manager. Called
     // with the clipboard closed.
     virtual bool isSecret() { return false; }

@@ -61,17 +61,25 @@ struct captureClipboard::State {
 };
 
 void captureClipboard::State::loop(std::shared_ptr<Run> r) {
+    std::uint64_t lastSeq = 0;
+    bool lastFormat = false;
+    bool lastOk = false;
     auto pause = [&] {
-        std::unique_lock l(r->m);
-        r->cv.wait_for(l, interval, [&] { return !r->running.load(); });
+        {
+            std::unique_lock l(r->m);
+            r->cv.wait_for(l, interval, [&] { return !r->running.load(); });
+        }
+        // Nothing to re-read: sleep until the clipboard changes (or a stop, or a change
+        // of the format flag wakes us), where the backend can tell.
+        if (r->running && lastOk && formatFlag.load() == lastFormat) backend.waitForChange(lastSeq, 10 * interval);
     };
     // The sequence number is taken before each read: a change during the read moves it
     // again, so the next tick reads once more.
-    std::uint64_t lastSeq = backend.sequenceNumber();
-    bool lastFormat = formatFlag.load();
+    lastSeq = backend.sequenceNumber();
+    lastFormat = formatFlag.load();
     ReadResult first = readClipboardText(backend, lastFormat, &r->running);
     std::u32string previous = first.text;
-    bool lastOk = first.ok;
+    lastOk = first.ok;
 
     while (r->running) {
         std::uint64_t seq = backend.sequenceNumber();
@@ -118,6 +126,7 @@ void captureClipboard::stop() {
         s_->run->running = false;
     }
     s_->run->cv.notify_all();
+    s_->backend.interruptChangeWait();
     if (s_->thread.joinable()) {
         // A poster that stops the listener from the listener thread itself must not
         // join its own thread.
@@ -127,6 +136,8 @@ void captureClipboard::stop() {
             s_->thread.join();
     }
 }
+
+void captureClipboard::formatChanged() { s_->backend.interruptChangeWait(); }
 
 bool captureClipboard::running() const {
     std::lock_guard c(s_->controlMutex);

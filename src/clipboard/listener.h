@@ -34,7 +34,9 @@ public:
 // have changed (the backend's sequence number moved, the format flag changed, or the
 // previous read failed) it reads the text; a text that differs from the previous one
 // is posted and waited for until dispatched or stopped. Content marked secret counts
-// as no change. A listener may be started again after a stop.
+// as no change. Where the backend reports changes as events (X11), the thread sleeps
+// between changes instead of waking every interval. A listener may be started again
+// after a stop.
 class captureClipboard {
 public:
     // backend is used only by the listener thread while it runs; formatFlag is the
@@ -49,6 +51,9 @@ public:
     // progress; never waits on the GUI thread, so it may be called from a dispatch.
     void stop();
     bool running() const;
+    // Call after changing formatFlag: a listener idle on change events re-reads at once
+    // (without the call it notices within ten poll intervals).
+    void formatChanged();
     struct State;
 
 private:

@@ -5,6 +5,9 @@
 #include "clipboard/x11owner.h"
 #include "clipboard/x11reader.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -109,7 +112,28 @@ bool requireOpen() {
 std::unique_ptr<X11Backend> X11Backend::create() {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display || !Reader::forThisThread()) return nullptr;
-    return std::unique_ptr<X11Backend>(new X11Backend());
+    std::unique_ptr<X11Backend> b(new X11Backend());
+    if (pipe2(b->wakeFds_, O_NONBLOCK | O_CLOEXEC) != 0) b->wakeFds_[0] = b->wakeFds_[1] = -1;
+    return b;
+}
+
+X11Backend::~X11Backend() {
+    for (int fd : wakeFds_)
+        if (fd >= 0) ::close(fd);
+}
+
+bool X11Backend::waitForChange(std::uint64_t seen, std::chrono::milliseconds timeout) {
+    Reader* r = Reader::forThisThread();
+    if (!r || !r->hasChangeEvents() || wakeFds_[0] < 0) return false;
+    r->waitForChange(seen, timeout, wakeFds_[0]);
+    return true;
+}
+
+void X11Backend::interruptChangeWait() {
+    if (wakeFds_[1] < 0) return;
+    char c = 'w';
+    ssize_t n = ::write(wakeFds_[1], &c, 1);
+    (void)n;
 }
 
 bool X11Backend::open() {

@@ -25,6 +25,10 @@ public:
     bool empty() override;
     bool setUnicodeText(const std::u32string& text) override;
     std::uint64_t sequenceNumber() override;
+    // Waits on the calling thread's connection for an XFixes owner change.
+    bool waitForChange(std::uint64_t seen, std::chrono::milliseconds timeout) override;
+    void interruptChangeWait() override;
+    ~X11Backend() override;
     // The owner offers x-kde-passwordManagerHint with the value "secret".
     bool isSecret() override;
 
@@ -35,6 +39,7 @@ public:
 
 private:
     X11Backend() = default;
+    int wakeFds_[2] = {-1, -1};
 };
 
 } // namespace quenlor::clipboard

@@ -3,6 +3,7 @@
 #include <xcb/xfixes.h>
 
 #include <poll.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -106,6 +107,23 @@ std::uint64_t Reader::changes() {
         std::free(ev);
     }
     return changes_;
+}
+
+void Reader::waitForChange(std::uint64_t seen, std::chrono::milliseconds timeout, int wakeFd) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    // changes() reads everything the socket holds, so poll() sees each new event.
+    while (changes() == seen && !xcb_connection_has_error(c_)) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return;
+        pollfd fds[2] = {{xcb_get_file_descriptor(c_), POLLIN, 0}, {wakeFd, POLLIN, 0}};
+        poll(fds, wakeFd >= 0 ? 2 : 1, static_cast<int>(left.count()) + 1);
+        if (wakeFd >= 0 && (fds[1].revents & POLLIN)) {
+            char buf[64];
+            while (::read(wakeFd, buf, sizeof buf) > 0) {
+            }
+            return;
+        }
+    }
 }
 
 xcb_generic_event_t* Reader::waitEvent(std::chrono::steady_clock::time_point deadline) {

@@ -36,6 +36,9 @@ public:
     // Counts CLIPBOARD owner changes reported by XFixes (without XFixes: moves on every
     // call). Never waits.
     std::uint64_t changes();
+    bool hasChangeEvents() const { return xfixes_; }
+    // Waits until changes() moves past seen, the timeout passes or wakeFd is readable.
+    void waitForChange(std::uint64_t seen, std::chrono::milliseconds timeout, int wakeFd);
 
 private:
     Reader() = default;

@@ -20,14 +20,16 @@ namespace {
 class TickingBackend : public MemoryBackend {
 public:
     std::uint64_t sequenceNumber() override {
+        std::uint64_t value = MemoryBackend::sequenceNumber();
         {
             std::lock_guard l(m);
             ++ticks;
         }
         cv.notify_all();
-        return MemoryBackend::sequenceNumber();
+        return value;
     }
-    // Waits until n more ticks have begun (each tick starts with the sequence number).
+    // Waits until n more ticks have taken the sequence number (each tick starts so; the
+    // first is taken before the listener's first read).
     void waitTicks(int n) { waitUntilTick(tickCount() + n); }
     void waitUntilTick(int target) {
         std::unique_lock l(m);
@@ -40,8 +42,19 @@ public:
     // A storm of error 5 on every read of a format's data.
     std::atomic<bool> storm{false};
     std::optional<std::string> getData(std::uint32_t format) override {
-        if (storm) return std::nullopt;
+        if (storm) {
+            {
+                std::lock_guard l(m);
+                ++stormReads;
+            }
+            cv.notify_all();
+            return std::nullopt;
+        }
         return MemoryBackend::getData(format);
+    }
+    void waitForStormReads(int n) {
+        std::unique_lock l(m);
+        ASSERT_TRUE(cv.wait_for(l, 30s, [&] { return stormReads >= n; })) << "no read into the storm";
     }
     std::uint32_t lastError() const override { return storm ? ERROR_ACCESS_DENIED : MemoryBackend::lastError(); }
 
@@ -49,6 +62,7 @@ private:
     std::mutex m;
     std::condition_variable cv;
     int ticks = 0;
+    int stormReads = 0;
 };
 
 class QueuePoster : public Poster {
@@ -210,9 +224,8 @@ TEST_F(ListenerTest, StopDuringARetryStorm) {
     listener.start();
     backend.waitTicks(2);
     backend.storm = true;
-    int tick = backend.tickCount();
     backend.putHtml(entryFor("<b>g</b>"), U"g");
-    backend.waitUntilTick(tick + 1); // the tick that reads into the storm has begun
+    backend.waitForStormReads(3); // the listener retries
     listener.stop(); // returns: the storm's retries end on the stop
     EXPECT_FALSE(listener.running());
     while (auto r = poster.take(0ms)) EXPECT_FALSE(r->begin());
@@ -222,19 +235,25 @@ TEST_F(ListenerTest, ThousandStartStopCycles) {
     int delivered = 0;
     for (int i = 0; i < 1000; ++i) {
         listener.start();
-        backend.putText(std::u32string(U"text ") + static_cast<char32_t>(U'0' + i % 10));
-        if (i % 3 == 0) {
-            if (auto r = poster.take(1ms); r && r->begin()) {
+        const std::u32string text = U"text " + std::u32string(1, static_cast<char32_t>(U'0' + i % 10));
+        if (i % 10 == 0) { // now and then the change is dispatched before the stop
+            backend.waitTicks(2);
+            backend.putText(text + U"!");
+            auto r = poster.take();
+            ASSERT_TRUE(r) << "cycle " << i;
+            if (r->begin()) {
                 ++delivered;
                 r->finish();
             }
+        } else {
+            backend.putText(text);
         }
         listener.stop();
         // Nothing posted by a stopped listener is delivered.
         while (auto r = poster.take(0ms)) EXPECT_FALSE(r->begin()) << "cycle " << i;
     }
     EXPECT_FALSE(listener.running());
-    std::cout << "requests delivered during the cycles: " << delivered << "\n";
+    EXPECT_EQ(100, delivered);
 }
 
 TEST(ListenerLifetime, DestroyedWhileWaiting) {
