@@ -109,6 +109,17 @@ private:
     std::deque<std::shared_ptr<Request>> queue;
 };
 
+// Starts the helper that owns CLIPBOARD (see x11_offer.cpp) and waits until it does.
+FILE* startOffer(const std::string& args) {
+    const char* offer = std::getenv("QUENLOR_X11_OFFER");
+    if (!offer) return nullptr;
+    std::string cmd = std::string("'") + offer + "' " + args + " 2>/dev/null";
+    FILE* server = popen(cmd.c_str(), "r");
+    char line[32] = {};
+    if (!server || !std::fgets(line, sizeof line, server) || std::string(line) != "ready\n") return nullptr;
+    return server;
+}
+
 #define NEED_DISPLAY()                                                                 \
     if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY"; \
     auto backend = X11Backend::create();                                               \
@@ -196,8 +207,6 @@ TEST(X11Clipboard, ListenerNoticesACopyWithinTwoPollIntervals) {
 
 TEST(X11Clipboard, SecretContentIsNotDispatched) {
     NEED_DISPLAY();
-    const char* offer = std::getenv("QUENLOR_X11_OFFER");
-    ASSERT_TRUE(offer) << "QUENLOR_X11_OFFER not set";
     xclipIn("before");
     auto listenerBackend = X11Backend::create();
     QueuePoster poster;
@@ -206,12 +215,8 @@ TEST(X11Clipboard, SecretContentIsNotDispatched) {
     listener.start();
     std::this_thread::sleep_for(100ms);
 
-    std::string cmd = std::string("'") + offer + "' hunter2 x-kde-passwordManagerHint secret 2>/dev/null";
-    FILE* server = popen(cmd.c_str(), "r");
-    ASSERT_TRUE(server);
-    char line[32] = {};
-    ASSERT_TRUE(std::fgets(line, sizeof line, server));
-    ASSERT_STREQ("ready\n", line);
+    FILE* server = startOffer("hunter2 x-kde-passwordManagerHint secret");
+    ASSERT_TRUE(server) << "the offering client did not start";
     EXPECT_TRUE(b.isSecret());
     EXPECT_EQ(U"hunter2", getClipboard(b)); // "捕获" still reads it
     EXPECT_FALSE(poster.dispatchNext(500ms).has_value());
@@ -221,4 +226,31 @@ TEST(X11Clipboard, SecretContentIsNotDispatched) {
     EXPECT_FALSE(b.isSecret());
     EXPECT_EQ(U"after", poster.dispatchNext(2s).value_or(U"<nothing>"));
     listener.stop();
+}
+
+TEST(X11Clipboard, OwnerThatNeverAnswersFailsTheReadInTime) {
+    NEED_DISPLAY();
+    FILE* server = startOffer("--silent");
+    ASSERT_TRUE(server) << "the silent owner did not start";
+    ReadResult r = readClipboard(b);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(U"", r.text);
+    ASSERT_TRUE(b.open());
+    EXPECT_FALSE(b.getUnicodeText().has_value());
+    EXPECT_EQ(ERROR_TIMEOUT, b.lastError());
+    b.close();
+    EXPECT_FALSE(HasHtml(b));
+    // A stop during such a read returns once the read gives up.
+    QueuePoster poster;
+    std::atomic<bool> formatted{true};
+    auto listenerBackend = X11Backend::create();
+    captureClipboard listener(*listenerBackend, poster, formatted, 10ms);
+    listener.start();
+    std::this_thread::sleep_for(50ms);
+    listener.stop();
+    EXPECT_FALSE(listener.running());
+    // Writing still works: the program takes the clipboard over.
+    ASSERT_TRUE(setClipboard(b, U"taken over"));
+    EXPECT_EQ(0, pclose(server));
+    EXPECT_EQ("taken over", xclipOut());
 }
