@@ -61,6 +61,10 @@ main::main(MainDeps deps, QWidget* parent) : QWidget(parent), deps_(std::move(de
     groupLay->setContentsMargins(3, 2, 3, 2);
     stagePanel_ = new StagePanel(*this, groupBox);
     groupLay->addWidget(stagePanel_);
+    // A running listener re-reads the clipboard in the other form at once.
+    connect(stagePanel_, &StagePanel::formatFlagChanged, this, [this](bool) {
+        if (listener_) listener_->formatChanged();
+    });
     root->addWidget(groupBox);
 
     auto* tabsBox = new QWidget(this);

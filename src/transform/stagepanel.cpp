@@ -143,7 +143,10 @@ StagePanel::StagePanel(Host& host, QWidget* parent) : QGroupBox(QStringLiteral("
     connect(ctrl_comboConvert, &QComboBox::activated, this, &StagePanel::onSeletedConvert);
     connect(ctrl_comboFind, &QComboBox::activated, this, &StagePanel::onChooseFind);
     connect(ctrl_comboFilterCode, &QComboBox::activated, this, &StagePanel::onChooseFilter);
-    connect(ctrl_chkFormatText, &QCheckBox::toggled, this, [this](bool on) { formatFlag_.store(on); });
+    connect(ctrl_chkFormatText, &QCheckBox::toggled, this, [this](bool on) {
+        formatFlag_.store(on);
+        emit formatFlagChanged(on);
+    });
 }
 
 transform::StageOptions StagePanel::snapshot() const {

@@ -32,6 +32,10 @@ public:
     // The conversion message for a conversion index and order (1 before capture).
     static QString conversionMessage(int conversion, int order);
 
+signals:
+    // "支持格式文本" was ticked or cleared (after the atomic copy was written).
+    void formatFlagChanged(bool on);
+
 public slots:
     void onSetState_Filter(int index);
     void onSetState_Convert(int index);

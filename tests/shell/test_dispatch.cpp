@@ -3,11 +3,14 @@
 #include "fixture.h"
 
 #include "clipboard/access.h"
+#include "clipboard/htmlclipboard.h"
+#include "transform/stagepanel.h"
 
 #include "linkcapture/linkpanel.h"
 #include "settings/database.h"
 #include "textcapture/textpanel.h"
 
+#include <QCheckBox>
 #include <QTabWidget>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -187,4 +190,24 @@ TEST(Dispatch, BranchesFollowTheSelectedTab) {
     EXPECT_TRUE(statusText(w.statusLine()).startsWith(QStringLiteral("已成功追加"))) << statusText(w.statusLine()).toStdString();
     EXPECT_TRUE(std::filesystem::exists(f.dir / "record.txt"));
     EXPECT_EQ(0, w.linkPanel()->rowCount());
+}
+
+TEST(Dispatch, FormatFlagFlipReReadsTheSameClipboardInTheOtherForm) {
+    ShellFixture f;
+    std::string entry = clipboard::HtmlClipboard::EncodeFragment(U"<a href=\"x\">链接</a>");
+    f.clip.putHtml(entry, U"链接");
+    main w(f.deps());
+    w.show();
+    w.start(0);
+    spinFor(150);
+    EXPECT_TRUE(f.seen().empty());
+    QCheckBox* formatted = nullptr;
+    for (auto* c : w.stagePanel()->findChildren<QCheckBox*>())
+        if (c->text() == QStringLiteral("支持格式文本")) formatted = c;
+    ASSERT_NE(nullptr, formatted);
+    formatted->setChecked(true); // the clipboard itself does not change
+    ASSERT_TRUE(spinUntil([&] { return f.saw(U"<a href=\"x\">链接</a>"); }));
+    formatted->setChecked(false);
+    ASSERT_TRUE(spinUntil([&] { return f.saw(U"链接"); }));
+    w.stop(0);
 }
