@@ -53,7 +53,7 @@ QWidget* LinkPanel::buildTableFrame() {
     auto* bar = new QHBoxLayout;
     bar->setSpacing(2);
 
-    struct Spec {
+    struct ButtonDef {
         const char* caption;
         const char* image;
         const char* tooltip;
@@ -65,8 +65,8 @@ QWidget* LinkPanel::buildTableFrame() {
         s->setFrameShadow(QFrame::Sunken);
         bar->addWidget(s);
     };
-    auto addButtons = [&](std::initializer_list<Spec> specs) {
-        for (const Spec& s : specs) {
+    auto addButtons = [&](std::initializer_list<ButtonDef> defs) {
+        for (const ButtonDef& s : defs) {
             auto* b = new QToolButton(frame);
             b->setText(QString::fromUtf8(s.caption));
             b->setAutoRaise(true);
@@ -100,18 +100,18 @@ QWidget* LinkPanel::buildTableFrame() {
     separator();
 
     // Export buttons: the commands belong to the export module.
-    struct ExportSpec {
+    struct ExportButton {
         const char* caption;
         const char* image;
         const char* tooltip;
         void (*action)(Host&, QWidget*, const std::vector<linkcapture::LinkRow>&);
     };
-    const ExportSpec exports[] = {
+    const ExportButton exports[] = {
         {"文本", "text.png", "将捕获到的链接@1导出@1到@2文本文件@2中", &export2Text},
         {"excel", "excel.png", "将捕获到的链接@1导出@1到@2Excel文件@2中", &saveExcelFile},
         {"HTML", "html.png", "将捕获到的链接以@2网页@2方式@1导出@1", &export2HTML},
     };
-    for (const ExportSpec& e : exports) {
+    for (const ExportButton& e : exports) {
         auto* b = new QToolButton(frame);
         b->setText(QString::fromUtf8(e.caption));
         b->setAutoRaise(true);

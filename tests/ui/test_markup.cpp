@@ -12,9 +12,9 @@ using markup::Style;
 namespace {
 
 // "P text\n1 text" → runs.
-std::vector<Run> expectedRuns(const std::u32string& spec) {
+std::vector<Run> expectedRuns(const std::u32string& pattern) {
     std::vector<Run> runs;
-    if (spec.empty()) return runs;
+    if (pattern.empty()) return runs;
     // Run lines are separated by LF; an LF inside a run's text cannot be told apart, so
     // a line that does not start with "P ", "1 " or "2 " continues the previous run.
     std::u32string line;
@@ -28,9 +28,9 @@ std::vector<Run> expectedRuns(const std::u32string& spec) {
         }
     };
     std::size_t start = 0;
-    for (std::size_t i = 0; i <= spec.size(); ++i)
-        if (i == spec.size() || spec[i] == U'\n') {
-            flush(spec.substr(start, i - start));
+    for (std::size_t i = 0; i <= pattern.size(); ++i)
+        if (i == pattern.size() || pattern[i] == U'\n') {
+            flush(pattern.substr(start, i - start));
             start = i + 1;
         }
     return runs;
