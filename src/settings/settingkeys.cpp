@@ -4,6 +4,8 @@
 #include "ui/constant.h"
 #include "ui/strings.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cctype>
 #include <climits>
@@ -209,19 +211,27 @@ std::vector<std::pair<std::string, std::string>> dialogWrites(const Options& o) 
     };
 }
 
-Options initSetup() {
+Options initSetup(DbState* state) {
     std::map<std::string, std::string> stored;
+    DbState found = DbState::Unreadable;
     try {
         publicMethods::DbConnection conn;
-        conn.query(constant::STR_DATADASS_CREATE_TABLE_SETUP);
+        // A database that cannot be written still gets read: the table may well exist.
+        try {
+            conn.query(constant::STR_DATADASS_CREATE_TABLE_SETUP);
+        } catch (const std::exception& e) {
+            std::cout << "initSetup:" << e.what() << std::endl;
+        }
         for (const auto& row : conn.query("SELECT name, value FROM setup ORDER BY id")) {
             if (row.size() < 2) continue;
             if (std::holds_alternative<std::monostate>(row[0])) continue;
             stored[publicMethods::cellText(row[0])] = publicMethods::cellText(row[1]); // the last row wins
         }
+        found = sqlite3_db_readonly(conn.handle(), "main") == 1 ? DbState::ReadOnly : DbState::Usable;
     } catch (const std::exception& e) {
         std::cout << "initSetup:" << e.what() << std::endl;
     }
+    if (state) *state = found;
     return parseOptions(stored);
 }
 

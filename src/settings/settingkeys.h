@@ -81,9 +81,17 @@ std::vector<std::pair<std::string, std::string>> closeWrites(const Options& o);
 // The key/value pairs written by the settings dialog's OK, in the order they are written.
 std::vector<std::pair<std::string, std::string>> dialogWrites(const Options& o);
 
+// What the start-up load found out about system.db.
+enum class DbState {
+    Usable,     // read, and writable as far as the engine can tell
+    ReadOnly,   // read; the file or its folder cannot be written, so nothing will be stored
+    Unreadable, // not a database, a foreign schema, or not openable: the defaults apply
+};
+
 // Start-up load: creates the setup table when missing, reads every row (the last row of
 // a key wins) and parses it. Never throws: an unreadable database gives the defaults.
-Options initSetup();
+// When state is given it tells whether the database could be read and written.
+Options initSetup(DbState* state = nullptr);
 // Writes pairs on one connection, each key committed on its own; a failing key prints its
 // diagnostic line and the batch goes on. False when the database could not be opened or
 // any key failed.

@@ -184,13 +184,25 @@ void main::applyOptions() {
 }
 
 void main::show() {
-    options_ = settings::initSetup();
+    settings::DbState db = settings::DbState::Usable;
+    options_ = settings::initSetup(&db);
     applyOptions();
     linkPanel_->loadRules();
     linkPanel_->showSelectedRule();
     textPanel_->setEditable(options_.editEnable);
     QWidget::show();
     if (options_.autoStart) start();
+    // A database that cannot be used is left as it is; the user learns that nothing of
+    // this run will be kept (after the listening message, when there is one).
+    QString warning;
+    if (db == settings::DbState::Unreadable)
+        warning = QStringLiteral("数据库文件@1system.db@1无法读取，已使用默认设置，本次的设置@1不会被保存@1！");
+    else if (db == settings::DbState::ReadOnly)
+        warning = QStringLiteral("数据库文件@1system.db@1为只读，本次的设置@1不会被保存@1！");
+    if (!warning.isEmpty()) {
+        if (isListening_) setStatusContent(QStringLiteral("\n") + warning, nullptr, QString(), true);
+        else setStatusContent(warning);
+    }
 }
 
 void main::colse() {
@@ -209,10 +221,10 @@ void main::closeEvent(QCloseEvent* event) {
 }
 
 void main::screenManager() {
-    if (openScreenManager(*this, this)) {
-        linkPanel_->loadRules();
-        linkPanel_->showSelectedRule();
-    }
+    // The rule selector and the multi-rule list keep what they were filled with at start:
+    // changed rules show there from the next start, and nothing typed into the link tab's
+    // fields is overwritten here.
+    openScreenManager(*this, this);
 }
 
 void main::openSetupWindow() {

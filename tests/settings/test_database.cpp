@@ -1,5 +1,6 @@
 #include "common/tempdir.h"
 #include "settings/database.h"
+#include "settings/readonly.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -97,15 +98,14 @@ TEST(Database, ReadOnlyFileGivesFalseOnWriteAndKeepsData) {
     TempDir dir;
     ASSERT_TRUE(createTables());
     ASSERT_TRUE(updateDbSetup("K", "v"));
-    chmod((dir / "system.db").c_str(), 0444);
-    if (geteuid() == 0) {
-        chmod((dir / "system.db").c_str(), 0644);
-        GTEST_SKIP() << "root ignores file permissions";
-    }
+    const std::string before = readBytes(dir / "system.db");
+    test::ReadOnlyFile guard(dir / "system.db");
+    if (!guard.ok()) GTEST_SKIP() << "this file system cannot protect a file";
     testing::internal::CaptureStdout();
     EXPECT_FALSE(updateDbSetup("K", "w"));
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(getDatabSetup("K"), "v");
+    EXPECT_EQ(readBytes(dir / "system.db"), before);
 }
 
 TEST(Database, FailingQueryIsPassedOn) {

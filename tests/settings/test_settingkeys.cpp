@@ -1,6 +1,7 @@
 #include "common/casetable.h"
 #include "common/tempdir.h"
 #include "settings/database.h"
+#include "settings/readonly.h"
 #include "settings/settingkeys.h"
 #include "ui/strings.h"
 
@@ -227,4 +228,42 @@ TEST(SettingsPersistence, ACorruptFileGivesDefaultsAndIsNotOverwritten) {
     EXPECT_EQ(initSetup(), Options{});
     EXPECT_FALSE(saveAtClose(Options{}));
     EXPECT_EQ(test::readBytes(dir / "system.db"), "this is not a database, but the user's file\n");
+}
+
+TEST(SettingsPersistence, TheLoadTellsWhetherTheDatabaseCanBeUsed) {
+    TempDir dir;
+    DbState state = DbState::Unreadable;
+    initSetup(&state);
+    EXPECT_EQ(state, DbState::Usable) << "a fresh folder gets a usable database";
+
+    test::writeBytes(dir / "system.db", std::string("no database\n"));
+    initSetup(&state);
+    EXPECT_EQ(state, DbState::Unreadable);
+
+    std::filesystem::remove(dir / "system.db");
+    ASSERT_TRUE(publicMethods::setDatabFromSQL("CREATE TABLE setup (name TEXT)"));
+    initSetup(&state);
+    EXPECT_EQ(state, DbState::Unreadable) << "a setup table without values cannot be read";
+}
+
+// A write-protected database is still read: the stored options apply, nothing is written
+// and the file stays as it was.
+TEST(SettingsPersistence, AReadOnlyDatabaseIsReadAndLeftAlone) {
+    TempDir dir;
+    initSetup();
+    ASSERT_TRUE(updateDbSetup("ConnectModel", "2"));
+    ASSERT_TRUE(updateDbSetup("Find1", "foo"));
+    const std::string before = test::readBytes(dir / "system.db");
+    test::ReadOnlyFile guard(dir / "system.db");
+    if (!guard.ok()) GTEST_SKIP() << "this file system cannot protect a file";
+    testing::internal::CaptureStdout();
+    DbState state = DbState::Usable;
+    Options o = initSetup(&state);
+    EXPECT_EQ(state, DbState::ReadOnly);
+    EXPECT_EQ(o.connectModel, 2);
+    ASSERT_EQ(o.finds.size(), 1u);
+    o.connectModel = 3;
+    EXPECT_FALSE(saveAtClose(o));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(test::readBytes(dir / "system.db"), before);
 }

@@ -110,7 +110,7 @@ TEST(Dispatch, NewCaptureAsksAndOnlyYesClears) {
     w.show();
     w.tabs()->setCurrentIndex(1);
     w.handleMethod(U"一段文字");
-    if (w.textPanel()->isEmpty()) GTEST_SKIP() << "the text tab does not capture yet";
+    ASSERT_FALSE(w.textPanel()->isEmpty());
     for (Answer a : {Answer::No, Answer::Cancel}) {
         f.asker.answers.push_back(a);
         w.newCapture();
@@ -134,7 +134,7 @@ TEST(Dispatch, AutoStartAndCaptureFirst) {
     f.clip.putText(U"already there");
     main w(f.deps());
     w.show();
-    if (!w.options().autoStart) GTEST_SKIP() << "the settings are not loaded yet";
+    ASSERT_TRUE(w.options().autoStart);
     EXPECT_TRUE(w.isListening());
     // Captured once at the start, and not again by the listener.
     spinFor(300);
@@ -168,7 +168,7 @@ TEST(Dispatch, AutoSaveFailureIsNoted) {
     testing::internal::CaptureStdout();
     w.handleMethod(U"要保存的文字");
     std::string out = testing::internal::GetCapturedStdout();
-    if (w.textPanel()->isEmpty()) GTEST_SKIP() << "the text tab does not capture yet";
+    ASSERT_FALSE(w.textPanel()->isEmpty());
     EXPECT_TRUE(statusText(w.statusLine()).endsWith(QStringLiteral("自动保存失败！"))) << statusText(w.statusLine()).toStdString();
     EXPECT_FALSE(w.textPanel()->isEmpty()); // the capture itself stays
 }
@@ -185,7 +185,7 @@ TEST(Dispatch, BranchesFollowTheSelectedTab) {
     // Text mode: appended, reported and auto-saved.
     w.tabs()->setCurrentIndex(1);
     w.handleMethod(U"一段文字");
-    if (w.textPanel()->isEmpty()) GTEST_SKIP() << "the text tab does not capture yet";
+    ASSERT_FALSE(w.textPanel()->isEmpty());
     EXPECT_EQ(1, w.textPanel()->textCounter());
     EXPECT_TRUE(statusText(w.statusLine()).startsWith(QStringLiteral("已成功追加"))) << statusText(w.statusLine()).toStdString();
     EXPECT_TRUE(std::filesystem::exists(f.dir / "record.txt"));

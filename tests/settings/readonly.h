@@ -1,0 +1,54 @@
+#pragma once
+// Makes a file unwritable for the test process, also when it runs as root (for whom file
+// permissions do not count): root sets the immutable attribute, anyone else drops the
+// write bits. The guard undoes it so the temporary folder can be removed.
+#include <filesystem>
+#include <string>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quenlor::test {
+
+class ReadOnlyFile {
+public:
+    explicit ReadOnlyFile(std::filesystem::path p) : path_(std::move(p)) {
+        if (geteuid() == 0) {
+            immutable_ = setImmutable(true);
+            ok_ = immutable_;
+        } else {
+            ok_ = chmod(path_.c_str(), 0444) == 0;
+        }
+    }
+    ~ReadOnlyFile() {
+        if (immutable_) setImmutable(false);
+        else chmod(path_.c_str(), 0644);
+    }
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+    // False when the file system offers no way to protect the file.
+    bool ok() const { return ok_; }
+
+private:
+    bool setImmutable(bool on) {
+        int fd = open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+        if (fd < 0) return false;
+        int flags = 0;
+        bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (done) {
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        close(fd);
+        return done;
+    }
+
+    std::filesystem::path path_;
+    bool immutable_ = false;
+    bool ok_ = false;
+};
+
+} // namespace quenlor::test

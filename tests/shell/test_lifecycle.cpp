@@ -1,0 +1,304 @@
+// The main window's start-up load, its close sequence and the settings dialog's effect
+// on the running window, read back from the widgets and from system.db.
+#include "fixture.h"
+
+#include "linkcapture/linkpanel.h"
+#include "linkcapture/rulepanel.h"
+#include "linkcapture/screenmanager.h"
+#include "settings/database.h"
+#include "settings/readonly.h"
+#include "settings/setupdialog.h"
+#include "textcapture/textpanel.h"
+#include "transform/stagepanel.h"
+#include "ui/tooltip.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace quenlor;
+using namespace quenlor::test;
+using publicMethods::getDatabFromSQL;
+using publicMethods::setDatabFromSQL;
+using publicMethods::updateDbSetup;
+
+namespace {
+
+template <class T> T* child(QWidget* w, const char* name) {
+    T* c = w->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(nullptr, c) << name;
+    return c;
+}
+
+QStringList items(const QComboBox* box) {
+    QStringList l;
+    for (int i = 0; i < box->count(); ++i) l << box->itemText(i);
+    return l;
+}
+
+// Four rules with positions 1..4: ids 1..4, names r1..r4.
+void seedRules() {
+    ASSERT_TRUE(publicMethods::createTables());
+    for (int i = 1; i <= 4; ++i)
+        ASSERT_TRUE(setDatabFromSQL("INSERT INTO screen (name, expression, extraction, password, excLocat, pwLocat, "
+                                    "domain, remarks, sort, note) VALUES (?, ?, '', '', 0, 0, '', 0, ?, '')",
+                                    {"r" + std::to_string(i), "https://r" + std::to_string(i) + ".example/*",
+                                     std::int64_t{i}}));
+}
+
+// The setup table as "name=value" in row order.
+std::vector<std::string> setupRows() {
+    std::vector<std::string> out;
+    for (const auto& r : getDatabFromSQL("SELECT name, value FROM setup ORDER BY id"))
+        out.push_back(publicMethods::cellText(r[0]) + "=" + publicMethods::cellText(r[1]));
+    return out;
+}
+
+QPlainTextEdit* textBox(main& w) { return child<QPlainTextEdit>(w.textPanel(), "ctrl_textDatas"); }
+
+} // namespace
+
+TEST(Lifecycle, StartUpBringsBackWhatTheLastCloseStored) {
+    ShellFixture f;
+    seedRules();
+    for (auto [k, v] : std::vector<std::pair<const char*, const char*>>{
+             {"BlankLink", "0"}, {"BlankIndent", "0"}, {"CleanHtml", "0"}, {"MulScreen", "4,2"},
+             {"Screen", "2"}, {"ConnectModel", "3"}, {"EditEnable", "1"},
+             {"Find1", "新"}, {"Replace1", "new"}, {"Regular1", "0"}, {"Case1", "1"},
+             {"Find2", "旧"}, {"Replace2", "old"}, {"Regular2", "1"}, {"Case2", "0"},
+             {"FilterCode1", "★"}, {"FilterModel1", "1"}})
+        ASSERT_TRUE(updateDbSetup(k, v));
+    main w(f.deps());
+    w.show();
+
+    RulePanel* rules = w.linkPanel()->rulePanel();
+    EXPECT_EQ(2, rules->ctrl_comboScreen->currentIndex());
+    EXPECT_EQ(QStringLiteral("r3"), rules->ctrl_comboScreen->currentText());
+    EXPECT_EQ(QStringLiteral("https://r3.example/*"), rules->ctrl_entryExpression->text()) << "the rule is shown";
+    ASSERT_EQ(4u, rules->listChkBoxes.size());
+    std::vector<bool> ticked;
+    for (QCheckBox* c : rules->listChkBoxes) ticked.push_back(c->isChecked());
+    EXPECT_EQ((std::vector<bool>{false, true, false, true}), ticked);
+    EXPECT_EQ((std::vector<std::int64_t>{4, 2}), rules->listChkValue()) << "in the order they were ticked";
+    EXPECT_EQ(0, rules->intScreenModel()) << "the single-rule mode at every start";
+
+    EXPECT_FALSE(child<QCheckBox>(w.textPanel(), "int_chkBlankLink")->isChecked());
+    EXPECT_FALSE(child<QCheckBox>(w.textPanel(), "int_chkBlankIndent")->isChecked());
+    EXPECT_FALSE(child<QCheckBox>(w.textPanel(), "int_chkHtml")->isChecked());
+    EXPECT_EQ(3, child<QComboBox>(w.textPanel(), "ctrl_comConnectModel")->currentIndex());
+    QLineEdit* separator = child<QLineEdit>(w.textPanel(), "str_textSeparator");
+    EXPECT_TRUE(separator->isEnabled());
+    EXPECT_TRUE(separator->text().isEmpty());
+    EXPECT_FALSE(textBox(w)->isReadOnly());
+
+    EXPECT_EQ(QStringList({QStringLiteral("新"), QStringLiteral("旧")}),
+              items(child<QComboBox>(w.stagePanel(), "ctrl_comboFind")));
+    EXPECT_EQ(QStringList({QStringLiteral("new"), QStringLiteral("old")}),
+              items(child<QComboBox>(w.stagePanel(), "ctrl_comboReplace")));
+    EXPECT_EQ(QStringList({QStringLiteral("★")}), items(child<QComboBox>(w.stagePanel(), "ctrl_comboFilterCode")));
+
+    EXPECT_EQ(0, w.intModel());
+    EXPECT_TRUE(w.statusLine()->toPlainText().isEmpty()) << "the load writes no message";
+    EXPECT_FALSE(w.isListening());
+}
+
+// What the user changed is written at close, in the close sequence's order, and comes
+// back at the next start.
+TEST(Lifecycle, CloseStoresTheWindowAndTheNextStartRestoresIt) {
+    ShellFixture f;
+    seedRules();
+    {
+        main w(f.deps());
+        w.show();
+        child<QCheckBox>(w.textPanel(), "int_chkBlankLink")->setChecked(false);
+        child<QCheckBox>(w.textPanel(), "int_chkHtml")->setChecked(false);
+        QComboBox* connect = child<QComboBox>(w.textPanel(), "ctrl_comConnectModel");
+        connect->setCurrentIndex(2);
+        RulePanel* rules = w.linkPanel()->rulePanel();
+        rules->listChkBoxes[3]->setChecked(true);
+        rules->listChkBoxes[0]->setChecked(true);
+        rules->ctrl_comboScreen->setCurrentIndex(1);
+        child<QComboBox>(w.stagePanel(), "ctrl_comboReplaceOrder")->setCurrentIndex(1);
+        child<QComboBox>(w.stagePanel(), "ctrl_comboFind")->setCurrentText(QStringLiteral("甲"));
+        child<QComboBox>(w.stagePanel(), "ctrl_comboReplace")->setCurrentText(QStringLiteral("乙"));
+        w.tabs()->setCurrentIndex(1);
+        w.handleMethod(U"甲乙丙");
+        ASSERT_FALSE(w.textPanel()->isEmpty());
+        w.close();
+        EXPECT_FALSE(w.isVisible());
+    }
+    EXPECT_EQ((std::vector<std::string>{"Find1=甲", "Replace1=乙", "Regular1=0", "Case1=0", "FilterCode1=",
+                                        "FilterModel1=0", "BlankLink=0", "BlankIndent=1", "CleanHtml=0",
+                                        "MulScreen=4,1", "Screen=1", "ConnectModel=2"}),
+              setupRows());
+
+    main again(f.deps());
+    again.show();
+    EXPECT_FALSE(child<QCheckBox>(again.textPanel(), "int_chkBlankLink")->isChecked());
+    EXPECT_TRUE(child<QCheckBox>(again.textPanel(), "int_chkBlankIndent")->isChecked());
+    EXPECT_EQ(2, child<QComboBox>(again.textPanel(), "ctrl_comConnectModel")->currentIndex());
+    EXPECT_FALSE(child<QLineEdit>(again.textPanel(), "str_textSeparator")->isEnabled());
+    EXPECT_EQ(1, again.linkPanel()->rulePanel()->ctrl_comboScreen->currentIndex());
+    EXPECT_EQ((std::vector<std::int64_t>{4, 1}), again.linkPanel()->rulePanel()->listChkValue());
+    EXPECT_EQ(QStringList({QStringLiteral("甲")}), items(child<QComboBox>(again.stagePanel(), "ctrl_comboFind")));
+}
+
+// Histories grow after every dispatch that reaches auto-save, captured or not, and not
+// after the dispatches that end early.
+TEST(Lifecycle, HistoriesAreRecordedOnlyByDispatchesThatReachAutoSave) {
+    ShellFixture f;
+    seedRules();
+    main w(f.deps());
+    w.show();
+    QComboBox* find = child<QComboBox>(w.stagePanel(), "ctrl_comboFind");
+    child<QComboBox>(w.stagePanel(), "ctrl_comboReplaceOrder")->setCurrentIndex(1);
+    RulePanel* rules = w.linkPanel()->rulePanel();
+    rules->ctrl_comboScreen->setCurrentIndex(4); // 【自定义规则】: empty fields
+    rules->onChangeScreen();
+
+    find->setCurrentText(QStringLiteral("一"));
+    w.handleMethod(U"https://r1.example/a");
+    EXPECT_EQ(0, find->count()) << "an empty expression ends the dispatch";
+
+    rules->setCurrentIndex(1); // several rules, none ticked
+    w.handleMethod(U"https://r1.example/a");
+    EXPECT_EQ(0, find->count()) << "no ticked rule ends the dispatch";
+
+    rules->listChkBoxes[0]->setChecked(true);
+    w.handleMethod(U"no link here");
+    EXPECT_EQ(QStringList({QStringLiteral("一")}), items(find)) << "a capture of nothing still records";
+    EXPECT_EQ(0, w.linkPanel()->rowCount());
+
+    find->setCurrentText(QStringLiteral("二"));
+    w.tabs()->setCurrentIndex(1);
+    w.handleMethod(U"");
+    EXPECT_TRUE(w.textPanel()->isEmpty());
+    EXPECT_EQ(QStringList({QStringLiteral("二"), QStringLiteral("一")}), items(find));
+}
+
+// "确定" in the settings dialog acts on the running window at once: the text box's
+// editing, the tooltip time at the next pointer entry, the encoding of the next auto-save.
+TEST(Lifecycle, SettingsDialogTakesEffectInTheRunningWindow) {
+    ShellFixture f;
+    main w(f.deps());
+    w.show();
+    ASSERT_TRUE(textBox(w)->isReadOnly());
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<setup*>(QApplication::activeModalWidget());
+        ASSERT_NE(nullptr, d);
+        d->ctrl_chkEditable->setChecked(true);
+        d->ctrl_chkTip->setChecked(false);
+        d->ctrl_comboCode->setCurrentText(QStringLiteral("GBK"));
+        d->ctrl_btnOK->click();
+    });
+    w.toolButton(QStringLiteral("设置"))->click();
+    EXPECT_FALSE(textBox(w)->isReadOnly()) << "editable at once";
+    EXPECT_EQ("GBK", w.strCode());
+
+    QToolButton* b = w.toolButton(QStringLiteral("新建"));
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(b, &enter);
+    ToolTip* tip = toolTipOf(b);
+    ASSERT_NE(nullptr, tip);
+    EXPECT_EQ(nullptr, tip->tipWindow()) << "tooltips are off from the next entry";
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(b, &leave);
+
+    ASSERT_FALSE(std::filesystem::exists(f.dir / "record.txt"));
+    w.tabs()->setCurrentIndex(1);
+    w.handleMethod(U"中文");
+    ASSERT_TRUE(std::filesystem::exists(f.dir / "record.txt"));
+    const std::string bytes = readBytes(f.dir / "record.txt");
+    EXPECT_EQ(0u, bytes.rfind("\xD6\xD0\xCE\xC4", 0)) << "GBK bytes of 中文";
+    EXPECT_EQ(std::string::npos, bytes.find("\xE4\xB8\xAD")) << "no UTF-8 中";
+}
+
+// Closing the rule manager leaves the link tab as it was: the selector and the multi-rule
+// list change from the next start, and a hand-edited expression stays.
+TEST(Lifecycle, RuleManagerChangesShowFromTheNextStart) {
+    ShellFixture f;
+    seedRules();
+    main w(f.deps());
+    w.show();
+    RulePanel* rules = w.linkPanel()->rulePanel();
+    rules->ctrl_comboScreen->setCurrentIndex(1);
+    rules->onChangeScreen();
+    rules->ctrl_entryExpression->setText(QStringLiteral("https://edited.example/*"));
+    f.asker.answers.push_back(Answer::Yes);
+    QTimer::singleShot(0, [] {
+        auto* m = qobject_cast<screenManager*>(QApplication::activeModalWidget());
+        ASSERT_NE(nullptr, m);
+        m->table()->topLevelItem(1)->setSelected(true); // r2, the selected rule
+        m->deleteScreenInfo();
+        m->close();
+    });
+    w.toolButton(QStringLiteral("筛选"))->click();
+    ASSERT_EQ(3u, getDatabFromSQL("SELECT id FROM screen").size()) << "the rule was deleted";
+    EXPECT_EQ(5, rules->ctrl_comboScreen->count());
+    EXPECT_EQ(QStringLiteral("r2"), rules->ctrl_comboScreen->currentText());
+    EXPECT_EQ(QStringLiteral("https://edited.example/*"), rules->ctrl_entryExpression->text());
+    EXPECT_EQ(4u, rules->listChkBoxes.size());
+    w.close();
+
+    main again(f.deps());
+    again.show();
+    EXPECT_EQ(4, again.linkPanel()->rulePanel()->ctrl_comboScreen->count());
+    EXPECT_EQ(QStringLiteral("r3"), again.linkPanel()->rulePanel()->ctrl_comboScreen->currentText())
+        << "the position is kept, not the rule";
+}
+
+// A database that is not one, or cannot be written: the window starts, says so, works,
+// closes, and the file stays byte for byte.
+TEST(Lifecycle, AnUnusableDatabaseIsReportedAndLeftAsItWas) {
+    ShellFixture f;
+    const std::string junk = "这不是数据库 not a database\n";
+    writeBytes(f.dir / "system.db", junk);
+    testing::internal::CaptureStdout();
+    {
+        main w(f.deps());
+        w.show();
+        EXPECT_TRUE(w.statusLine()->toPlainText().startsWith(QStringLiteral("数据库文件system.db无法读取")))
+            << w.statusLine()->toPlainText().toStdString();
+        w.tabs()->setCurrentIndex(1);
+        w.handleMethod(U"照常捕获");
+        EXPECT_FALSE(w.textPanel()->isEmpty());
+        w.close();
+        EXPECT_FALSE(w.isVisible());
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(junk, readBytes(f.dir / "system.db"));
+}
+
+TEST(Lifecycle, AReadOnlyDatabaseIsReadReportedAndLeftAsItWas) {
+    ShellFixture f;
+    seedRules();
+    ASSERT_TRUE(updateDbSetup("Screen", "3"));
+    ASSERT_TRUE(updateDbSetup("AutoStart", "1"));
+    const std::string before = readBytes(f.dir / "system.db");
+    ReadOnlyFile guard(f.dir / "system.db");
+    if (!guard.ok()) GTEST_SKIP() << "this file system cannot protect a file";
+    testing::internal::CaptureStdout();
+    {
+        main w(f.deps());
+        w.show();
+        EXPECT_EQ(QStringLiteral("r4"), w.linkPanel()->rulePanel()->ctrl_comboScreen->currentText());
+        EXPECT_TRUE(w.isListening()) << "auto-start as the stored option says";
+        const QString status = w.statusLine()->toPlainText();
+        EXPECT_TRUE(status.startsWith(QStringLiteral("已经开始对系统剪切板进行监听中！"))) << status.toStdString();
+        EXPECT_TRUE(status.contains(QStringLiteral("\n数据库文件system.db为只读"))) << status.toStdString();
+        w.close();
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_FALSE(w.isListening());
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(before, readBytes(f.dir / "system.db"));
+}
