@@ -43,6 +43,9 @@ protected:
             break;
         case QEvent::Leave:
         case QEvent::Hide:
+        // A press may open a popup (a combo box's list) that grabs the pointer, and then no
+        // Leave ever comes: the tip would stand over the controls until its time runs out.
+        case QEvent::MouseButtonPress:
             tip.hidetip();
             break;
         default: break;

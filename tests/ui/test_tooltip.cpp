@@ -4,6 +4,7 @@
 #include "ui/tooltip.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QTextEdit>
@@ -177,4 +178,17 @@ TEST(ToolTip, HookReadsTheTimeAtEveryEntry) {
     p.window.hide();
     EXPECT_EQ(nullptr, t2->tipWindow());
     p.target->removeEventFilter(&counter);
+}
+
+TEST(ToolTip, PressHidesTheTipBeforeAPopupTakesThePointer) {
+    Placed p;
+    createToolTip(p.target, QStringLiteral("选择"), [] { return 8; });
+    send(p.target, QEvent::Enter);
+    ToolTip* t = toolTipOf(p.target);
+    ASSERT_NE(nullptr, t);
+    ASSERT_NE(nullptr, t->tipWindow());
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), p.target->mapToGlobal(QPointF(5, 5)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(p.target, &press);
+    EXPECT_EQ(nullptr, t->tipWindow());
 }
