@@ -7,7 +7,10 @@
 #include "linkcapture/tablealgo.h"
 #include "ui/strings.h"
 
+#include <cstdio>
 #include <filesystem>
+#include <iterator>
+#include <memory>
 
 namespace quenlor::cli {
 
@@ -24,6 +27,85 @@ std::string printRows(const std::vector<linkcapture::LinkRow>& rows, bool json) 
     std::string out;
     for (const auto& f : fields) out += recordLine(f);
     return out;
+}
+
+// One field as recordLine writes it (UTF-8, backslash, TAB, LF and CR escaped), appended.
+void appendField(std::string& out, std::u32string_view f) {
+    for (char32_t c : f) {
+        switch (c) {
+        case U'\\': out += "\\\\"; continue;
+        case U'\t': out += "\\t"; continue;
+        case U'\n': out += "\\n"; continue;
+        case U'\r': out += "\\r"; continue;
+        default: break;
+        }
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+            continue;
+        }
+        if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
+        char b[4];
+        int n;
+        if (c < 0x800) {
+            b[0] = static_cast<char>(0xC0 | (c >> 6));
+            n = 2;
+        } else if (c < 0x10000) {
+            b[0] = static_cast<char>(0xE0 | (c >> 12));
+            b[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            n = 3;
+        } else {
+            b[0] = static_cast<char>(0xF0 | (c >> 18));
+            b[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            b[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            n = 4;
+        }
+        b[n - 1] = static_cast<char>(0x80 | (c & 0x3F));
+        out.append(b, static_cast<std::size_t>(n));
+    }
+}
+
+// The records as printRows prints them in text form, numbered from 1, written in one go.
+std::string printRecords(const std::vector<linkcapture::LinkRecord>& records) {
+    std::size_t size = 0;
+    for (const auto& r : records) size += 16 + 3 * (r.link.size() + r.code.size() + r.remarks.size() + r.type.size());
+    std::string out;
+    out.reserve(size);
+    long long k = 0;
+    for (const auto& r : records) {
+        out += std::to_string(++k);
+        for (const std::u32string* f : {&r.link, &r.code, &r.remarks, &r.type}) {
+            out.push_back('\t');
+            appendField(out, *f);
+        }
+        out.push_back('\n');
+    }
+    return out;
+}
+
+// The whole input (FILE, or standard input for none or "-") as text, decoded block by
+// block as it is read, so that a text of many megabytes is never held twice.
+std::u32string readText(const std::optional<std::string>& file) {
+    const bool stdinput = !file || *file == "-";
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> owned(stdinput ? nullptr : std::fopen(file->c_str(), "rb"),
+                                                          &std::fclose);
+    if (!stdinput && !owned) throw failure("cannot read " + *file);
+    std::FILE* in = stdinput ? stdin : owned.get();
+    std::size_t expected = 0;
+    if (!stdinput) {
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(*file, ec);
+        if (!ec) expected = static_cast<std::size_t>(size);
+    }
+    text::Utf8Decoder decoder(expected);
+    constexpr std::size_t kBlock = 1u << 20;
+    const std::unique_ptr<char[]> block(new char[kBlock]);
+    for (;;) {
+        const std::size_t got = std::fread(block.get(), 1, kBlock, in);
+        if (got == 0) break;
+        decoder.append(std::string_view(block.get(), got));
+    }
+    if (std::ferror(in)) throw failure("cannot read " + (stdinput ? std::string("standard input") : *file));
+    return decoder.take();
 }
 
 std::int64_t ruleId(const std::string& s) {
@@ -84,20 +166,25 @@ int cmdLinks(const Args& args) {
         rules.push_back(std::move(r));
     }
 
-    const std::u32string input = linkcapture::stripLineIndent(readInputText(file));
+    std::u32string input = readText(file);
+    linkcapture::stripLineIndentInPlace(input);
     std::vector<linkcapture::LinkRecord> records;
     for (const auto& r : rules) {
         bool ok = true;
         auto recs = linkcapture::getHyperlinksInfo(input, r, {}, nullptr, &ok);
         if (!ok) throw failure("the expression of rule '" + text::toUtf8(r.name) + "' does not compile");
-        records.insert(records.end(), recs.begin(), recs.end());
+        records.insert(records.end(), std::make_move_iterator(recs.begin()), std::make_move_iterator(recs.end()));
     }
     linkcapture::sortRecords(records);
+    if (!p.has("json")) {
+        writeOutput(printRecords(records));
+        return 0;
+    }
     std::vector<linkcapture::LinkRow> rows;
     rows.reserve(records.size());
     long long k = 0;
     for (auto& r : records) rows.push_back({++k, std::move(r.link), std::move(r.code), std::move(r.remarks), std::move(r.type)});
-    writeOutput(printRows(rows, p.has("json")));
+    writeOutput(printRows(rows, true));
     return 0;
 }
 

@@ -48,5 +48,7 @@ void sortRecords(std::vector<LinkRecord>& records);
 // Removes the white space at the start of every line, line breaks included, so that
 // indentation and empty lines disappear.
 std::u32string stripLineIndent(std::u32string_view text);
+// The same, in place (no second copy of a large text).
+void stripLineIndentInPlace(std::u32string& text);
 
 } // namespace quenlor::linkcapture

@@ -96,16 +96,24 @@ int matchOnce(pcre2_code* code, bool jit, std::u32string_view subject, std::size
                        options | PCRE2_NO_UTF_CHECK, md, mctx);
 }
 
+void toMatch(pcre2_match_data* md, std::size_t groups, Match& m) {
+    const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md);
+    const uint32_t pairs = pcre2_get_ovector_count(md);
+    m.groups.resize(groups + 1);
+    for (std::size_t g = 0; g <= groups; ++g) {
+        Span& s = m.groups[g];
+        if (g >= pairs || ov[2 * g] == PCRE2_UNSET) {
+            s = Span{};
+            continue;
+        }
+        s.start = static_cast<std::ptrdiff_t>(ov[2 * g]);
+        s.end = static_cast<std::ptrdiff_t>(ov[2 * g + 1]);
+    }
+}
+
 Match toMatch(pcre2_match_data* md, std::size_t groups) {
     Match m;
-    PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md);
-    uint32_t pairs = pcre2_get_ovector_count(md);
-    m.groups.resize(groups + 1);
-    for (std::size_t g = 0; g <= groups && g < pairs; ++g) {
-        if (ov[2 * g] == PCRE2_UNSET) continue;
-        m.groups[g].start = static_cast<std::ptrdiff_t>(ov[2 * g]);
-        m.groups[g].end = static_cast<std::ptrdiff_t>(ov[2 * g + 1]);
-    }
+    toMatch(md, groups, m);
     return m;
 }
 
@@ -126,10 +134,8 @@ thread_local ThreadContexts t_contexts;
 struct Contexts {
     pcre2_match_data* md;
     pcre2_match_context* mctx;
-    explicit Contexts(pcre2_code* code) {
-        uint32_t captures = 0;
-        pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &captures);
-        std::size_t pairs = captures + 1;
+    explicit Contexts(std::size_t captures) {
+        const std::size_t pairs = captures + 1;
         auto& slot = t_contexts.data;
         if (slot.size() <= pairs) slot.resize(pairs + 1, nullptr);
         if (!slot[pairs]) slot[pairs] = pcre2_match_data_create(static_cast<uint32_t>(pairs), nullptr);
@@ -154,18 +160,32 @@ Status statusOf(int rc) {
 std::optional<Match> Regex::search(std::u32string_view subject, std::size_t start, Status* status) const {
     if (status) *status = Status::Error;
     if (!valid() || start > subject.size()) return std::nullopt;
-    Contexts c(d->code);
+    Contexts c(d->groups);
     int rc = matchOnce(d->code, d->jit, subject, start, 0, c.md, c.mctx);
     if (status) *status = statusOf(rc);
     if (rc < 0) return std::nullopt;
     return toMatch(c.md, d->groups);
 }
 
+bool Regex::find(std::u32string_view subject, std::size_t start, Match& m, unsigned options, Status* status) const {
+    if (status) *status = Status::Error;
+    if (!valid() || start > subject.size()) return false;
+    Contexts c(d->groups);
+    uint32_t o = 0;
+    if (options & Anchored) o |= PCRE2_ANCHORED;
+    if (options & NotEmptyAtStart) o |= PCRE2_NOTEMPTY_ATSTART;
+    const int rc = matchOnce(d->code, d->jit, subject, start, o, c.md, c.mctx);
+    if (status) *status = statusOf(rc);
+    if (rc < 0) return false;
+    toMatch(c.md, d->groups, m);
+    return true;
+}
+
 std::vector<Match> Regex::findAll(std::u32string_view subject, Status* status) const {
     std::vector<Match> out;
     if (status) *status = valid() ? Status::Ok : Status::Error;
     if (!valid()) return out;
-    Contexts c(d->code);
+    Contexts c(d->groups);
     std::size_t pos = 0;
     uint32_t options = 0;
     while (pos <= subject.size()) {

@@ -57,6 +57,13 @@ public:
     // First match at or after start. Status tells a limit overrun apart from no match.
     std::optional<Match> search(std::u32string_view subject, std::size_t start = 0,
                                 Status* status = nullptr) const;
+    // Search options of find().
+    enum FindOption : unsigned { Anchored = 1u << 0, NotEmptyAtStart = 1u << 1 };
+    // First match at or after start into m, whose storage is reused from call to call (no
+    // allocation once m has held a match of this pattern). False for no match and for an
+    // error; status tells them apart.
+    bool find(std::u32string_view subject, std::size_t start, Match& m, unsigned options = 0,
+              Status* status = nullptr) const;
     // Every non-overlapping match from the left (empty matches advance by one character).
     std::vector<Match> findAll(std::u32string_view subject, Status* status = nullptr) const;
     // Replace every match by the callback's text.

@@ -2,6 +2,8 @@
 
 #include <utf8.h>
 
+#include <cstring>
+
 namespace quenlor::text {
 
 namespace {
@@ -9,16 +11,122 @@ constexpr char32_t kReplacement = 0xFFFD;
 inline bool validCodePoint(char32_t c) { return c < 0xD800 || (c > 0xDFFF && c <= 0x10FFFF); }
 } // namespace
 
-std::u32string fromUtf8(std::string_view utf8) {
+namespace {
+// The exact path for invalid input: every invalid sequence becomes one U+FFFD.
+std::u32string fromInvalidUtf8(std::string_view utf8) {
     std::string fixed;
-    if (!utf8::is_valid(utf8.begin(), utf8.end())) {
-        fixed.reserve(utf8.size());
-        utf8::replace_invalid(utf8.begin(), utf8.end(), std::back_inserter(fixed), kReplacement);
-        utf8 = fixed;
-    }
+    fixed.reserve(utf8.size());
+    utf8::replace_invalid(utf8.begin(), utf8.end(), std::back_inserter(fixed), kReplacement);
     std::u32string out;
-    out.reserve(utf8.size());
-    utf8::unchecked::utf8to32(utf8.begin(), utf8.end(), std::back_inserter(out));
+    out.reserve(fixed.size());
+    utf8::unchecked::utf8to32(fixed.begin(), fixed.end(), std::back_inserter(out));
+    return out;
+}
+
+// Decodes valid UTF-8 into out (sized to the number of code points) in one pass; false at
+// the first invalid sequence (lead byte, continuation, overlong form, surrogate, range).
+bool decodeValidUtf8(std::string_view utf8, char32_t* o) {
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const auto* const end = p + utf8.size();
+    auto trail = [](unsigned char b) { return (b & 0xC0) == 0x80; };
+    while (p < end) {
+        if (end - p >= 8) { // a run of ASCII, eight bytes at a time
+            std::uint64_t w;
+            std::memcpy(&w, p, 8);
+            if ((w & 0x8080808080808080ull) == 0) {
+                for (int k = 0; k < 8; ++k) o[k] = p[k];
+                p += 8;
+                o += 8;
+                continue;
+            }
+        }
+        const unsigned c = *p;
+        if (c < 0x80) {
+            *o++ = c;
+            ++p;
+        } else if (c < 0xE0) {
+            if (c < 0xC2 || end - p < 2 || !trail(p[1])) return false;
+            *o++ = ((c & 0x1Fu) << 6) | (p[1] & 0x3Fu);
+            p += 2;
+        } else if (c < 0xF0) {
+            if (end - p < 3 || !trail(p[1]) || !trail(p[2])) return false;
+            const char32_t cp = ((c & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
+            if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+            *o++ = cp;
+            p += 3;
+        } else if (c < 0xF5) {
+            if (end - p < 4 || !trail(p[1]) || !trail(p[2]) || !trail(p[3])) return false;
+            const char32_t cp =
+                ((c & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
+            if (cp < 0x10000 || cp > 0x10FFFF) return false;
+            *o++ = cp;
+            p += 4;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
+std::u32string fromUtf8(std::string_view utf8) {
+    // In valid UTF-8 every byte that is not a continuation byte starts one code point.
+    std::size_t count = 0;
+    for (unsigned char b : utf8) count += (b & 0xC0) != 0x80;
+    std::u32string out(count, U'\0');
+    if (decodeValidUtf8(utf8, out.data())) return out;
+    return fromInvalidUtf8(utf8);
+}
+
+Utf8Decoder::Utf8Decoder(std::size_t expectedBytes) { out_.reserve(expectedBytes); }
+
+void Utf8Decoder::giveUp(std::string_view piece) {
+    invalid_ = true;
+    bytes_ = toUtf8(out_); // valid text: the bytes it came from
+    bytes_ += pending_;
+    bytes_.append(piece);
+    out_ = std::u32string();
+    pending_.clear();
+}
+
+void Utf8Decoder::append(std::string_view piece) {
+    if (invalid_) {
+        bytes_.append(piece);
+        return;
+    }
+    std::string joined;
+    if (!pending_.empty()) { // complete the sequence cut at the end of the last piece
+        joined = pending_;
+        joined.append(piece);
+        piece = joined;
+        pending_.clear();
+    }
+    // Keep back a lead byte (and its continuation bytes) whose sequence runs past the end.
+    std::size_t cut = piece.size();
+    for (std::size_t back = 1; back <= 3 && back <= piece.size(); ++back) {
+        const auto b = static_cast<unsigned char>(piece[piece.size() - back]);
+        if ((b & 0xC0) == 0x80) continue;
+        const std::size_t need = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        if (need > back) cut = piece.size() - back;
+        break;
+    }
+    const std::string_view whole = piece.substr(0, cut);
+    std::size_t count = 0;
+    for (unsigned char b : whole) count += (b & 0xC0) != 0x80;
+    const std::size_t old = out_.size();
+    out_.resize(old + count);
+    if (!decodeValidUtf8(whole, out_.data() + old)) {
+        out_.resize(old);
+        giveUp(piece);
+        return;
+    }
+    pending_.assign(piece.substr(cut));
+}
+
+std::u32string Utf8Decoder::take() {
+    if (!invalid_ && !pending_.empty()) giveUp({}); // the text ends inside a sequence
+    std::u32string out = invalid_ ? fromUtf8(bytes_) : std::move(out_);
+    *this = Utf8Decoder();
     return out;
 }
 

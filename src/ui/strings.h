@@ -10,6 +10,22 @@
 namespace quenlor::text {
 
 std::u32string fromUtf8(std::string_view utf8);
+// UTF-8 that arrives in pieces (a file read in blocks), decoded as fromUtf8 decodes the
+// whole: append() every piece, then take() the text. Valid input is decoded as it comes;
+// after an invalid sequence the bytes are kept and decoded by fromUtf8 at the end.
+class Utf8Decoder {
+public:
+    explicit Utf8Decoder(std::size_t expectedBytes = 0);
+    void append(std::string_view piece);
+    std::u32string take();
+
+private:
+    void giveUp(std::string_view piece);
+    std::u32string out_;
+    std::string pending_; // an incomplete sequence at the end of the last piece
+    std::string bytes_;   // everything, once the input proved invalid
+    bool invalid_ = false;
+};
 std::string toUtf8(std::u32string_view text);
 std::u32string fromUtf16(std::u16string_view utf16);
 std::u16string toUtf16(std::u32string_view text);
