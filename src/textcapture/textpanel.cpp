@@ -287,17 +287,14 @@ void TextPanel::setEditable(bool editable) { textDatas_->setReadOnly(!editable);
 
 void TextPanel::captureText(const std::u32string& text, const transform::StageOptions& stage,
                             transform::StageReport* report) {
-    try {
-        std::u32string piece = textcapture::getTextContent(text, textOptions());
-        piece = transform::baseSetupChange(piece, 2, stage, report);
-        if (!insertTextContent(piece)) return;
-        host_.setStatusContent(QStringLiteral("已成功追加@1%1@1字的文本信息，累计捕获信息@1%2@1处！")
-                                   .arg(static_cast<qlonglong>(piece.size()))
-                                   .arg(textDatas_->counter()));
-    } catch (const std::exception& e) {
-        // A capture that cannot be prepared is dropped; listening goes on.
-        std::cout << "text capture failed: " << e.what() << std::endl;
-    }
+    // A failure here propagates to the dispatch boundary, which abandons this capture
+    // (no auto-save, no history entry) and keeps listening.
+    std::u32string piece = textcapture::getTextContent(text, textOptions());
+    piece = transform::baseSetupChange(piece, 2, stage, report);
+    if (!insertTextContent(piece)) return;
+    host_.setStatusContent(QStringLiteral("已成功追加@1%1@1字的文本信息，累计捕获信息@1%2@1处！")
+                               .arg(static_cast<qlonglong>(piece.size()))
+                               .arg(textDatas_->counter()));
 }
 
 bool TextPanel::insertTextContent(const std::u32string& text) {
