@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <algorithm>
 #include <cstdio>
 
@@ -85,6 +86,9 @@ QWidget* RulePanel::buildSingleTab() {
     row1->setSpacing(4);
     row2->setSpacing(4);
     ctrl_comboScreen = combo(12);
+    // Wide enough for the custom entry, whose brackets would otherwise be cut off.
+    ctrl_comboScreen->setFixedWidth(std::max(chars(ctrl_comboScreen, 12) + 22,
+                                             ctrl_comboScreen->fontMetrics().horizontalAdvance(kCustomEntry) + 34));
     ctrl_entryExpression = entry(33);
     ctrl_entryDomain = entry(30);
     ctrl_comboRemarks = combo(10);
@@ -103,20 +107,33 @@ QWidget* RulePanel::buildSingleTab() {
     top->addLayout(row2);
     grid->addLayout(top, 0, 0);
 
-    // Right of the first two rows: the rule's note.
-    ctrl_labelNote = new QLabel(QStringLiteral("说明"), page);
+    // Right of the first two rows: the rule's note. It keeps the height of those rows and
+    // scrolls when the note needs more lines than they leave room for.
+    ctrl_labelNote = new QLabel(QStringLiteral("说明"));
+    ctrl_labelNote->setObjectName(QStringLiteral("ctrl_labelNote"));
+    ctrl_labelNote->setTextFormat(Qt::PlainText); // a note shows as typed, never as markup
     ctrl_labelNote->setStyleSheet(QStringLiteral("color: green;"));
-    ctrl_labelNote->setFrameStyle(QFrame::Box | QFrame::Raised);
-    ctrl_labelNote->setLineWidth(1);
-    ctrl_labelNote->setMidLineWidth(1);
     ctrl_labelNote->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     ctrl_labelNote->setWordWrap(true);
-    ctrl_labelNote->setMaximumWidth(214);
+    ctrl_labelNote->setContentsMargins(2, 0, 2, 0);
     QFont nf = ctrl_labelNote->font();
     nf.setPointSize(10);
     ctrl_labelNote->setFont(nf);
-    ctrl_labelNote->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    grid->addWidget(ctrl_labelNote, 0, 1);
+    ctrl_scrollNote = new QScrollArea(page);
+    ctrl_scrollNote->setObjectName(QStringLiteral("ctrl_scrollNote"));
+    ctrl_scrollNote->setFrameStyle(QFrame::Box | QFrame::Raised); // a ridge
+    ctrl_scrollNote->setLineWidth(1);
+    ctrl_scrollNote->setMidLineWidth(1);
+    ctrl_scrollNote->setWidgetResizable(true);
+    ctrl_scrollNote->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ctrl_scrollNote->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ctrl_scrollNote->setWidget(ctrl_labelNote);
+    ctrl_scrollNote->verticalScrollBar()->setSingleStep(QFontMetrics(nf).lineSpacing()); // a line a step
+    ctrl_scrollNote->setMaximumWidth(214);
+    // The rows beside it decide the height, however long the note is.
+    ctrl_scrollNote->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    ctrl_scrollNote->setMinimumHeight(0);
+    grid->addWidget(ctrl_scrollNote, 0, 1);
 
     // Third row: keywords and their locations.
     auto* third = new QHBoxLayout;
@@ -254,6 +271,7 @@ void RulePanel::onChangeScreen() {
     if (id == 0) {
         clearFields();
         ctrl_labelNote->setText(kCustomNote);
+        ctrl_scrollNote->verticalScrollBar()->setValue(0);
         return;
     }
     auto stored = linkcapture::readRule(id);
@@ -275,6 +293,7 @@ void RulePanel::onChangeScreen() {
     clampIndex(ctrl_comboPwLocat, r.pwLocat);
     clampIndex(ctrl_comboRemarks, r.remarks);
     ctrl_labelNote->setText(toQ(stored->note));
+    ctrl_scrollNote->verticalScrollBar()->setValue(0);
 }
 
 void RulePanel::modifyScreenSelecte(int, std::int64_t id, bool ticked) {

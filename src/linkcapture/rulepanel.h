@@ -13,6 +13,7 @@ class QComboBox;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
+class QScrollArea;
 class QWidget;
 
 namespace quenlor {
@@ -54,6 +55,7 @@ public:
     QLineEdit* ctrl_entryDomain = nullptr;
     QComboBox* ctrl_comboRemarks = nullptr;
     QLabel* ctrl_labelNote = nullptr;
+    QScrollArea* ctrl_scrollNote = nullptr; // holds the note label
     QLineEdit* ctrl_entryCode = nullptr;
     QComboBox* ctrl_comboCodeLocat = nullptr;
     QLineEdit* ctrl_entryPassword = nullptr;

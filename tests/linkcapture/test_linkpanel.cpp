@@ -16,6 +16,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -392,4 +394,37 @@ TEST_F(Fixture, TableLayoutAndButtons) {
               QStringLiteral("选择要套用的@1链接筛选@1模式\n【@2自定义@2】时可手动设定\n各模式均下支持@2临时改动@2"));
     fill({"a"});
     EXPECT_EQ(table().visualItemRect(table().topLevelItem(0)).height(), 18);
+}
+
+TEST_F(Fixture, TheWholeNoteIsReachableBesideTheFirstTwoRows) {
+    const std::string longNote =
+        "这条规则的说明很长：提取码在链接后面，备注取链接前一行的标题文字，域名可以省略，"
+        "<b>标记</b>按原样显示。最后一句。";
+    addRule("网盘", "/s/*", std::int64_t(1), "", "", 0, longNote);
+    build();
+    panel->resize(675, 440); // the link tab inside the fixed main window
+    panel->show();
+    QApplication::processEvents();
+    QLabel* note = rules().ctrl_labelNote;
+    QScrollArea* area = rules().ctrl_scrollNote;
+    EXPECT_EQ(note->textFormat(), Qt::PlainText);
+    EXPECT_EQ(note->text(), QString::fromStdString(longNote));
+    for (int entry : {0, 1}) { // the stored rule, then the custom rule
+        rules().ctrl_comboScreen->setCurrentIndex(entry);
+        rules().onChangeScreen();
+        QApplication::processEvents();
+        // Beside the first two rows, above the third.
+        const QPoint areaBottom = area->mapTo(panel.get(), QPoint(0, area->height()));
+        const QPoint thirdTop = rules().ctrl_entryCode->mapTo(panel.get(), QPoint(0, 0));
+        EXPECT_LE(areaBottom.y(), thirdTop.y()) << entry;
+        const QPoint areaTop = area->mapTo(panel.get(), QPoint(0, 0));
+        const QPoint firstTop = rules().ctrl_entryExpression->mapTo(panel.get(), QPoint(0, 0));
+        EXPECT_LE(std::abs(areaTop.y() - firstTop.y()), 4) << entry;
+        // Every line is laid out, and the lines below the visible part can be scrolled to.
+        EXPECT_GE(note->height(), note->heightForWidth(note->width())) << entry;
+        EXPECT_EQ(area->verticalScrollBar()->maximum(), std::max(0, note->height() - area->viewport()->height()))
+            << entry;
+        EXPECT_GT(area->verticalScrollBar()->maximum(), 0) << entry; // both notes are longer than two rows
+        EXPECT_LE(note->width(), 214) << entry;
+    }
 }
