@@ -31,8 +31,10 @@ QComboBox* makeBox(QWidget* parent, const char* name, int chars, const QStringLi
     box->addItems(items);
     box->setEditable(editable);
     if (editable) {
-        // The drop-down list is the history; typing and Enter never add to it.
+        // The drop-down list is the history; typing and Enter never add to it, and no
+        // completion changes what was typed (a completion ignores case).
         box->setInsertPolicy(QComboBox::NoInsert);
+        box->setCompleter(nullptr);
         box->setMinimumWidth(boxWidth(box, chars));
         box->setEditText(QString());
     } else {
@@ -143,10 +145,26 @@ StagePanel::StagePanel(Host& host, QWidget* parent) : QGroupBox(QStringLiteral("
     connect(ctrl_comboConvert, &QComboBox::activated, this, &StagePanel::onSeletedConvert);
     connect(ctrl_comboFind, &QComboBox::activated, this, &StagePanel::onChooseFind);
     connect(ctrl_comboFilterCode, &QComboBox::activated, this, &StagePanel::onChooseFilter);
+    markTypingEnds(ctrl_comboFind);
+    markTypingEnds(ctrl_comboFilterCode);
     connect(ctrl_chkFormatText, &QCheckBox::toggled, this, [this](bool on) {
         formatFlag_.store(on);
         emit formatFlagChanged(on);
     });
+}
+
+void StagePanel::markTypingEnds(QComboBox* box) {
+    // When the user leaves an editable box or presses Enter, the box makes the history
+    // entry equal to the typed text its current one and reports it as activated. That is
+    // typing, not a pick: the flag is up exactly while the box handles it, because the
+    // first slot runs before the box's own and the second after it.
+    QLineEdit* typed = box->lineEdit();
+    auto* edit = new QLineEdit(box);
+    edit->setText(typed->text());
+    connect(edit, &QLineEdit::editingFinished, this, [this] { typingEnds_ = true; });
+    box->setLineEdit(edit);
+    box->setCompleter(nullptr);
+    connect(edit, &QLineEdit::editingFinished, this, [this] { typingEnds_ = false; });
 }
 
 transform::StageOptions StagePanel::snapshot() const {
@@ -223,6 +241,7 @@ void StagePanel::onSeletedConvert(int index) {
 }
 
 void StagePanel::onChooseFind(int index) {
+    if (typingEnds_) return;
     if (index < 0 || static_cast<std::size_t>(index) >= finds_.listFinds.size()) return;
     ctrl_comboFind->setEditText(qs(finds_.listFinds[index]));
     ctrl_comboReplace->setCurrentIndex(index);
@@ -232,6 +251,7 @@ void StagePanel::onChooseFind(int index) {
 }
 
 void StagePanel::onChooseFilter(int index) {
+    if (typingEnds_) return;
     if (index < 0 || static_cast<std::size_t>(index) >= filters_.listFilterModel.size()) return;
     ctrl_comboFilterModel->setCurrentIndex(filters_.listFilterModel[index] == 1 ? 1 : 0);
 }

@@ -47,7 +47,11 @@ public slots:
     void recordReplaceLog();
 
 private:
+    // Lets onChooseFind and onChooseFilter tell a pick from the end of typing.
+    void markTypingEnds(QComboBox* box);
+
     Host& host_;
+    bool typingEnds_ = false;
     std::atomic<bool> formatFlag_{false};
     transform::FilterHistory filters_;
     transform::FindHistory finds_;

@@ -3,8 +3,11 @@
 #include "ui/asker.h"
 #include "ui/host.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMap>
 #include <gtest/gtest.h>
 
@@ -42,6 +45,23 @@ protected:
         QStringList out;
         for (int i = 0; i < b->count(); ++i) out << b->itemText(i);
         return out;
+    }
+    // A user typing into an editable box, character by character, then pressing a key
+    // (Return) or leaving the box (no key).
+    void type(QComboBox* b, const QString& text, int finalKey = 0) {
+        QLineEdit* edit = b->lineEdit();
+        edit->selectAll();
+        for (QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(edit, &press);
+        }
+        if (finalKey != 0) {
+            QKeyEvent press(QEvent::KeyPress, finalKey, Qt::NoModifier);
+            QApplication::sendEvent(edit, &press);
+        } else {
+            QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+            QApplication::sendEvent(edit, &out);
+        }
     }
     // A user's pick in a drop-down list.
     void pick(QComboBox* b, int index) {
@@ -182,6 +202,41 @@ TEST_F(StagePanelTest, HistoriesFillTheDropDownListsAndPicksRestoreEntries) {
     EXPECT_EQ(box("ctrl_comboFind")->count(), 15);
     EXPECT_EQ(box("ctrl_comboFind")->itemText(0), QStringLiteral("15"));
     EXPECT_EQ(box("ctrl_comboReplace")->count(), 15);
+}
+
+TEST_F(StagePanelTest, TypingAnEntryOfTheHistoryChangesNothingElse) {
+    settings::Options in;
+    in.finds = {{U"abc", U"from history", 1, 1}};
+    in.filters = {{U"x|y", 1}};
+    panel.applyOptions(in);
+    pick(box("ctrl_comboReplaceOrder"), 1);
+    pick(box("ctrl_comboFilterOrder"), 1);
+    for (int key : {0, int(Qt::Key_Return)}) {
+        box("ctrl_comboReplace")->setEditText(QStringLiteral("mine"));
+        check("ctrl_chkReg")->setChecked(false);
+        check("ctrl_chkCase")->setChecked(false);
+        type(box("ctrl_comboFind"), QStringLiteral("abc"), key);
+        EXPECT_EQ(box("ctrl_comboFind")->currentText(), QStringLiteral("abc")) << key;
+        EXPECT_EQ(box("ctrl_comboReplace")->currentText(), QStringLiteral("mine")) << key;
+        EXPECT_FALSE(check("ctrl_chkReg")->isChecked()) << key;
+        EXPECT_FALSE(check("ctrl_chkCase")->isChecked()) << key;
+        // Another case is another text: it is kept as typed, not replaced by the entry.
+        type(box("ctrl_comboFind"), QStringLiteral("ABC"), key);
+        EXPECT_EQ(box("ctrl_comboFind")->currentText(), QStringLiteral("ABC")) << key;
+        // A part of an entry is not completed to the entry.
+        type(box("ctrl_comboFind"), QStringLiteral("ab"), key);
+        EXPECT_EQ(box("ctrl_comboFind")->currentText(), QStringLiteral("ab")) << key;
+
+        box("ctrl_comboFilterModel")->setCurrentIndex(0);
+        type(box("ctrl_comboFilterCode"), QStringLiteral("x|y"), key);
+        EXPECT_EQ(box("ctrl_comboFilterModel")->currentIndex(), 0) << key;
+    }
+    // Picking from the list still restores the entry.
+    pick(box("ctrl_comboFind"), 0);
+    EXPECT_EQ(box("ctrl_comboReplace")->currentText(), QStringLiteral("from history"));
+    EXPECT_TRUE(check("ctrl_chkReg")->isChecked());
+    pick(box("ctrl_comboFilterCode"), 0);
+    EXPECT_EQ(box("ctrl_comboFilterModel")->currentIndex(), 1);
 }
 
 TEST_F(StagePanelTest, HistoriesRoundTripThroughTheOptions) {
