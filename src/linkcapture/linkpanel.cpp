@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace quenlor {
 
@@ -173,8 +174,29 @@ void LinkPanel::appendRows(const std::vector<linkcapture::LinkRecord>& records) 
     pm::showInterlacedStyle(ctrl_treeDatas);
 }
 
+namespace {
+
+// The engine meets an invalid stage entry once per link and again in its filtered copy of
+// the text; the user is told once.
+void mergeProblems(transform::StageReport* into, const transform::StageReport& found) {
+    if (!into) return;
+    for (const auto& p : found.problems)
+        if (std::find(into->problems.begin(), into->problems.end(), p) == into->problems.end())
+            into->problems.push_back(p);
+}
+
+} // namespace
+
 bool LinkPanel::captureLinks(const std::u32string& text, const transform::StageOptions& stage,
                              transform::StageReport* report) {
+    transform::StageReport found;
+    const bool captured = captureWith(text, stage, &found);
+    mergeProblems(report, found);
+    return captured;
+}
+
+bool LinkPanel::captureWith(const std::u32string& text, const transform::StageOptions& stage,
+                            transform::StageReport* report) {
     const std::u32string t = linkcapture::stripLineIndent(text);
     std::vector<linkcapture::LinkRecord> records;
     if (rulePanel_->intScreenModel() == 0) {

@@ -62,6 +62,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // captureLinks with the engine's own report, which repeats an entry per link.
+    bool captureWith(const std::u32string& text, const transform::StageOptions& stage,
+                     transform::StageReport* report);
     QWidget* buildTableFrame();
     void appendRows(const std::vector<linkcapture::LinkRecord>& records);
 

@@ -211,6 +211,30 @@ TEST_F(Fixture, SingleRuleCaptureUsesTheEditedFieldsAndTheRuleName) {
     EXPECT_EQ(panel->rowCount(), 3);
 }
 
+TEST_F(Fixture, AnInvalidStageEntryIsReportedOncePerCapture) {
+    build();
+    rules().ctrl_comboScreen->setCurrentIndex(rules().ctrl_comboScreen->count() - 1);
+    rules().onChangeScreen();
+    rules().ctrl_entryExpression->setText(QStringLiteral("https://*"));
+    rules().ctrl_entryCode->setText(QStringLiteral("提取码"));
+    transform::StageOptions stage;
+    stage.filterOrder = 2; // per link, and again for the text the codes are read from
+    stage.filterCode = U"(";
+    stage.replaceOrder = 2;
+    stage.find = U"(a)";
+    stage.replacement = U"\\2";
+    stage.regular = true;
+    transform::StageReport report;
+    report.problems.push_back(U"earlier");
+    ASSERT_TRUE(panel->captureLinks(U"https://a.example/1 提取码：ab12\nhttps://a.example/2\nhttps://a.example/3", stage,
+                                    &report));
+    EXPECT_EQ(panel->rowCount(), 3);
+    ASSERT_EQ(report.problems.size(), 3u); // what was there, the filter, the replacement
+    EXPECT_EQ(report.problems[0], U"earlier");
+    EXPECT_NE(report.problems[1], report.problems[2]);
+    EXPECT_EQ(column(2)[0], "ab12");
+}
+
 TEST_F(Fixture, CustomRuleIsNamedCustom) {
     build();
     rules().ctrl_entryExpression->setText(QStringLiteral("https://*"));
