@@ -12,11 +12,14 @@
 #include "ui/images.h"
 #include "ui/strings.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -34,6 +37,40 @@ std::u32string fromQ(const QString& s) {
 }
 
 enum Column { ColIndex, ColLink, ColCode, ColRemarks, ColType };
+
+// The code column is narrow: its text is drawn with a one-pixel margin and cut at the
+// edge instead of being shortened to "m9…", so a four-character code stays readable.
+class CodeColumnDelegate final : public QStyledItemDelegate {
+public:
+    CodeColumnDelegate(int rowHeight, QObject* parent) : QStyledItemDelegate(parent), rowHeight_(rowHeight) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize s = QStyledItemDelegate::sizeHint(option, index);
+        s.setHeight(rowHeight_);
+        return s;
+    }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        const QString text = opt.text;
+        opt.text.clear();
+        const QWidget* widget = opt.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget); // background, selection
+        const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                           : (opt.state & QStyle::State_Active) ? QPalette::Normal
+                                                                                : QPalette::Inactive;
+        painter->save();
+        painter->setClipRect(opt.rect);
+        painter->setFont(opt.font);
+        painter->setPen(opt.palette.color(
+            group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
+        painter->drawText(opt.rect.adjusted(1, 0, -1, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        painter->restore();
+    }
+
+private:
+    int rowHeight_;
+};
 
 } // namespace
 
@@ -132,6 +169,7 @@ QWidget* LinkPanel::buildTableFrame() {
                    {QStringLiteral("序号"), QStringLiteral("链接"), QStringLiteral("提取码"), QStringLiteral("备注"),
                     QStringLiteral("类型")},
                    {30, 300, 40, 180, 80}, 18);
+    ctrl_treeDatas->setItemDelegateForColumn(ColCode, new CodeColumnDelegate(18, ctrl_treeDatas));
     ctrl_treeDatas->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ctrl_treeDatas->setSelectionBehavior(QAbstractItemView::SelectRows);
     ctrl_treeDatas->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
