@@ -66,10 +66,18 @@ public:
             starts_.push_back(next);
         }
     }
-    // The line holding pos (the last line whose start is <= pos).
+    // The line holding pos (the last line whose start is <= pos). Positions asked for in
+    // increasing order are found by stepping on from the last answer.
     std::size_t lineOf(std::size_t pos) const {
+        std::size_t l = hint_;
+        if (l < starts_.size() && starts_[l] <= pos) {
+            for (int k = 0; k < 8; ++k) {
+                if (l + 1 == starts_.size() || starts_[l + 1] > pos) return hint_ = l;
+                ++l;
+            }
+        }
         auto it = std::upper_bound(starts_.begin(), starts_.end(), pos);
-        return static_cast<std::size_t>(it - starts_.begin()) - 1;
+        return hint_ = static_cast<std::size_t>(it - starts_.begin()) - 1;
     }
     std::size_t start(std::size_t line) const { return starts_[line]; }
     // Where the line's content ends: at its break, or at the end of the text.
@@ -84,6 +92,7 @@ public:
 private:
     std::u32string_view t_;
     std::vector<std::size_t> starts_;
+    mutable std::size_t hint_ = 0;
 };
 
 int clampMode(int v, int hi) { return v < 0 || v > hi ? 0 : v; }
@@ -342,25 +351,40 @@ std::u32string complete(const Domain& d, std::u32string_view link, re::Match& m)
     return out;
 }
 
-// [\w.] as the link patterns see it (Unicode classes, ignoring case), for the code points
-// of the Basic Multilingual Plane; taken from PCRE2 itself so the two never disagree.
-const std::bitset<0x10000>& wordOrDotTable() {
-    static const std::unique_ptr<std::bitset<0x10000>> table = [] {
-        auto bits = std::make_unique<std::bitset<0x10000>>();
+// Classes of the code points of the Basic Multilingual Plane as the link patterns see
+// them (Unicode classes, ignoring case), taken from PCRE2 itself so the two never
+// disagree: [\w.], and the characters beyond ASCII that match an ASCII letter when case
+// is ignored (such as U+017F, a long s).
+struct CharTables {
+    std::bitset<0x10000> wordOrDot, foldsToAscii;
+};
+
+const CharTables& charTables() {
+    static const std::unique_ptr<CharTables> tables = [] {
+        auto t = std::make_unique<CharTables>();
         std::u32string all(0x10000, U' ');
         for (char32_t c = 0; c < 0x10000; ++c)
             if (c < 0xD800 || c > 0xDFFF) all[c] = c;
-        const re::Regex rx(U"[\\w\\.]+", re::IgnoreCase | re::Multiline);
-        for (const re::Match& m : rx.findAll(all))
-            for (std::size_t i = m.start(); i < m.end(); ++i) bits->set(i);
-        return bits;
+        const re::Regex word(U"[\\w\\.]+", re::IgnoreCase | re::Multiline);
+        for (const re::Match& m : word.findAll(all))
+            for (std::size_t i = m.start(); i < m.end(); ++i) t->wordOrDot.set(i);
+        const re::Regex letter(U"[a-z]+", re::IgnoreCase | re::Multiline);
+        for (const re::Match& m : letter.findAll(std::u32string_view(all).substr(0x80)))
+            for (std::size_t i = m.start(); i < m.end(); ++i) t->foldsToAscii.set(0x80 + i);
+        return t;
     }();
-    return *table;
+    return *tables;
 }
+
+// How far a run behind the remainder's first place is given back by hand, one test per
+// character.
+constexpr std::size_t kMaxGiveBack = 64;
 
 // Counts a code point of the other planes in: the scan it serves may go too far, never
 // not far enough.
-inline bool mayBeWordOrDot(const std::bitset<0x10000>& table, char32_t c) { return c >= 0x10000 || table[c]; }
+inline bool mayBeWordOrDot(const CharTables& t, char32_t c) { return c >= 0x10000 || t.wordOrDot[c]; }
+// Counts a code point of the other planes out.
+inline bool isWordOrDot(const CharTables& t, char32_t c) { return c < 0x10000 && t.wordOrDot[c]; }
 
 // The remainder can be searched on its own (to find where a link may be) when its meaning
 // does not depend on the groups in front of it or on where the search began: no back
@@ -392,8 +416,14 @@ bool remainderStandsAlone(std::u32string_view r) {
 // Every such match holds a match of the remainder, and it starts no earlier than the run
 // of word characters and dots in front of the first place q where the remainder matches,
 // less the length of "scheme://". So the remainder alone (whose first characters PCRE2
-// can look for quickly) finds q, and the link pattern is tried from that point on; a
-// start after the search position cannot use \G, so there the pattern without it is used.
+// can look for quickly) finds q. From there the pattern is followed by hand: at each
+// place where it may start, the scheme if it is there, then the greedy run, then the
+// remainder at the end of the run or further back. The remainder matches nowhere between
+// the search position and q, and at q it is known to match; only places after q need a
+// test. Where the tables cannot decide (code points of the other planes, characters that
+// may equal a scheme letter ignoring case), the pattern itself is searched from the first
+// place where a match may start; a start after the search position cannot use \G, so
+// there the pattern without it is used.
 class LinkSearch {
 public:
     LinkSearch(const std::u32string& expr, const Domain* domain, std::u32string& rest) {
@@ -413,28 +443,176 @@ public:
         if (!rx_.valid() || !remainderStandsAlone(rest)) return;
         later_ = re::Regex(startAfter + body, re::IgnoreCase | re::Multiline);
         rest_ = re::Regex(U"(?:" + rest + U")", re::IgnoreCase | re::Multiline);
-        if (later_.valid() && rest_.valid()) {
-            schemeSpan_ = domain->scheme.size() + 3;
-            table_ = &wordOrDotTable();
+        restAt_ = re::Regex(U"(?:" + rest + U")", re::IgnoreCase | re::Multiline | re::AnchoredStart);
+        if (later_.valid() && rest_.valid() && restAt_.valid()) {
+            scheme_ = domain->scheme + U"://";
+            tables_ = &charTables();
         }
     }
     bool valid() const { return rx_.valid(); }
 
     // The next match at or after pos, as Regex::find would give it for the link pattern.
+    // Only the whole match (group 0) is filled in when the pattern is followed by hand.
     bool find(std::u32string_view t, std::size_t pos, unsigned options, re::Match& m, re::Status& st) const {
-        if (!table_ || options != 0) return rx_.find(t, pos, m, options, &st);
+        if (!tables_ || options != 0) return rx_.find(t, pos, m, options, &st);
         if (!rest_.find(t, pos, q_, 0, &st)) return false;
-        std::size_t from = q_.start();
-        while (from > pos && mayBeWordOrDot(*table_, t[from - 1])) --from;
-        from = from >= pos + schemeSpan_ ? from - schemeSpan_ : pos;
+        const std::size_t q = q_.start();
+        std::size_t from = q;
+        while (from > pos && mayBeWordOrDot(*tables_, t[from - 1])) --from;
+        from = from >= pos + scheme_.size() ? from - scheme_.size() : pos;
+        // Move on to the first place from which the pattern may start at all.
+        if (from > pos)
+            while (from < q && isWordOrDot(*tables_, t[from - 1]) && schemeAt(t, from) == No) ++from;
+        std::size_t start = 0, end = 0;
+        switch (follow(t, pos, from, q, q_.end(), start, end)) {
+        case Yes:
+            m.groups.assign(1, re::Span{static_cast<std::ptrdiff_t>(start), static_cast<std::ptrdiff_t>(end)});
+            st = re::Status::Ok;
+            return true;
+        case No: // cannot happen: a match starts at q at the latest
+        case Maybe: break;
+        }
         return (from == pos ? rx_ : later_).find(t, from, m, 0, &st);
     }
 
 private:
-    re::Regex rx_, later_, rest_;
-    std::size_t schemeSpan_ = 0;
-    const std::bitset<0x10000>* table_ = nullptr; // set when the remainder search is used
-    mutable re::Match q_;
+    enum Answer { No, Yes, Maybe };
+
+    // Whether "scheme://" begins the text at s, ignoring case.
+    Answer schemeAt(std::u32string_view t, std::size_t s) const {
+        if (t.size() - s < scheme_.size()) return No;
+        Answer a = Yes;
+        for (std::size_t i = 0; i < scheme_.size(); ++i) {
+            const char32_t c = t[s + i];
+            if (c < 0x80) {
+                if ((c >= U'A' && c <= U'Z' ? c + 32 : c) != scheme_[i]) return No;
+            } else if (c >= 0x10000 || tables_->foldsToAscii[c]) {
+                a = Maybe;
+            } else {
+                return No;
+            }
+        }
+        return a;
+    }
+
+    // The first match starting in [from, q] (see the class comment).
+    Answer follow(std::u32string_view t, std::size_t pos, std::size_t from, std::size_t q, std::size_t qEnd,
+                  std::size_t& start, std::size_t& end) const {
+        for (std::size_t s = from; s <= q; ++s) {
+            const Answer scheme = schemeAt(t, s);
+            if (scheme == Maybe) return Maybe;
+            if (s != pos && s > 0 && scheme == No) { // otherwise the start is allowed anyway
+                const char32_t c = t[s - 1];
+                if (c >= 0x10000) return Maybe;
+                if (tables_->wordOrDot[c]) continue;
+            }
+            Answer a = scheme == Yes ? runThenRest(t, s + scheme_.size(), q, qEnd, end) : No;
+            if (a == No) a = runThenRest(t, s, q, qEnd, end);
+            if (a == No) continue;
+            start = s;
+            return a;
+        }
+        return No;
+    }
+
+    // [\w.]* from a, then the remainder: the run is taken to its end and given back one
+    // character at a time until the remainder matches.
+    Answer runThenRest(std::u32string_view t, std::size_t a, std::size_t q, std::size_t qEnd, std::size_t& end) const {
+        std::size_t e = a;
+        for (; e < t.size(); ++e) {
+            const char32_t c = t[e];
+            if (c >= 0x10000) return Maybe;
+            if (!tables_->wordOrDot[c]) break;
+        }
+        // A long run behind q is given back inside one search (and under its limits).
+        if (e > q + kMaxGiveBack) return Maybe;
+        for (std::size_t j = e;; --j) {
+            if (j < q) return No;
+            if (j == q) {
+                end = qEnd;
+                return Yes;
+            }
+            re::Status st = re::Status::Ok;
+            if (restAt_.find(t, j, q2_, 0, &st)) {
+                end = q2_.end();
+                return Yes;
+            }
+            if (st != re::Status::NoMatch) return Maybe;
+            if (j == a) return No;
+        }
+    }
+
+    re::Regex rx_, later_, rest_, restAt_;
+    std::u32string scheme_; // lower case: rectifyDomain takes only http, https and ftp
+    const CharTables* tables_ = nullptr; // set when the remainder search is used
+    mutable re::Match q_, q2_;
+};
+
+// The host check of a link match: the pattern ([\w.]+)R searched in the match alone, a match
+// starting only where a run of word characters and dots starts (or at the start); its
+// group is the host as written. When the remainder stands alone, its first place j0 in the
+// link that follows a word character or dot is found with the remainder's own search; the
+// run in front of j0 is where the pattern matches first, and the greedy run takes the last
+// place up to the end of that run where the remainder matches. Code points of the other
+// planes, whose class the table does not hold, and limit overruns go to the pattern itself.
+class HostCheck {
+public:
+    explicit HostCheck(const std::u32string& rest) {
+        rx_ = re::Regex(U"(?:\\G|(?<![\\w\\.]))([\\w\\.]+)(?:" + rest + U")", re::IgnoreCase);
+        if (!rx_.valid() || !remainderStandsAlone(rest)) return;
+        rest_ = re::Regex(U"(?:" + rest + U")", re::IgnoreCase);
+        restAt_ = re::Regex(U"(?:" + rest + U")", re::IgnoreCase | re::AnchoredStart);
+        if (rest_.valid() && restAt_.valid()) table_ = &charTables().wordOrDot;
+    }
+    bool valid() const { return rx_.valid(); }
+
+    // The host written in front of the remainder; false when there is none.
+    bool host(std::u32string_view mv, std::u32string_view& run, re::Match& m) const {
+        if (table_) {
+            switch (quick(mv, run, m)) {
+            case 0: return false;
+            case 1: return true;
+            default: break;
+            }
+        }
+        if (!rx_.find(mv, 0, m)) return false;
+        run = spanOf(mv, m.groups[1]);
+        return true;
+    }
+
+private:
+    // 0 no host, 1 host found, 2 undecided.
+    int quick(std::u32string_view mv, std::u32string_view& run, re::Match& m) const {
+        const auto& table = *table_;
+        re::Status st = re::Status::Ok;
+        std::size_t j0 = 0;
+        for (std::size_t from = 1;; from = j0 + 1) {
+            if (from > mv.size()) return 0;
+            if (!rest_.find(mv, from, m, 0, &st)) return st == re::Status::NoMatch ? 0 : 2;
+            j0 = m.start();
+            if (mv[j0 - 1] >= 0x10000) return 2;
+            if (table[mv[j0 - 1]]) break;
+        }
+        std::size_t r = j0 - 1, e = j0;
+        for (; r > 0; --r) {
+            if (mv[r - 1] >= 0x10000) return 2;
+            if (!table[mv[r - 1]]) break;
+        }
+        for (; e < mv.size(); ++e) {
+            if (mv[e] >= 0x10000) return 2;
+            if (!table[mv[e]]) break;
+        }
+        if (e > j0 + kMaxGiveBack) return 2; // a long run is given back inside one search
+        std::size_t j = e;
+        for (; j > j0; --j) {
+            if (restAt_.find(mv, j, m, 0, &st)) break;
+            if (st != re::Status::NoMatch) return 2;
+        }
+        run = mv.substr(r, j - r);
+        return 1;
+    }
+    re::Regex rx_, rest_, restAt_;
+    const std::bitset<0x10000>* table_ = nullptr; // set when the quick way is open
 };
 
 // Cuts the copy for codes and remarks: the stage's filter runs over the text with every
@@ -525,17 +703,40 @@ std::vector<LinkRecord> getHyperlinksInfo(const std::u32string& text, const Link
 
     std::u32string rest;
     const LinkSearch search(expr, domain ? &*domain : nullptr, rest);
-    re::Regex hostRx;
-    if (domain) hostRx = re::Regex(U"(?:\\G|(?<![\\w\\.]))([\\w\\.]+)(?:" + rest + U")", re::IgnoreCase);
-    if (!search.valid() || (domain && !hostRx.valid())) {
+    const std::optional<HostCheck> hostCheck = domain ? std::optional<HostCheck>(rest) : std::nullopt;
+    if (!search.valid() || (hostCheck && !hostCheck->valid())) {
         if (ok) *ok = false;
         return {};
     }
 
-    // Visit the matches as Regex::findAll does; empty matches give no link. The records get
-    // their position and link here, the rest below.
-    std::vector<LinkRecord> out;
+    // Codes, passwords and remarks come from the text itself, or from the filtered copy
+    // when the filter step is on.
+    const Keywords codeKw = keywordsOf(rule.extraction), pwKw = keywordsOf(rule.password);
+    const int remarks = clampMode(rule.remarks, 6);
+    const bool needLines = remarks != 0 || (codeKw.rx.valid() && clampMode(rule.excLocat, 2) == 0) ||
+                           (pwKw.rx.valid() && clampMode(rule.pwLocat, 2) == 0);
+    std::u32string_view copy = text;
+    LineIndex idx;
     re::Match m, h;
+    static constexpr std::u32string_view open = U"解压密码：【", close = U"】";
+    const auto fill = [&](LinkRecord& r, std::size_t p) {
+        r.code = locate(codeKw, copy, idx, p, INT_CODE_WINDOW, rule.excLocat, h);
+        const std::u32string_view pw = locate(pwKw, copy, idx, p, INT_PASSWORD_WINDOW, rule.pwLocat, h);
+        if (!pw.empty()) {
+            std::u32string lines = remarksAt(idx, copy, p, remarks);
+            r.remarks.reserve(open.size() + pw.size() + close.size() + lines.size());
+            r.remarks.append(open).append(pw).append(close).append(lines);
+        } else if (remarks != 0) {
+            r.remarks = remarksAt(idx, copy, p, remarks);
+        }
+        r.type = rule.name;
+    };
+    // Without the filter each record is completed at once, while its part of the text is
+    // still in the cache.
+    const bool atOnce = stage.filterOrder == 0;
+
+    // Visit the matches as Regex::findAll does; empty matches give no link.
+    std::vector<LinkRecord> out;
     re::Status status = re::Status::Ok;
     std::size_t found = 0;
     const bool afterCapture = stage.filterOrder == 2 || stage.convertOrder == 2 || stage.replaceOrder == 2;
@@ -559,50 +760,30 @@ std::vector<LinkRecord> getHyperlinksInfo(const std::u32string& text, const Link
         if (domain) {
             // A host written in front of the remainder must be the domain's own host;
             // another host, a sub-domain or a longer name is dropped.
-            if (hostRx.find(mv, 0, h) && !domain->equalsHost(spanOf(mv, h.groups[1]), h)) continue;
+            std::u32string_view run;
+            if (hostCheck->host(mv, run, h) && !domain->equalsHost(run, h)) continue;
             r.link = complete(*domain, mv, h);
         } else {
             r.link.assign(mv);
         }
         if (afterCapture) r.link = transform::baseSetupChange(r.link, 2, stage, report);
+        if (atOnce) {
+            if (needLines && out.empty()) idx = LineIndex(copy);
+            fill(r, b);
+        }
         out.push_back(std::move(r));
     }
     if (status == re::Status::LimitExceeded)
         std::cout << "getHyperlinksInfo: match limit reached, " << found << " links kept" << std::endl;
-    if (out.empty()) return out;
+    if (out.empty() || atOnce) return out;
 
-    // Without the filter step the text itself serves for codes and remarks.
-    std::vector<std::size_t> mapped;
-    std::u32string filtered;
-    std::u32string_view copy = text;
-    if (stage.filterOrder != 0) {
-        std::vector<std::size_t> positions;
-        positions.reserve(out.size());
-        for (const LinkRecord& x : out) positions.push_back(x.position);
-        filtered = filteredCopy(text, positions, stage, report, mapped);
-        copy = filtered;
-    }
-    const Keywords codeKw = keywordsOf(rule.extraction), pwKw = keywordsOf(rule.password);
-    const int remarks = clampMode(rule.remarks, 6);
-    const bool needLines = remarks != 0 || (codeKw.rx.valid() && clampMode(rule.excLocat, 2) == 0) ||
-                           (pwKw.rx.valid() && clampMode(rule.pwLocat, 2) == 0);
-    const LineIndex idx = needLines ? LineIndex(copy) : LineIndex();
-
-    static constexpr std::u32string_view open = U"解压密码：【", close = U"】";
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        LinkRecord& r = out[i];
-        const std::size_t p = mapped.empty() ? r.position : mapped[i];
-        r.code = locate(codeKw, copy, idx, p, INT_CODE_WINDOW, rule.excLocat, m);
-        const std::u32string_view pw = locate(pwKw, copy, idx, p, INT_PASSWORD_WINDOW, rule.pwLocat, m);
-        if (!pw.empty()) {
-            std::u32string lines = remarksAt(idx, copy, p, remarks);
-            r.remarks.reserve(open.size() + pw.size() + close.size() + lines.size());
-            r.remarks.append(open).append(pw).append(close).append(lines);
-        } else if (remarks != 0) {
-            r.remarks = remarksAt(idx, copy, p, remarks);
-        }
-        r.type = rule.name;
-    }
+    std::vector<std::size_t> positions, mapped;
+    positions.reserve(out.size());
+    for (const LinkRecord& x : out) positions.push_back(x.position);
+    const std::u32string filtered = filteredCopy(text, positions, stage, report, mapped);
+    copy = filtered;
+    if (needLines) idx = LineIndex(copy);
+    for (std::size_t i = 0; i < out.size(); ++i) fill(out[i], mapped[i]);
     return out;
 }
 

@@ -11,15 +11,6 @@ namespace quenlor::re {
 namespace {
 std::atomic<unsigned> g_matchLimit{5'000'000};
 std::atomic<unsigned> g_depthLimitKiB{64 * 1024};
-
-struct JitStack {
-    pcre2_jit_stack* stack = nullptr;
-    JitStack() { stack = pcre2_jit_stack_create(32 * 1024, 8 * 1024 * 1024, nullptr); }
-    ~JitStack() {
-        if (stack) pcre2_jit_stack_free(stack);
-    }
-};
-thread_local JitStack t_jitStack;
 } // namespace
 
 std::u32string Match::str(std::u32string_view subject, std::size_t group) const {
@@ -47,6 +38,7 @@ Regex::Regex(std::u32string_view pattern, unsigned flags) : d(std::make_unique<I
     if (flags & IgnoreCase) options |= PCRE2_CASELESS;
     if (flags & Multiline) options |= PCRE2_MULTILINE;
     if (flags & DotAll) options |= PCRE2_DOTALL;
+    if (flags & AnchoredStart) options |= PCRE2_ANCHORED;
     // PCRE2 refuses UCP together with LITERAL; a literal pattern has no classes anyway.
     if (flags & Literal) options = (options & ~PCRE2_UCP) | PCRE2_LITERAL;
     pcre2_compile_context* cctx = pcre2_compile_context_create(nullptr);
@@ -88,12 +80,37 @@ void Regex::setLimits(unsigned matchLimit, unsigned depthLimitKiB) {
 }
 
 namespace {
-// One match attempt; returns rc of pcre2_match.
+// Match data, match context and JIT stack are reused per thread: creating them for every
+// search costs more than a short match. The limits are copied into the context when they
+// change.
+struct ThreadContexts {
+    pcre2_jit_stack* stack = nullptr;
+    pcre2_match_context* mctx = nullptr;
+    std::vector<pcre2_match_data*> data; // by number of capture pairs
+    unsigned matchLimit = 0, depthLimitKiB = 0;
+    bool limitsSet = false;
+    ThreadContexts() {
+        stack = pcre2_jit_stack_create(32 * 1024, 8 * 1024 * 1024, nullptr);
+        mctx = pcre2_match_context_create(nullptr);
+        if (stack) pcre2_jit_stack_assign(mctx, nullptr, stack);
+    }
+    ~ThreadContexts() {
+        for (auto* d : data)
+            if (d) pcre2_match_data_free(d);
+        pcre2_match_context_free(mctx);
+        if (stack) pcre2_jit_stack_free(stack);
+    }
+};
+thread_local ThreadContexts t_contexts;
+
+// One match attempt; returns rc of pcre2_match. The JIT entry skips the checks of
+// pcre2_match; it cannot anchor at match time, so anchored attempts take the interpreter
+// as pcre2_match would.
 int matchOnce(pcre2_code* code, bool jit, std::u32string_view subject, std::size_t start, uint32_t options,
               pcre2_match_data* md, pcre2_match_context* mctx) {
-    if (jit) pcre2_jit_stack_assign(mctx, nullptr, t_jitStack.stack);
-    return pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), start,
-                       options | PCRE2_NO_UTF_CHECK, md, mctx);
+    const auto* s = reinterpret_cast<PCRE2_SPTR>(subject.data());
+    if (jit && (options & PCRE2_ANCHORED) == 0) return pcre2_jit_match(code, s, subject.size(), start, options, md, mctx);
+    return pcre2_match(code, s, subject.size(), start, options | PCRE2_NO_UTF_CHECK, md, mctx);
 }
 
 void toMatch(pcre2_match_data* md, std::size_t groups, Match& m) {
@@ -117,33 +134,27 @@ Match toMatch(pcre2_match_data* md, std::size_t groups) {
     return m;
 }
 
-// Match data and match context are reused per thread: creating them for every search
-// costs more than a short match.
-struct ThreadContexts {
-    pcre2_match_context* mctx = nullptr;
-    std::vector<pcre2_match_data*> data; // by number of capture pairs
-    ThreadContexts() { mctx = pcre2_match_context_create(nullptr); }
-    ~ThreadContexts() {
-        for (auto* d : data)
-            if (d) pcre2_match_data_free(d);
-        pcre2_match_context_free(mctx);
-    }
-};
-thread_local ThreadContexts t_contexts;
-
 struct Contexts {
     pcre2_match_data* md;
     pcre2_match_context* mctx;
     explicit Contexts(std::size_t captures) {
+        ThreadContexts& t = t_contexts;
         const std::size_t pairs = captures + 1;
-        auto& slot = t_contexts.data;
+        auto& slot = t.data;
         if (slot.size() <= pairs) slot.resize(pairs + 1, nullptr);
         if (!slot[pairs]) slot[pairs] = pcre2_match_data_create(static_cast<uint32_t>(pairs), nullptr);
         md = slot[pairs];
-        mctx = t_contexts.mctx;
-        pcre2_set_match_limit(mctx, g_matchLimit.load());
-        pcre2_set_depth_limit(mctx, g_matchLimit.load());
-        pcre2_set_heap_limit(mctx, g_depthLimitKiB.load());
+        mctx = t.mctx;
+        const unsigned match = g_matchLimit.load(std::memory_order_relaxed);
+        const unsigned depth = g_depthLimitKiB.load(std::memory_order_relaxed);
+        if (!t.limitsSet || match != t.matchLimit || depth != t.depthLimitKiB) {
+            pcre2_set_match_limit(mctx, match);
+            pcre2_set_depth_limit(mctx, match);
+            pcre2_set_heap_limit(mctx, depth);
+            t.matchLimit = match;
+            t.depthLimitKiB = depth;
+            t.limitsSet = true;
+        }
     }
 };
 

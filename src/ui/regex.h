@@ -18,6 +18,7 @@ enum Flag : unsigned {
     Multiline = 1u << 1,
     DotAll = 1u << 2,
     Literal = 1u << 3, // the pattern is plain text
+    AnchoredStart = 1u << 4, // a match must start where the search starts
 };
 
 struct Span {

@@ -28,41 +28,42 @@ std::u32string fromInvalidUtf8(std::string_view utf8) {
 bool decodeValidUtf8(std::string_view utf8, char32_t* o) {
     const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
     const auto* const end = p + utf8.size();
-    auto trail = [](unsigned char b) { return (b & 0xC0) == 0x80; };
+    // A continuation byte has the form 10xxxxxx.
+    auto bad = [](unsigned b) { return (b & 0xC0u) != 0x80u; };
     while (p < end) {
-        if (end - p >= 8) { // a run of ASCII, eight bytes at a time
-            std::uint64_t w;
-            std::memcpy(&w, p, 8);
-            if ((w & 0x8080808080808080ull) == 0) {
-                for (int k = 0; k < 8; ++k) o[k] = p[k];
-                p += 8;
-                o += 8;
-                continue;
-            }
-        }
         const unsigned c = *p;
         if (c < 0x80) {
+            if (end - p >= 8) { // a run of ASCII, eight bytes at a time
+                std::uint64_t w;
+                std::memcpy(&w, p, 8);
+                if ((w & 0x8080808080808080ull) == 0) {
+                    for (int k = 0; k < 8; ++k) o[k] = p[k];
+                    p += 8;
+                    o += 8;
+                    continue;
+                }
+            }
             *o++ = c;
             ++p;
-        } else if (c < 0xE0) {
-            if (c < 0xC2 || end - p < 2 || !trail(p[1])) return false;
-            *o++ = ((c & 0x1Fu) << 6) | (p[1] & 0x3Fu);
-            p += 2;
-        } else if (c < 0xF0) {
-            if (end - p < 3 || !trail(p[1]) || !trail(p[2])) return false;
+        } else if ((c & 0xF0u) == 0xE0u) { // three bytes: most of CJK
+            if (end - p < 3 || bad(p[1]) || bad(p[2])) return false;
             const char32_t cp = ((c & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
             if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
             *o++ = cp;
             p += 3;
-        } else if (c < 0xF5) {
-            if (end - p < 4 || !trail(p[1]) || !trail(p[2]) || !trail(p[3])) return false;
+        } else if ((c & 0xE0u) == 0xC0u) {
+            if (c < 0xC2 || end - p < 2 || bad(p[1])) return false;
+            *o++ = ((c & 0x1Fu) << 6) | (p[1] & 0x3Fu);
+            p += 2;
+        } else if (c >= 0xF0 && c < 0xF5) {
+            if (end - p < 4 || bad(p[1]) || bad(p[2]) || bad(p[3])) return false;
             const char32_t cp =
                 ((c & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
             if (cp < 0x10000 || cp > 0x10FFFF) return false;
             *o++ = cp;
             p += 4;
         } else {
-            return false;
+            return false; // a continuation byte without lead, or a lead byte that UTF-8 does not use
         }
     }
     return true;
