@@ -148,6 +148,12 @@ void TextPanel::buildRows(QWidget* box) {
     comInterceptHandle_ =
         makeCombo(qlist(textcapture::LIST_STR_INTERCEPT_HANDLES), 15, false, "ctrl_comInterceptHandle");
     comIncludeHandle_ = makeCombo(qlist(textcapture::LIST_STR_INCLUDE_HANDLES), 11, false, "ctrl_comIncludeHandle");
+    // A width in characters undercounts Chinese entries ("关键字间内容(单个)" lost its end)
+    // and overcounts short ones: the row's boxes are as wide as their longest entry.
+    for (QComboBox* c : {comInterceptModel_, comInterceptHandle_, comIncludeHandle_}) {
+        c->setMinimumContentsLength(0);
+        c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    }
     row2->addWidget(chkHtml_);
     row2->addWidget(new QLabel(QStringLiteral("筛选方式:")));
     row2->addWidget(comInterceptModel_);

@@ -13,6 +13,8 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -377,6 +379,27 @@ TEST_F(TextPanelTest, ReadOnlyUnlessEditable) {
     host.editable = true;
     TextPanel editablePanel(host);
     EXPECT_FALSE(editablePanel.textBox()->isReadOnly());
+}
+
+TEST_F(TextPanelTest, EveryEntryOfEveryListFitsItsBoxInTheWindow) {
+    panel->setFixedSize(675, 350); // the text tab inside the fixed main window
+    panel->show();
+    QApplication::processEvents();
+    for (QComboBox* c : panel->findChildren<QComboBox*>()) {
+        QStyleOptionComboBox opt;
+        opt.initFrom(c);
+        opt.editable = c->isEditable();
+        const QRect field = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
+        for (int i = 0; i < c->count(); ++i)
+            EXPECT_LE(c->fontMetrics().horizontalAdvance(c->itemText(i)), field.width())
+                << c->objectName().toStdString() << ": " << c->itemText(i).toStdString();
+    }
+    // Nothing of the option rows is pushed out of the window.
+    for (QWidget* w : panel->findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->parentWidget() != panel->findChild<QWidget*>(QStringLiteral("ctrl_groupSetting")))
+            continue;
+        EXPECT_LE(w->mapTo(panel.get(), QPoint(w->width(), 0)).x(), panel->width()) << w->objectName().toStdString();
+    }
 }
 
 } // namespace
