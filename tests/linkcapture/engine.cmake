@@ -5,3 +5,5 @@ if(QUENLOR_GUI)
   quenlor_gui_test(test_linkpanel SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_linkpanel.cpp
     DEPS quenlor_linkcapture_widgets)
 endif()
+# the engine's shortcuts, UTF-8 decoding and indentation stripping against plain versions
+quenlor_core_test(test_linkengine_diff SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_engine_diff.cpp DEPS quenlor_linkcapture)
