@@ -1,9 +1,16 @@
 // Link engine on a generated 10 MB forum-like text, and de-duplication of 100,000 rows.
+// With QUENLOR_FORUM_TEXT naming a file (bench/gen_forum.py writes one), the engine also
+// runs on that file as the link tab would see it (indentation stripped): the in-process
+// figure that bench/compare_grep.sh sets against grep -oP.
 #include "linkcapture/engine.h"
 #include "linkcapture/tablealgo.h"
+#include "ui/strings.h"
 
 #include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <fstream>
 #include <random>
+#include <sstream>
 
 using namespace quenlor::linkcapture;
 
@@ -36,7 +43,7 @@ const std::u32string& forumText() {
     return text;
 }
 
-void BM_TypicalRule(benchmark::State& state) {
+LinkRule typicalRule() {
     LinkRule r;
     r.name = U"网盘";
     r.expression = U"https://pan.example/s/*";
@@ -44,7 +51,10 @@ void BM_TypicalRule(benchmark::State& state) {
     r.extraction = U"提取码|密码";
     r.password = U"解压密码|解压";
     r.remarks = 1;
-    const auto& text = forumText();
+    return r;
+}
+
+void runRule(benchmark::State& state, const std::u32string& text, const LinkRule& r) {
     std::size_t links = 0;
     for (auto _ : state) {
         auto recs = getHyperlinksInfo(text, r);
@@ -54,7 +64,31 @@ void BM_TypicalRule(benchmark::State& state) {
     state.counters["links"] = static_cast<double>(links);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
+
+void BM_TypicalRule(benchmark::State& state) { runRule(state, forumText(), typicalRule()); }
 BENCHMARK(BM_TypicalRule)->Unit(benchmark::kMillisecond);
+
+// The same rule without domain (no host check, no completion).
+void BM_RuleWithoutDomain(benchmark::State& state) {
+    LinkRule r = typicalRule();
+    r.domain.clear();
+    runRule(state, forumText(), r);
+}
+BENCHMARK(BM_RuleWithoutDomain)->Unit(benchmark::kMillisecond);
+
+void BM_TypicalRuleOnFile(benchmark::State& state) {
+    const char* path = std::getenv("QUENLOR_FORUM_TEXT");
+    if (!path || !*path) {
+        state.SkipWithError("QUENLOR_FORUM_TEXT names no file");
+        return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const std::u32string text = stripLineIndent(quenlor::text::fromUtf8(bytes.str()));
+    runRule(state, text, typicalRule());
+}
+BENCHMARK(BM_TypicalRuleOnFile)->Unit(benchmark::kMillisecond);
 
 void BM_CleanRepeat100k(benchmark::State& state) {
     std::mt19937 rng(1);
