@@ -29,9 +29,10 @@ constexpr std::array<DialogSetup, 3> kDialogs = {{
     {"网页文件", "htm", "页面文件 (*.html *.htm)"},
 }};
 
-QString pathText(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+// Through UTF-16, so a Chinese file name survives where narrow paths use a code page.
+QString pathText(const std::filesystem::path& p) { return QString::fromStdU16String(p.u16string()); }
 
-std::filesystem::path toPath(const QString& s) { return std::filesystem::path(s.toStdString()); }
+std::filesystem::path toPath(const QString& s) { return std::filesystem::path(s.toStdU16String()); }
 
 // The status line says so when nothing could be written.
 void showWriteFailure(Host& host, const std::filesystem::path& file, bool textFile) {
