@@ -3,6 +3,7 @@
 #include "linkcapture/export.h"
 #include "linkcapture/linkpanel.h"
 #include "shell/mainwindow.h"
+#include "ui/constant.h"
 #include "shell/poster.h"
 #include "textcapture/textpanel.h"
 #include "transform/stage.h"
@@ -120,7 +121,16 @@ void main::dispatch(const std::u32string& text) {
                                                        linkPanel_->rows(), options_.textCode);
         if (!saved) {
             std::cout << "handleMethod: auto-save failed in " << programFolder().string() << std::endl;
-            setStatusContent(QStringLiteral(" @1自动保存失败！@1"), nullptr, QString(), true);
+            // Name the file (and for text the encoding, the usual cause) so the user can act.
+            QString why = intModel_ == 1
+                              ? QStringLiteral(" 无法以@2%1@2编码写入“@2%2@2”，")
+                                    .arg(QString::fromStdString(options_.textCode),
+                                         QString::fromUtf8(constant::STR_AUTO_SAVE_TEXT_FILE.data(),
+                                                           int(constant::STR_AUTO_SAVE_TEXT_FILE.size())))
+                              : QStringLiteral(" 无法写入“@2%1@2”，")
+                                    .arg(QString::fromUtf8(constant::STR_AUTO_SAVE_EXCEL_FILE.data(),
+                                                           int(constant::STR_AUTO_SAVE_EXCEL_FILE.size())));
+            setStatusContent(why + QStringLiteral("@1自动保存失败！@1"), nullptr, QString(), true);
         }
     }
     // 6: the current filter and find/replace entries go into their histories.

@@ -172,6 +172,8 @@ void setStatusContent(QTextEdit* status, const QString& message, const QPixmap* 
         QObject::connect(widget, &QObject::destroyed, state, [state, widget] { state->forget(widget); });
         QTextCharFormat f;
         f.setObjectType(EMBED_OBJECT_TYPE);
+        // Centred on the line instead of standing on the baseline above the text.
+        f.setVerticalAlignment(QTextCharFormat::AlignMiddle);
         f.setProperty(EMBED_ID_PROPERTY, state->add(widget));
         f.setProperty(STYLE_PROPERTY, QStringLiteral("plain"));
         QTextCursor c(status->document());
