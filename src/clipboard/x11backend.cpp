@@ -107,6 +107,15 @@ bool requireOpen() {
     return false;
 }
 
+// The calling thread's reader for a read of the open clipboard; nullptr, with the error
+// set, when the clipboard is not open or the display cannot be reached.
+Reader* readerForRead() {
+    if (!requireOpen()) return nullptr;
+    Reader* r = Reader::forThisThread();
+    tls.lastError = r ? 0 : ERROR_ACCESS_DENIED;
+    return r;
+}
+
 } // namespace
 
 std::unique_ptr<X11Backend> X11Backend::create() {
@@ -169,13 +178,8 @@ bool X11Backend::close() {
 std::uint32_t X11Backend::lastError() const { return tls.lastError; }
 
 std::optional<std::u32string> X11Backend::getUnicodeText() {
-    if (!requireOpen()) return std::nullopt;
-    Reader* r = Reader::forThisThread();
-    if (!r) {
-        tls.lastError = ERROR_ACCESS_DENIED;
-        return std::nullopt;
-    }
-    tls.lastError = 0;
+    Reader* r = readerForRead();
+    if (!r) return std::nullopt;
     std::string bytes;
     // The usual target first; the owner's list only when it refuses.
     Status s = fetch(*r, TEXT_TARGETS[0], bytes);
@@ -203,13 +207,8 @@ std::optional<std::u32string> X11Backend::getUnicodeText() {
 }
 
 std::vector<std::uint32_t> X11Backend::formats() {
-    if (!requireOpen()) return {};
-    Reader* r = Reader::forThisThread();
-    if (!r) {
-        tls.lastError = ERROR_ACCESS_DENIED;
-        return {};
-    }
-    tls.lastError = 0;
+    Reader* r = readerForRead();
+    if (!r) return {};
     Status s = Status::Ok;
     std::optional<std::vector<std::string>> names = targetNames(*r, &s);
     if (!names) {
@@ -237,13 +236,8 @@ std::vector<std::uint32_t> X11Backend::formats() {
 std::uint32_t X11Backend::registerFormat(const std::string& name) { return name.empty() ? 0 : formatId(name); }
 
 std::optional<std::string> X11Backend::getData(std::uint32_t format) {
-    if (!requireOpen()) return std::nullopt;
-    Reader* r = Reader::forThisThread();
-    if (!r) {
-        tls.lastError = ERROR_ACCESS_DENIED;
-        return std::nullopt;
-    }
-    tls.lastError = 0;
+    Reader* r = readerForRead();
+    if (!r) return std::nullopt;
     std::optional<std::string> name = formatName(format);
     if (!name) return std::nullopt;
     bool html = *name == HTML_FORMAT;

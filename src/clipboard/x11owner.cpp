@@ -1,4 +1,5 @@
 #include "clipboard/x11owner.h"
+#include "clipboard/x11reader.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -61,16 +62,8 @@ bool SelectionOwner::init() {
     fcntl(wakeFds_[0], F_SETFL, O_NONBLOCK);
     fcntl(wakeFds_[0], F_SETFD, FD_CLOEXEC);
     fcntl(wakeFds_[1], F_SETFD, FD_CLOEXEC);
-    int screenNumber = 0;
-    c_ = xcb_connect(nullptr, &screenNumber);
-    if (xcb_connection_has_error(c_)) return false;
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c_));
-    for (int i = 0; i < screenNumber && it.rem; ++i) xcb_screen_next(&it);
-    if (!it.rem) return false;
-    window_ = xcb_generate_id(c_);
-    std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, it.data->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+    window_ = connectWithHiddenWindow(c_);
+    if (!window_) return false;
     clipboard_ = atom("CLIPBOARD");
     // Data above what one request can carry goes in INCR chunks.
     std::size_t maxRequest = static_cast<std::size_t>(xcb_get_maximum_request_length(c_)) * 4;

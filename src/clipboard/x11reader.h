@@ -18,6 +18,11 @@ inline constexpr std::chrono::milliseconds WAIT{500};
 
 enum class Status { Ok, NoOwner, Refused, Timeout, Error };
 
+// Connects to the display and makes the hidden input-only window (property-change events)
+// that receives converted selections; the window, or 0 when either step fails (c may
+// then hold a connection in error, which the caller still disconnects).
+xcb_window_t connectWithHiddenWindow(xcb_connection_t*& c);
+
 class Reader {
 public:
     // The calling thread's reader (connected on first use); nullptr when the display

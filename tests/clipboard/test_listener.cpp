@@ -1,6 +1,7 @@
 // The listener over the in-process backend. The test thread plays the GUI thread: it
 // takes posted requests from a queue and dispatches them. Ticks are counted through the
 // backend's sequence number, so the tests wait for ticks, not for time.
+#include "queueposter.h"
 #include "clipboard/htmlclipboard.h"
 #include "clipboard/listener.h"
 #include "clipboard/memorybackend.h"
@@ -65,41 +66,7 @@ private:
     int stormReads = 0;
 };
 
-class QueuePoster : public Poster {
-public:
-    void post(std::shared_ptr<Request> r) override {
-        {
-            std::lock_guard l(m);
-            queue.push_back(std::move(r));
-        }
-        cv.notify_all();
-    }
-    std::shared_ptr<Request> take(std::chrono::milliseconds wait = 30s) {
-        std::unique_lock l(m);
-        if (!cv.wait_for(l, wait, [&] { return !queue.empty(); })) return nullptr;
-        auto r = queue.front();
-        queue.pop_front();
-        return r;
-    }
-    std::size_t size() {
-        std::lock_guard l(m);
-        return queue.size();
-    }
-    // Dispatches the next request as the GUI thread does; the text, or nullopt when
-    // nothing came or it was dropped.
-    std::optional<std::u32string> dispatchNext(std::chrono::milliseconds wait = 30s) {
-        auto r = take(wait);
-        if (!r || !r->begin()) return std::nullopt;
-        std::u32string text = r->text();
-        r->finish();
-        return text;
-    }
-
-private:
-    std::mutex m;
-    std::condition_variable cv;
-    std::deque<std::shared_ptr<Request>> queue;
-};
+using quenlor::test::QueuePoster;
 
 struct ListenerTest : ::testing::Test {
     TickingBackend backend;

@@ -1,5 +1,6 @@
 // The Windows clipboard backend against the real API (run under Wine by
 // scripts/wine-tests.sh).
+#include "queueposter.h"
 #include "clipboard/access.h"
 #include "clipboard/htmlclipboard.h"
 #include "clipboard/listener.h"
@@ -90,34 +91,7 @@ TEST(Win32Clipboard, ExclusionFormatMarksSecret) {
     EXPECT_TRUE(b.isSecret());
 }
 
-namespace {
-class QueuePoster : public Poster {
-public:
-    void post(std::shared_ptr<Request> r) override {
-        {
-            std::lock_guard l(m);
-            queue.push_back(std::move(r));
-        }
-        cv.notify_all();
-    }
-    std::optional<std::u32string> dispatchNext(std::chrono::milliseconds wait) {
-        std::unique_lock l(m);
-        if (!cv.wait_for(l, wait, [&] { return !queue.empty(); })) return std::nullopt;
-        auto r = queue.front();
-        queue.pop_front();
-        l.unlock();
-        if (!r->begin()) return std::nullopt;
-        std::u32string t = r->text();
-        r->finish();
-        return t;
-    }
-
-private:
-    std::mutex m;
-    std::condition_variable cv;
-    std::deque<std::shared_ptr<Request>> queue;
-};
-} // namespace
+using quenlor::test::QueuePoster;
 
 TEST(Win32Clipboard, ListenerSeesAWriteFromAnotherThread) {
     Win32Backend listenerBackend, writer;

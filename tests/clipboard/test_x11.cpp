@@ -1,5 +1,6 @@
 // The X11 backend against a real client (xclip) on the test display. Skipped without
 // a display.
+#include "queueposter.h"
 #include "clipboard/access.h"
 #include "clipboard/htmlclipboard.h"
 #include "clipboard/listener.h"
@@ -82,32 +83,7 @@ std::string largeText() {
     return s;
 }
 
-class QueuePoster : public Poster {
-public:
-    void post(std::shared_ptr<Request> r) override {
-        {
-            std::lock_guard l(m);
-            queue.push_back(std::move(r));
-        }
-        cv.notify_all();
-    }
-    std::optional<std::u32string> dispatchNext(std::chrono::milliseconds wait) {
-        std::unique_lock l(m);
-        if (!cv.wait_for(l, wait, [&] { return !queue.empty(); })) return std::nullopt;
-        auto r = queue.front();
-        queue.pop_front();
-        l.unlock();
-        if (!r->begin()) return std::nullopt;
-        std::u32string t = r->text();
-        r->finish();
-        return t;
-    }
-
-private:
-    std::mutex m;
-    std::condition_variable cv;
-    std::deque<std::shared_ptr<Request>> queue;
-};
+using quenlor::test::QueuePoster;
 
 // Starts the helper that owns CLIPBOARD (see x11_offer.cpp) and waits until it does.
 FILE* startOffer(const std::string& args) {
