@@ -40,14 +40,9 @@ enum Column { ColIndex, ColLink, ColCode, ColRemarks, ColType };
 
 // The code column is narrow: its text is drawn with a one-pixel margin and cut at the
 // edge instead of being shortened to "m9…", so a four-character code stays readable.
-class CodeColumnDelegate final : public QStyledItemDelegate {
+class CodeColumnDelegate final : public publicMethods::RowHeightDelegate {
 public:
-    CodeColumnDelegate(int rowHeight, QObject* parent) : QStyledItemDelegate(parent), rowHeight_(rowHeight) {}
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        QSize s = QStyledItemDelegate::sizeHint(option, index);
-        s.setHeight(rowHeight_);
-        return s;
-    }
+    using RowHeightDelegate::RowHeightDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QStyleOptionViewItem opt(option);
         initStyleOption(&opt, index);
@@ -67,9 +62,6 @@ public:
         painter->drawText(opt.rect.adjusted(1, 0, -1, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
         painter->restore();
     }
-
-private:
-    int rowHeight_;
 };
 
 } // namespace

@@ -10,21 +10,13 @@
 
 namespace quenlor::publicMethods {
 
+QSize RowHeightDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QSize s = QStyledItemDelegate::sizeHint(option, index);
+    s.setHeight(height_);
+    return s;
+}
+
 namespace {
-
-// Gives every row the same fixed height.
-class RowHeightDelegate final : public QStyledItemDelegate {
-public:
-    RowHeightDelegate(int height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        QSize s = QStyledItemDelegate::sizeHint(option, index);
-        s.setHeight(height_);
-        return s;
-    }
-
-private:
-    int height_;
-};
 
 constexpr const char* kOddProperty = "quenlorOddBackground";
 

@@ -2,6 +2,7 @@
 // Table operations shared by the link table and the rule manager's table: columns,
 // row height, the alternating `odd` stripes, deleting and moving the selected rows.
 #include <QColor>
+#include <QStyledItemDelegate>
 #include <QStringList>
 #include <cstddef>
 #include <vector>
@@ -10,6 +11,16 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace quenlor::publicMethods {
+
+// Gives every row of a table the same fixed height.
+class RowHeightDelegate : public QStyledItemDelegate {
+public:
+    RowHeightDelegate(int height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    int height_;
+};
 
 // Background of the rows tagged `odd`.
 inline constexpr const char* STR_ODD_BACKGROUND = "#FFFFBB";
