@@ -4,7 +4,7 @@
 // figure that bench/compare_grep.sh sets against grep -oP.
 #include "linkcapture/engine.h"
 #include "linkcapture/tablealgo.h"
-#include "ui/strings.h"
+#include "base/strings.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // The preparation of one capture on large markup.
 #include "textcapture/textclean.h"
-#include "ui/strings.h"
+#include "base/strings.h"
 
 #include <benchmark/benchmark.h>
 

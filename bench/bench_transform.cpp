@@ -2,7 +2,7 @@
 #include "transform/langconv.h"
 #include "transform/stage.h"
 #include "transform/width.h"
-#include "ui/strings.h"
+#include "base/strings.h"
 
 #include <benchmark/benchmark.h>
 

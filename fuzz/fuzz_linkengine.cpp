@@ -2,7 +2,7 @@
 // numbers, then NUL-separated expression, domain, keywords and text.
 #include "linkcapture/engine.h"
 #include "linkcapture/tablealgo.h"
-#include "ui/strings.h"
+#include "base/strings.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // HTML cleaning and interception of arbitrary input with arbitrary options. The first
 // bytes choose the options and the keywords; the rest is the captured text.
 #include "textcapture/textclean.h"
-#include "ui/strings.h"
+#include "base/strings.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "transform/langconv.h"
 #include "transform/stage.h"
 #include "transform/width.h"
-#include "ui/strings.h"
+#include "base/strings.h"
 
 #include <cstdint>
 #include <cstdlib>

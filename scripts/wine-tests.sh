@@ -23,16 +23,17 @@ flags=(-std=c++20 -O1 -Wall -Wextra -Wno-unused-parameter -DUNICODE -D_UNICODE
   -I"$root/src" -I/usr/include/utf8cpp -I"$gtest/include" -I"$gtest")
 
 # Each object is rebuilt when its source or a header of the module is newer.
-newest_header="$(ls -t "$root"/src/clipboard/*.h | head -1)"
+newest_header="$(ls -t "$root"/src/clipboard/*.h "$root"/src/base/strings.h | head -1)"
 compile() { # source object
   if [[ ! -f "$2" || "$1" -nt "$2" || "$newest_header" -nt "$2" ]]; then
     "$cxx" "${flags[@]}" -c "$1" -o "$2"
   fi
 }
 objs=()
-for s in utf memorybackend access htmlclipboard listener win32backend factory_win32; do
+for s in memorybackend access htmlclipboard listener win32backend factory_win32; do
   compile "$root/src/clipboard/$s.cpp" "$out/obj/$s.o"; objs+=("$out/obj/$s.o")
 done
+compile "$root/src/base/strings.cpp" "$out/obj/strings.o"; objs+=("$out/obj/strings.o")
 compile "$gtest/src/gtest-all.cc" "$out/obj/gtest-all.o"
 compile "$gtest/src/gtest_main.cc" "$out/obj/gtest_main.o"
 

@@ -1,6 +1,6 @@
 #include "cli/cliutil.h"
 
-#include "ui/strings.h"
+#include "base/strings.h"
 
 #include <cstdio>
 #include <fstream>

@@ -7,7 +7,7 @@
 #include "clipboard/backend.h"
 #include "clipboard/htmlclipboard.h"
 #include "clipboard/memorybackend.h"
-#include "ui/strings.h"
+#include "base/strings.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -3,9 +3,9 @@
 #include "cli/commands.h"
 
 #include "linkcapture/export.h"
-#include "ui/constant.h"
-#include "ui/files.h"
-#include "ui/strings.h"
+#include "base/constant.h"
+#include "base/files.h"
+#include "base/strings.h"
 
 #include <cctype>
 #include <charconv>

@@ -2,8 +2,8 @@
 #include "cli/cliutil.h"
 #include "cli/commands.h"
 
-#include "ui/files.h"
-#include "ui/strings.h"
+#include "base/files.h"
+#include "base/strings.h"
 
 #include <filesystem>
 

@@ -5,7 +5,7 @@
 #include "linkcapture/engine.h"
 #include "linkcapture/ruledb.h"
 #include "linkcapture/tablealgo.h"
-#include "ui/strings.h"
+#include "base/strings.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -2,8 +2,8 @@
 #include "cli/cliutil.h"
 #include "cli/commands.h"
 
-#include "ui/markup.h"
-#include "ui/strings.h"
+#include "base/markup.h"
+#include "base/strings.h"
 
 namespace quenlor::cli {
 

@@ -4,7 +4,7 @@
 
 #include "textcapture/textclean.h"
 #include "transform/numeral.h"
-#include "ui/strings.h"
+#include "base/strings.h"
 
 namespace quenlor::cli {
 

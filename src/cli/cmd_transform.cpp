@@ -4,7 +4,7 @@
 #include "transform/langconv.h"
 #include "transform/stage.h"
 #include "transform/width.h"
-#include "ui/strings.h"
+#include "base/strings.h"
 
 #include <array>
 #include <cstdio>

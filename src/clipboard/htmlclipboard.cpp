@@ -1,6 +1,6 @@
 #include "clipboard/htmlclipboard.h"
 
-#include "clipboard/utf.h"
+#include "base/strings.h"
 
 #include <utf8.h>
 
@@ -222,15 +222,15 @@ bool HtmlClipboard::GetFromClipboard() {
 void HtmlClipboard::DecodeClipboardSource(std::string_view data) {
     std::optional<Header> h = parseHeader(data);
     if (!h) return;
-    prefix = utf::fromUtf8(data.substr(0, h->length));
-    htmlClipboardVersion = utf::fromUtf8(h->version);
-    html = utf::fromUtf8(cut(data, h->startHtml, h->endHtml));
-    fragment = utf::fromUtf8(cut(data, h->startFragment, h->endFragment));
+    prefix = text::fromUtf8(data.substr(0, h->length));
+    htmlClipboardVersion = text::fromUtf8(h->version);
+    html = text::fromUtf8(cut(data, h->startHtml, h->endHtml));
+    fragment = text::fromUtf8(cut(data, h->startFragment, h->endFragment));
     if (h->startSelection)
-        selection = utf::fromUtf8(cut(data, *h->startSelection, *h->endSelection));
+        selection = text::fromUtf8(cut(data, *h->startSelection, *h->endSelection));
     else
         selection = fragment;
-    source = utf::fromUtf8(h->source);
+    source = text::fromUtf8(h->source);
 }
 
 std::optional<std::u32string> HtmlClipboard::getField(std::optional<std::u32string> HtmlClipboard::*field,
@@ -259,10 +259,10 @@ std::optional<Placed> place(const std::u32string& fragmentText, const std::optio
                             const std::optional<std::u32string>& htmlText,
                             const std::optional<std::u32string>& sourceText) {
     Placed p;
-    std::string frag = utf::toUtf8(fragmentText);
-    std::string sel = selectionText ? utf::toUtf8(*selectionText) : frag;
-    p.doc = htmlText ? utf::toUtf8(*htmlText) : defaultDocument(frag);
-    p.source = sourceText ? utf::toUtf8(*sourceText) : std::string(HtmlClipboard::DEFAULT_SOURCE);
+    std::string frag = text::toUtf8(fragmentText);
+    std::string sel = selectionText ? text::toUtf8(*selectionText) : frag;
+    p.doc = htmlText ? text::toUtf8(*htmlText) : defaultDocument(frag);
+    p.source = sourceText ? text::toUtf8(*sourceText) : std::string(HtmlClipboard::DEFAULT_SOURCE);
     p.fs = p.doc.find(frag);
     p.ss = p.doc.find(sel);
     if (p.fs == std::string::npos || p.ss == std::string::npos) return std::nullopt;
@@ -331,10 +331,10 @@ std::string HtmlClipboard::EntryFromMarkup(std::string_view markup, const std::s
             unsigned a = u8(markup.substr(i)), b = u8(markup.substr(i + 1));
             units.push_back(static_cast<char16_t>(little ? a | (b << 8) : (a << 8) | b));
         }
-        doc = utf::toUtf8(utf::fromUtf16(units));
+        doc = text::toUtf8(text::fromUtf16(units));
     } else {
         if (markup.substr(0, 3) == "\xEF\xBB\xBF") markup.remove_prefix(3);
-        doc = utf::toUtf8(utf::fromUtf8(markup));
+        doc = text::toUtf8(text::fromUtf8(markup));
     }
     // Browsers put <meta charset='utf-8'> before the copied markup on X11.
     if (doc.compare(0, 5, "<meta") == 0) {

@@ -1,6 +1,6 @@
 #include "clipboard/win32backend.h"
 
-#include "clipboard/utf.h"
+#include "base/strings.h"
 
 // After the module's headers: windows.h defines the error names as macros of the same value.
 #include <windows.h>
@@ -21,7 +21,7 @@ bool fail() {
 }
 
 std::wstring wide(const std::string& utf8) {
-    std::u16string u = utf::toUtf16(utf::fromUtf8(utf8));
+    std::u16string u = text::toUtf16(text::fromUtf8(utf8));
     return std::wstring(u.begin(), u.end());
 }
 
@@ -88,7 +88,7 @@ std::optional<std::u32string> Win32Backend::getUnicodeText() {
     std::size_t units = GlobalSize(h) / sizeof(char16_t);
     std::size_t n = 0;
     while (n < units && p[n] != 0) ++n;
-    std::u32string text = utf::fromUtf16(std::u16string_view(p, n));
+    std::u32string text = text::fromUtf16(std::u16string_view(p, n));
     GlobalUnlock(h);
     tlsLastError = 0;
     return text;
@@ -148,7 +148,7 @@ bool Win32Backend::empty() {
 }
 
 bool Win32Backend::setUnicodeText(const std::u32string& text) {
-    std::u16string u = utf::toUtf16(text);
+    std::u16string u = text::toUtf16(text);
     return putGlobal(CF_UNICODETEXT, globalCopy(u.data(), u.size() * sizeof(char16_t), sizeof(char16_t)));
 }
 

@@ -1,7 +1,7 @@
 #include "clipboard/x11backend.h"
 
 #include "clipboard/htmlclipboard.h"
-#include "clipboard/utf.h"
+#include "base/strings.h"
 #include "clipboard/x11owner.h"
 #include "clipboard/x11reader.h"
 
@@ -183,7 +183,7 @@ std::optional<std::u32string> X11Backend::getUnicodeText() {
     std::string bytes;
     // The usual target first; the owner's list only when it refuses.
     Status s = fetch(*r, TEXT_TARGETS[0], bytes);
-    if (s == Status::Ok) return utf::fromUtf8(bytes);
+    if (s == Status::Ok) return text::fromUtf8(bytes);
     if (s != Status::Refused) {
         tls.lastError = errorOf(s);
         return std::nullopt;
@@ -201,7 +201,7 @@ std::optional<std::u32string> X11Backend::getUnicodeText() {
             tls.lastError = errorOf(s);
             return std::nullopt;
         }
-        return std::string(target) == "STRING" ? utf::fromLatin1(bytes) : utf::fromUtf8(bytes);
+        return std::string(target) == "STRING" ? text::fromLatin1(bytes) : text::fromUtf8(bytes);
     }
     return std::nullopt;
 }
@@ -274,10 +274,10 @@ bool X11Backend::empty() {
 
 bool X11Backend::setUnicodeText(const std::u32string& text) {
     if (!requireOpen()) return false;
-    std::string utf8 = utf::toUtf8(text);
+    std::string utf8 = text::toUtf8(text);
     tls.pending.add("UTF8_STRING", utf8);
     tls.pending.add("text/plain;charset=utf-8", utf8);
-    tls.pending.add("STRING", utf::toLatin1(text));
+    tls.pending.add("STRING", text::toLatin1(text));
     tls.dirty = true;
     return true;
 }

@@ -1,7 +1,7 @@
 #include "linkcapture/engine.h"
 
-#include "ui/regex.h"
-#include "ui/strings.h"
+#include "base/regex.h"
+#include "base/strings.h"
 
 #include <algorithm>
 #include <bitset>

@@ -1,8 +1,8 @@
 #include "linkcapture/export.h"
 
-#include "ui/constant.h"
-#include "ui/files.h"
-#include "ui/strings.h"
+#include "base/constant.h"
+#include "base/files.h"
+#include "base/strings.h"
 
 #include <xlsxwriter.h>
 

@@ -2,10 +2,10 @@
 
 #include "linkcapture/export.h"
 #include "ui/asker.h"
-#include "ui/constant.h"
-#include "ui/files.h"
+#include "base/constant.h"
+#include "base/files.h"
 #include "ui/host.h"
-#include "ui/strings.h"
+#include "base/strings.h"
 
 #include <QFont>
 #include <QPushButton>

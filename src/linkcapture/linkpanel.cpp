@@ -7,10 +7,10 @@
 #include "linkcapture/rulepanel.h"
 #include "linkcapture/tablealgo.h"
 #include "ui/asker.h"
-#include "ui/files.h"
+#include "base/files.h"
 #include "ui/host.h"
 #include "ui/images.h"
-#include "ui/strings.h"
+#include "base/strings.h"
 
 #include <QApplication>
 #include <QFrame>

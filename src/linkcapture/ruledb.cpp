@@ -1,7 +1,7 @@
 #include "linkcapture/ruledb.h"
 
 #include "settings/database.h"
-#include "ui/strings.h"
+#include "base/strings.h"
 
 #include <iostream>
 #include <set>

@@ -1,7 +1,7 @@
 #pragma once
 // Reading link rules from the screen table, and applying several of them to one text.
 #include "linkcapture/engine.h"
-#include "ui/constant.h"
+#include "base/constant.h"
 
 #include <cstdint>
 #include <optional>

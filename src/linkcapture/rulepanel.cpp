@@ -2,10 +2,10 @@
 
 #include "linkcapture/ruledb.h"
 #include "settings/database.h"
-#include "ui/constant.h"
+#include "base/constant.h"
 #include "ui/host.h"
 #include "ui/images.h"
-#include "ui/strings.h"
+#include "base/strings.h"
 
 #include <QCheckBox>
 #include <QComboBox>

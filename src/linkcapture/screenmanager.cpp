@@ -4,7 +4,7 @@
 #include "linkcapture/screeneditor.h"
 #include "settings/database.h"
 #include "ui/asker.h"
-#include "ui/constant.h"
+#include "base/constant.h"
 #include "ui/host.h"
 #include "ui/images.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Access to system.db: one connection per call unless a batch connection is passed;
 // every value bound as a parameter, only the fixed table names in statement text.
-#include "ui/constant.h"
+#include "base/constant.h"
 
 #include <cstdint>
 #include <filesystem>

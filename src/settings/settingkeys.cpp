@@ -1,8 +1,8 @@
 #include "settings/settingkeys.h"
 
 #include "settings/database.h"
-#include "ui/constant.h"
-#include "ui/strings.h"
+#include "base/constant.h"
+#include "base/strings.h"
 
 #include <sqlite3.h>
 

@@ -1,7 +1,7 @@
 #include "settings/setupdialog.h"
 
 #include "settings/database.h"
-#include "ui/constant.h"
+#include "base/constant.h"
 #include "ui/host.h"
 #include "ui/images.h"
 #include "ui/tooltip.h"

@@ -1,7 +1,7 @@
 // Entry point of the Quenlor window program.
 #include "shell/chinese.h"
 #include "shell/mainwindow.h"
-#include "ui/constant.h"
+#include "base/constant.h"
 #include "ui/readme.h"
 
 #include <QApplication>

@@ -3,13 +3,13 @@
 #include "linkcapture/export.h"
 #include "linkcapture/linkpanel.h"
 #include "shell/mainwindow.h"
-#include "ui/constant.h"
+#include "base/constant.h"
 #include "shell/poster.h"
 #include "textcapture/textpanel.h"
 #include "transform/stage.h"
 #include "transform/stagepanel.h"
 #include "ui/asker.h"
-#include "ui/strings.h"
+#include "base/strings.h"
 
 #include <QToolButton>
 #include <iostream>

@@ -8,7 +8,7 @@
 #include "transform/stagepanel.h"
 #include "ui/about.h"
 #include "ui/asker.h"
-#include "ui/constant.h"
+#include "base/constant.h"
 #include "ui/images.h"
 #include "ui/statusline.h"
 #include "ui/tooltip.h"

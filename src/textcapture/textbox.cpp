@@ -1,7 +1,7 @@
 #include "textcapture/textbox.h"
 
-#include "ui/constant.h"
-#include "ui/strings.h"
+#include "base/constant.h"
+#include "base/strings.h"
 
 #include <QTextBlock>
 #include <QTextCursor>

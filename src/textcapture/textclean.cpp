@@ -2,8 +2,8 @@
 
 #include "transform/numeral.h"
 #include "transform/width.h"
-#include "ui/regex.h"
-#include "ui/strings.h"
+#include "base/regex.h"
+#include "base/strings.h"
 
 #include <libxml/HTMLparser.h>
 #include <libxml/HTMLtree.h>

@@ -3,10 +3,10 @@
 #include "linkcapture/exportactions.h"
 #include "textcapture/textbox.h"
 #include "ui/asker.h"
-#include "ui/files.h"
+#include "base/files.h"
 #include "ui/host.h"
 #include "ui/images.h"
-#include "ui/regex.h"
+#include "base/regex.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "transform/langconv.h"
 
-#include "ui/strings.h"
+#include "base/strings.h"
 
 #include <algorithm>
 

@@ -2,9 +2,9 @@
 
 #include "transform/langconv.h"
 #include "transform/width.h"
-#include "ui/constant.h"
-#include "ui/regex.h"
-#include "ui/strings.h"
+#include "base/constant.h"
+#include "base/regex.h"
+#include "base/strings.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/constant.h"
+#include "base/constant.h"
 
 namespace quenlor::re {
 class Regex;

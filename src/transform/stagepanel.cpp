@@ -1,6 +1,6 @@
 #include "transform/stagepanel.h"
 
-#include "ui/constant.h"
+#include "base/constant.h"
 #include "ui/host.h"
 
 #include <QCheckBox>

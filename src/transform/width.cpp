@@ -1,6 +1,6 @@
 #include "transform/width.h"
 
-#include "ui/constant.h"
+#include "base/constant.h"
 
 namespace quenlor::publicMethods {
 

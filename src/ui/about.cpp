@@ -1,7 +1,7 @@
 #include "ui/about.h"
 
-#include "ui/constant.h"
-#include "ui/files.h"
+#include "base/constant.h"
+#include "base/files.h"
 
 #include <QFile>
 #include <QGroupBox>

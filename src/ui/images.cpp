@@ -1,6 +1,6 @@
 #include "ui/images.h"
 
-#include "ui/constant.h"
+#include "base/constant.h"
 
 #include <QAbstractButton>
 #include <QImageReader>

@@ -1,8 +1,8 @@
 #include "ui/readme.h"
 
-#include "ui/constant.h"
-#include "ui/files.h"
-#include "ui/strings.h"
+#include "base/constant.h"
+#include "base/files.h"
+#include "base/strings.h"
 
 #include <libxml/HTMLparser.h>
 #include <libxml/tree.h>

@@ -1,6 +1,6 @@
 #include "ui/statusline.h"
 
-#include "ui/strings.h"
+#include "base/strings.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>

@@ -4,7 +4,7 @@
 // Styled runs carry their style name ("Empha1", "Empha2") in the character format
 // property STYLE_PROPERTY, so the runs can be read back from the widget. The colours of
 // the named styles are configured per widget with defineStyle (red and blue unless set).
-#include "ui/markup.h"
+#include "base/markup.h"
 
 #include <QPixmap>
 #include <QString>

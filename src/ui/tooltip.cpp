@@ -1,6 +1,6 @@
 #include "ui/tooltip.h"
 
-#include "ui/markup.h"
+#include "base/markup.h"
 #include "ui/statusline.h"
 
 #include <QEvent>

@@ -3,7 +3,7 @@
 #include "clipboard/access.h"
 #include "clipboard/htmlclipboard.h"
 #include "clipboard/memorybackend.h"
-#include "clipboard/utf.h"
+#include "base/strings.h"
 #include "common/casetable.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@ using namespace quenlor::clipboard;
 
 namespace {
 
-std::string u8(const std::optional<std::u32string>& s) { return s ? utf::toUtf8(*s) : std::string("<unset>"); }
+std::string u8(const std::optional<std::u32string>& s) { return s ? quenlor::text::toUtf8(*s) : std::string("<unset>"); }
 
 // The number after "Name:" in an entry's header.
 std::size_t headerNumber(const std::string& entry, const std::string& name) {

@@ -4,7 +4,7 @@
 #include "clipboard/access.h"
 #include "clipboard/htmlclipboard.h"
 #include "clipboard/listener.h"
-#include "clipboard/utf.h"
+#include "base/strings.h"
 #include "clipboard/x11backend.h"
 
 #include <gtest/gtest.h>
@@ -119,7 +119,7 @@ TEST(X11Clipboard, ReadsLargeTextThroughIncr) {
     NEED_DISPLAY();
     std::string big = largeText();
     xclipIn(big);
-    EXPECT_TRUE(utf::toUtf8(getClipboard(b)) == big);
+    EXPECT_TRUE(quenlor::text::toUtf8(getClipboard(b)) == big);
 }
 
 TEST(X11Clipboard, ReadsHtmlCopiedByXclipAsItsFragment) {
@@ -150,7 +150,7 @@ TEST(X11Clipboard, WrittenTextIsServedToXclip) {
 TEST(X11Clipboard, LargeWrittenTextIsServedThroughIncr) {
     NEED_DISPLAY();
     std::string big = largeText();
-    ASSERT_TRUE(setClipboard(b, utf::fromUtf8(big)));
+    ASSERT_TRUE(setClipboard(b, quenlor::text::fromUtf8(big)));
     EXPECT_TRUE(xclipOut() == big);
 }
 

@@ -3,7 +3,7 @@
 // Usage: clipboard_x11_offer TEXT [TARGET VALUE]...
 //        clipboard_x11_offer --silent   (owns it and never answers a request)
 #include "clipboard/x11backend.h"
-#include "clipboard/utf.h"
+#include "base/strings.h"
 
 #include <xcb/xcb.h>
 
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     }
     auto b = X11Backend::create();
     if (!b || !b->open()) return 1;
-    bool ok = b->empty() && b->setUnicodeText(utf::fromUtf8(argv[1]));
+    bool ok = b->empty() && b->setUnicodeText(quenlor::text::fromUtf8(argv[1]));
     for (int i = 2; i + 1 < argc; i += 2) ok = ok && b->setData(b->registerFormat(argv[i]), argv[i + 1]);
     ok = b->close() && ok;
     if (!ok) return 1;

@@ -1,6 +1,6 @@
 #include "common/casetable.h"
 
-#include "ui/strings.h"
+#include "base/strings.h"
 
 #include <fstream>
 #include <iterator>

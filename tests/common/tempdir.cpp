@@ -1,6 +1,6 @@
 #include "common/tempdir.h"
 
-#include "ui/constant.h"
+#include "base/constant.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -2,7 +2,7 @@
 // positions under filtering, and hostile input.
 #include "common/casetable.h"
 #include "linkcapture/engine.h"
-#include "ui/strings.h"
+#include "base/strings.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // The engine takes shortcuts (the remainder searched alone, the pattern followed by hand,
 // windows not searched twice); these must never change a record.
 #include "linkcapture/engine.h"
-#include "ui/regex.h"
-#include "ui/strings.h"
+#include "base/regex.h"
+#include "base/strings.h"
 
 #include <gtest/gtest.h>
 #include <utf8.h>

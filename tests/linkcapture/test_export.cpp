@@ -2,7 +2,7 @@
 #include "common/casetable.h"
 #include "common/tempdir.h"
 #include "linkcapture/export.h"
-#include "ui/strings.h"
+#include "base/strings.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "common/tempdir.h"
 #include "linkcapture/exportactions.h"
 #include "ui/asker.h"
-#include "ui/files.h"
+#include "base/files.h"
 #include "ui/host.h"
 
 #include <QApplication>

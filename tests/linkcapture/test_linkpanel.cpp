@@ -6,8 +6,8 @@
 #include "linkcapture/linktable.h"
 #include "linkcapture/rulepanel.h"
 #include "settings/database.h"
-#include "ui/constant.h"
-#include "ui/files.h"
+#include "base/constant.h"
+#include "base/files.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 // recorded status messages, options kept in place.
 #include "settings/settingkeys.h"
 #include "ui/asker.h"
-#include "ui/constant.h"
+#include "base/constant.h"
 #include "ui/host.h"
 #include "ui/tooltip.h"
 

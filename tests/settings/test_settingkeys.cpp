@@ -3,7 +3,7 @@
 #include "settings/database.h"
 #include "settings/readonly.h"
 #include "settings/settingkeys.h"
-#include "ui/strings.h"
+#include "base/strings.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "shell/mainwindow.h"
 #include "ui/asker.h"
 #include "ui/statusline.h"
-#include "ui/strings.h"
+#include "base/strings.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -4,8 +4,8 @@
 #include "common/tempdir.h"
 #include "fakehost.h"
 #include "textcapture/textbox.h"
-#include "ui/files.h"
-#include "ui/strings.h"
+#include "base/files.h"
+#include "base/strings.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "transform/numeral.h"
 
 #include "common/casetable.h"
-#include "ui/strings.h"
+#include "base/strings.h"
 
 #include <gtest/gtest.h>
 

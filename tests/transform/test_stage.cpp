@@ -1,6 +1,6 @@
 #include "common/casetable.h"
 #include "transform/stage.h"
-#include "ui/strings.h"
+#include "base/strings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "common/casetable.h"
 #include "transform/width.h"
-#include "ui/constant.h"
-#include "ui/strings.h"
+#include "base/constant.h"
+#include "base/strings.h"
 
 #include <gtest/gtest.h>
 

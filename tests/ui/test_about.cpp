@@ -1,7 +1,7 @@
 // The About window.
 #include "common/tempdir.h"
 #include "ui/about.h"
-#include "ui/files.h"
+#include "base/files.h"
 
 #include <QApplication>
 #include <QGroupBox>

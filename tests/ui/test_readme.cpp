@@ -2,8 +2,8 @@
 #include "common/casetable.h"
 #include "common/tempdir.h"
 #include "ui/readme.h"
-#include "ui/files.h"
-#include "ui/strings.h"
+#include "base/files.h"
+#include "base/strings.h"
 
 #include <QApplication>
 #include <QCheckBox>

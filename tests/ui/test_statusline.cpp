@@ -1,6 +1,6 @@
 // Writing the status line: runs, styles, embedded widgets and the append form.
 #include "ui/statusline.h"
-#include "ui/strings.h"
+#include "base/strings.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -1,6 +1,6 @@
 // The tooltip window: size, place, markup, display time and its hide timer.
 #include "ui/statusline.h"
-#include "ui/strings.h"
+#include "base/strings.h"
 #include "ui/tooltip.h"
 
 #include <QApplication>

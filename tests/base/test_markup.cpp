@@ -1,7 +1,7 @@
 // The emphasis markup of status messages and tooltips.
 #include "common/casetable.h"
-#include "ui/markup.h"
-#include "ui/strings.h"
+#include "base/markup.h"
+#include "base/strings.h"
 
 #include <gtest/gtest.h>
 

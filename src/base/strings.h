@@ -29,6 +29,9 @@ private:
 std::string toUtf8(std::u32string_view text);
 std::u32string fromUtf16(std::u16string_view utf16);
 std::u16string toUtf16(std::u32string_view text);
+// Latin-1 (the X11 STRING target) both ways; characters outside it become '?'.
+std::u32string fromLatin1(std::string_view bytes);
+std::string toLatin1(std::u32string_view text);
 // Replace surrogates and values above U+10FFFF by U+FFFD.
 std::u32string sanitize(std::u32string_view text);
 bool isValid(std::u32string_view text);

@@ -1,6 +1,6 @@
-#include "ui/markup.h"
+#include "base/markup.h"
 
-#include "ui/strings.h"
+#include "base/strings.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // Character sets of the width and HTML-escape conversions. The order of each set is the
 // order in which the status messages show it.
-#include "ui/constant.h"
+#include "base/constant.h"
 
 namespace quenlor::constant {
 

@@ -1,4 +1,4 @@
-#include "ui/constant.h"
+#include "base/constant.h"
 
 #include <mutex>
 #include <optional>

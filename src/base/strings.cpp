@@ -1,4 +1,4 @@
-#include "ui/strings.h"
+#include "base/strings.h"
 
 #include <utf8.h>
 
@@ -304,6 +304,20 @@ std::string unescapeField(std::string_view s) {
             out += s[i];
         }
     }
+    return out;
+}
+
+std::u32string fromLatin1(std::string_view bytes) {
+    std::u32string out;
+    out.reserve(bytes.size());
+    for (unsigned char b : bytes) out.push_back(b);
+    return out;
+}
+
+std::string toLatin1(std::u32string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char32_t c : text) out.push_back(c < 0x100 ? static_cast<char>(c) : '?');
     return out;
 }
 

@@ -1,6 +1,6 @@
-#include "ui/files.h"
+#include "base/files.h"
 
-#include "ui/strings.h"
+#include "base/strings.h"
 
 #include <uchardet/uchardet.h>
 

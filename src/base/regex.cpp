@@ -1,4 +1,4 @@
-#include "ui/regex.h"
+#include "base/regex.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 32
 #include <pcre2.h>

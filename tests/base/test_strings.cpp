@@ -1,5 +1,5 @@
-#include "ui/regex.h"
-#include "ui/strings.h"
+#include "base/regex.h"
+#include "base/strings.h"
 
 #include <gtest/gtest.h>
 

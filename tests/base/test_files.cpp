@@ -1,6 +1,6 @@
 #include "common/tempdir.h"
-#include "ui/files.h"
-#include "ui/strings.h"
+#include "base/files.h"
+#include "base/strings.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
