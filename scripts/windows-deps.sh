@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds Qt 6 and the libraries Quenlor needs for 64-bit Windows (x86_64-w64-mingw32) from
 # Debian's source packages, into a cache folder outside the checkout, and prints its prefix.
-# The folder's name is keyed by the source versions, the compiler and this recipe, so a
-# finished cache is reused as it is; a half-built one resumes where it stopped.
+# The folder's name is keyed by the source versions and the compiler; each library has a
+# recipe revision of its own (a stamp in the folder), so a finished cache is reused as it is,
+# a half-built one resumes where it stopped, and a changed recipe rebuilds only its library.
 #
 # Usage: scripts/windows-deps.sh [--print] [-jN]
 #   --print  only print the prefix of a finished cache (exit 1 when there is none)
@@ -13,7 +14,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
 
-recipe=1 # bump when the build options below change
 triple=x86_64-w64-mingw32
 print_only=0
 jobs=$(($(nproc) < 8 ? $(nproc) : 8))
@@ -58,19 +58,29 @@ if [[ ${#missing[@]} -gt 0 ]]; then
     { apt-get update -q >/dev/null && DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null; }
 fi
 
-key="recipe=$recipe gcc=$(dpkg-query -W -f='${Version}' g++-mingw-w64-x86-64-posix)"
+key="gcc=$(dpkg-query -W -f='${Version}' g++-mingw-w64-x86-64-posix)"
 key+=" zlib=$(dpkg-query -W -f='${Version}' libz-mingw-w64-dev)"
 for s in "${sources[@]}"; do key+=" $s=$(version_of "${source_of[$s]}")"; done
 prefix="$cache/win64-$(printf '%s' "$key" | sha256sum | cut -c1-12)"
 
-if [[ -f "$prefix/.complete" ]]; then echo "$prefix"; exit 0; fi
+# Library, recipe revision (bump it when that library's build below changes), function.
+steps=(pcre2:2:build_pcre2 sqlite3:1:build_sqlite3 libxml2:2:build_libxml2 uchardet:2:build_uchardet
+  libxlsxwriter:2:build_libxlsxwriter qt6-base:1:build_qt)
+complete() {
+  local st
+  for st in "${steps[@]}"; do
+    IFS=: read -r name rev _ <<<"$st"
+    [[ -f "$prefix/.done-$name-r$rev" ]] || return 1
+  done
+}
+if complete; then echo "$prefix"; exit 0; fi
 if [[ $print_only -eq 1 ]]; then echo "windows-deps: no finished cache for: $key" >&2; exit 1; fi
 
 mkdir -p "$prefix"
 exec 9>"$prefix/.lock"
 flock 9
-if [[ -f "$prefix/.complete" ]]; then echo "$prefix"; exit 0; fi # another run finished it
-printf '%s\n' "$key" | tr ' ' '\n' >"$prefix/versions.txt"
+if complete; then echo "$prefix"; exit 0; fi # another run finished it
+[[ -f "$prefix/versions.txt" ]] || printf '%s\n' "$key" | tr ' ' '\n' >"$prefix/versions.txt"
 # The toolchain file is copied into the cache: Qt's generated toolchain file names it.
 cp "$root/cmake/mingw-w64.cmake" "$prefix/mingw-w64.cmake"
 toolchain="$prefix/mingw-w64.cmake"
@@ -82,8 +92,11 @@ mkdir -p "$logs"
 # Sources through apt with a private configuration: a deb-src copy of the system's Debian
 # entries in a sources file of our own, with private lists, removed afterwards.
 fetch_sources() {
-  local apt="$work/apt" need=()
-  for s in "${sources[@]}"; do [[ -d "$work/src-$s" ]] || need+=("$s"); done
+  local apt="$work/apt" need=() st name rev
+  for st in "${steps[@]}"; do
+    IFS=: read -r name rev _ <<<"$st"
+    [[ -f "$prefix/.done-$name-r$rev" || -d "$work/src-$name" ]] || need+=("$name")
+  done
   [[ ${#need[@]} -gt 0 ]] || return 0
   rm -rf "$apt"
   mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/parts" "$apt/dl"
@@ -129,6 +142,7 @@ fetch_sources() {
       exit 1
     fi
     [[ "$got" == "$want" ]] || echo "windows-deps: $s $want is not served; building $got"
+    sed -i "/^built $s=/d" "$prefix/versions.txt"
     echo "built $s=$got" >>"$prefix/versions.txt"
     local dir
     dir="$(find "$apt/dl" -mindepth 1 -maxdepth 1 -type d | head -1)"
@@ -137,10 +151,11 @@ fetch_sources() {
   rm -rf "$apt"
 }
 
-# step NAME FUNCTION: runs FUNCTION once (a stamp marks it done), logging and timing it.
+# step NAME REV FUNCTION: runs FUNCTION once per revision (a stamp marks it done), logging
+# and timing it.
 step() {
-  local name="$1" fn="$2"
-  [[ -f "$prefix/.done-$name" ]] && return 0
+  local name="$1" rev="$2" fn="$3"
+  [[ -f "$prefix/.done-$name-r$rev" ]] && return 0
   echo "windows-deps: building $name (log: $logs/$name.log)"
   local start=$SECONDS t0 t1
   t0="$(cpu_seconds)"
@@ -152,7 +167,8 @@ step() {
   t1="$(cpu_seconds)"
   printf '%-14s wall %5d s   cpu %6d s   (-j%s on %s cores)\n' "$name" $((SECONDS - start)) $((t1 - t0)) \
     "$jobs" "$(nproc)" >>"$prefix/times.txt"
-  touch "$prefix/.done-$name"
+  rm -f "$prefix/.done-$name"-r*
+  touch "$prefix/.done-$name-r$rev"
 }
 # CPU seconds (user + system) of this shell's finished children.
 cpu_seconds() {
@@ -173,9 +189,21 @@ cmake_lib() { # source-dir build-dir cmake-args...
   rm -rf "$b"
 }
 
+# Static libraries: pkg-config's plain (non --static) flags must carry everything a user
+# needs, so private libraries move into Libs.
+pc_static() { # pc-file [extra Cflags]
+  local pc="$prefix/lib/pkgconfig/$1" priv
+  priv="$(sed -n 's/^Libs.private: *//p' "$pc")"
+  sed -i '/^Libs.private:/d' "$pc"
+  [[ -z "$priv" ]] || sed -i "s|^Libs:\(.*\)|Libs:\1 $priv|" "$pc"
+  if [[ -n "${2:-}" ]] && ! grep -q -- "$2" "$pc"; then sed -i "s|^Cflags:\(.*\)|Cflags:\1 $2|" "$pc"; fi
+}
+
 build_pcre2() {
   cmake_lib "$work/src-pcre2" "$work/b-pcre2" -DPCRE2_BUILD_PCRE2_8=ON -DPCRE2_BUILD_PCRE2_32=ON \
     -DPCRE2_SUPPORT_JIT=ON -DPCRE2_SUPPORT_UNICODE=ON -DPCRE2_BUILD_TESTS=OFF -DPCRE2_BUILD_PCRE2GREP=OFF
+  pc_static libpcre2-8.pc -DPCRE2_STATIC
+  pc_static libpcre2-32.pc -DPCRE2_STATIC
 }
 
 # SQLite: the amalgamation is generated by a host build of the source tree (its generators
@@ -208,18 +236,28 @@ build_libxml2() {
     -DLIBXML2_WITH_LZMA=OFF -DLIBXML2_WITH_ZLIB=OFF -DLIBXML2_WITH_PYTHON=OFF -DLIBXML2_WITH_TESTS=OFF \
     -DLIBXML2_WITH_PROGRAMS=OFF -DLIBXML2_WITH_HTTP=OFF -DLIBXML2_WITH_FTP=OFF -DLIBXML2_WITH_MODULES=OFF
   # A static libxml2 on Windows needs LIBXML_STATIC in its users (no dllimport).
-  local pc="$prefix/lib/pkgconfig/libxml-2.0.pc"
-  grep -q LIBXML_STATIC "$pc" || sed -i 's/^Cflags:\(.*\)/Cflags:\1 -DLIBXML_STATIC/' "$pc"
+  pc_static libxml-2.0.pc -DLIBXML_STATIC
 }
 
 build_uchardet() {
   cmake_lib "$work/src-uchardet" "$work/b-uchardet" -DBUILD_BINARY=OFF -DBUILD_STATIC=ON
+  pc_static uchardet.pc
 }
 
+# libxlsxwriter turns its Windows file code off under mingw (narrow fopen, ANSI code page);
+# it is turned back on so that UTF-8 file names reach _wfopen and the wide zip functions.
 build_libxlsxwriter() {
+  local src="$work/src-libxlsxwriter"
+  sed -i -z 's/#ifdef __MINGW32__\n#undef _WIN32\n#endif\n//' "$src/src/packager.c" "$src/src/utility.c"
+  sed -i -z 's|if(MSVC)\(\n *list(APPEND LXW_SOURCES third_party/minizip/iowin32.c)\)|if(WIN32)\1|' "$src/CMakeLists.txt"
+  if grep -q '#undef _WIN32' "$src/src/packager.c" "$src/src/utility.c" || ! grep -q 'if(WIN32)' "$src/CMakeLists.txt"; then
+    echo "libxlsxwriter: the Windows file code could not be turned on"; return 1
+  fi
   cmake_lib "$work/src-libxlsxwriter" "$work/b-libxlsxwriter" -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF \
     -DUSE_SYSTEM_MINIZIP=OFF -DZLIB_LIBRARY=/usr/$triple/lib/libz.a -DZLIB_INCLUDE_DIR=/usr/$triple/include
   local pc="$prefix/lib/pkgconfig/xlsxwriter.pc"
+  # zlib is linked statically (its import library would need zlib1.dll).
+  [[ ! -f "$pc" ]] || sed -i "s| -lz\$| /usr/$triple/lib/libz.a|" "$pc"
   if [[ ! -f "$pc" ]]; then
     mkdir -p "$(dirname "$pc")"
     cat >"$pc" <<EOF
@@ -259,13 +297,10 @@ build_qt() {
 
 total_start=$SECONDS
 fetch_sources
-step pcre2 build_pcre2
-step sqlite3 build_sqlite3
-step libxml2 build_libxml2
-step uchardet build_uchardet
-step libxlsxwriter build_libxlsxwriter
-step qt build_qt
+for st in "${steps[@]}"; do
+  IFS=: read -r name rev fn <<<"$st"
+  step "$name" "$rev" "$fn"
+done
 rm -rf "$work"
-touch "$prefix/.complete"
 echo "windows-deps: ready in $((SECONDS - total_start)) s" >&2
 echo "$prefix"

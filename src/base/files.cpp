@@ -1,27 +1,14 @@
 #include "base/files.h"
 
+#include "base/platform.h"
 #include "base/strings.h"
 
 #include <uchardet/uchardet.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
 #include <fstream>
-#include <iconv.h>
 #include <iostream>
 #include <mutex>
-#include <random>
-#include <thread>
-#include <vector>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace quenlor::publicMethods {
 
@@ -30,44 +17,6 @@ namespace {
 std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
     return s;
-}
-
-// Converts bytes between two encodings; false on an invalid or unrepresentable sequence.
-bool iconvAll(const std::string& from, const std::string& to, std::string_view in, std::string& out) {
-    iconv_t cd = iconv_open(to.c_str(), from.c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-    out.clear();
-    out.resize(in.size() * 4 + 16);
-    char* inp = const_cast<char*>(in.data());
-    size_t inleft = in.size();
-    char* outp = out.data();
-    size_t outleft = out.size();
-    bool ok = true;
-    while (inleft > 0) {
-        size_t r = iconv(cd, &inp, &inleft, &outp, &outleft);
-        if (r == static_cast<size_t>(-1)) {
-            if (errno == E2BIG) {
-                size_t used = outp - out.data();
-                out.resize(out.size() * 2);
-                outp = out.data() + used;
-                outleft = out.size() - used;
-                continue;
-            }
-            ok = false;
-            break;
-        }
-        if (r > 0) { // irreversible conversions count as unrepresentable
-            ok = false;
-            break;
-        }
-    }
-    if (ok) {
-        size_t r = iconv(cd, nullptr, nullptr, &outp, &outleft);
-        if (r == static_cast<size_t>(-1)) ok = false;
-    }
-    out.resize(outp - out.data());
-    iconv_close(cd);
-    return ok;
 }
 
 std::u32string normaliseLineEnds(std::u32string s) {
@@ -84,27 +33,13 @@ std::u32string normaliseLineEnds(std::u32string s) {
     return out;
 }
 
-std::string g_openCommand = "xdg-open";
+// Empty: the desktop's own opener (xdg-open on Linux, the shell's association on Windows).
+std::string g_openCommand;
 std::mutex g_openMutex;
 
-bool spawnDetached(const std::string& program, const std::string& arg) {
-    pid_t pid = 0;
-    std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(arg.c_str()), nullptr};
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-    int rc = posix_spawnp(&pid, program.c_str(), &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0) {
-        std::cout << "open: " << program << ": " << std::strerror(rc) << std::endl;
-        return false;
-    }
-    // Reap the child in the background so it leaves no zombie.
-    std::thread([pid] {
-        int st = 0;
-        waitpid(pid, &st, 0);
-    }).detach();
-    return true;
+std::string utf8Path(const std::filesystem::path& p) {
+    const std::u8string u = p.u8string();
+    return std::string(u.begin(), u.end());
 }
 
 } // namespace
@@ -121,9 +56,9 @@ std::string detectEncoding(std::string_view bytes) {
 
 std::string readFileBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path.string());
+    if (!in) throw std::runtime_error("cannot read " + utf8Path(path));
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw std::runtime_error("cannot read " + path.string());
+    if (in.bad()) throw std::runtime_error("cannot read " + utf8Path(path));
     return bytes;
 }
 
@@ -138,7 +73,7 @@ std::u32string decodeText(std::string_view bytes) {
     else if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFE\xFF") enc = "utf-16be";
     if (enc == "ascii") enc = "utf-8";
     std::string utf8;
-    bool ok = iconvAll(enc, "UTF-8", bytes, utf8);
+    bool ok = platform::decodeToUtf8(enc, bytes, utf8);
     if (!ok) return normaliseLineEnds(text::fromUtf8DropInvalid(bytes));
     std::u32string out = text::fromUtf8(utf8);
     if (!out.empty() && out.front() == 0xFEFF) out.erase(out.begin());
@@ -171,43 +106,13 @@ bool encodeText(std::u32string_view textIn, std::string_view encodingIn, std::st
     else if (enc == "big5") target = "BIG5";
     else return false;
     std::string body;
-    if (!iconvAll("UTF-8", target, utf8, body)) return false;
+    if (!platform::encodeFromUtf8(target, utf8, body)) return false;
     out = prefix + body;
     return true;
 }
 
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
-    std::error_code ec;
-    auto folder = path.parent_path();
-    if (folder.empty()) folder = ".";
-    if (!std::filesystem::is_directory(folder, ec)) return false;
-    if (std::filesystem::is_directory(path, ec)) return false;
-    std::random_device rd;
-    std::string tmpName = "." + path.filename().string() + ".tmp" + std::to_string(rd());
-    auto tmp = folder / tmpName;
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    // Keep the old file's permissions when replacing it.
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
-    const char* p = bytes.data();
-    size_t left = bytes.size();
-    bool ok = true;
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            break;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) ::unlink(tmp.c_str());
-    return ok;
+    return platform::writeFileAtomically(path, bytes);
 }
 
 bool saveTextFile(const std::filesystem::path& path, std::u32string_view text, std::string_view encoding) {
@@ -224,7 +129,7 @@ void setOpenCommand(const std::string& command) {
 bool openFile(const std::filesystem::path& path) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
-        std::cout << "openFile: no such file: " << path.string() << std::endl;
+        std::cout << "openFile: no such file: " << utf8Path(path) << std::endl;
         return false;
     }
     std::string cmd;
@@ -232,7 +137,7 @@ bool openFile(const std::filesystem::path& path) {
         std::lock_guard lock(g_openMutex);
         cmd = g_openCommand;
     }
-    return spawnDetached(cmd, std::filesystem::absolute(path, ec).string());
+    return platform::startDetached(cmd, utf8Path(std::filesystem::absolute(path, ec)));
 }
 
 bool isWebAddress(std::u32string_view address) {
@@ -258,7 +163,7 @@ bool openWebPage(std::u32string_view address) {
         std::lock_guard lock(g_openMutex);
         cmd = g_openCommand;
     }
-    return spawnDetached(cmd, text::toUtf8(address));
+    return platform::startDetached(cmd, text::toUtf8(address));
 }
 
 } // namespace quenlor::publicMethods
