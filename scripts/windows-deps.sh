@@ -11,6 +11,7 @@
 # The cache root is $QUENLOR_CACHE, else /var/cache/quenlor when writable, else
 # ${XDG_CACHE_HOME:-~/.cache}/quenlor. Build times are kept in PREFIX/times.txt.
 set -euo pipefail
+{ # read whole before running (bash reads a script as it goes)
 cd "$(dirname "$0")/.."
 root="$PWD"
 
@@ -37,7 +38,7 @@ fi
 # CMake files are the cross build's host tools, so its version decides Qt's), and the tools
 # that unpack and build the sources.
 host_packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev qt6-base-dev
-  dpkg-dev cmake ninja-build make tcl pkg-config)
+  qt6-translations-l10n dpkg-dev cmake ninja-build make tcl pkg-config)
 # Debian source package <- the host package whose source version is built.
 declare -A source_of=([qt6-base]=qt6-base-dev [pcre2]=libpcre2-dev [sqlite3]=libsqlite3-dev
   [libxml2]=libxml2-dev [uchardet]=libuchardet-dev [libxlsxwriter]=libxlsxwriter-dev)
@@ -65,7 +66,7 @@ prefix="$cache/win64-$(printf '%s' "$key" | sha256sum | cut -c1-12)"
 
 # Library, recipe revision (bump it when that library's build below changes), function.
 steps=(pcre2:2:build_pcre2 sqlite3:1:build_sqlite3 libxml2:2:build_libxml2 uchardet:2:build_uchardet
-  libxlsxwriter:2:build_libxlsxwriter qt6-base:1:build_qt)
+  libxlsxwriter:3:build_libxlsxwriter qt6-base:1:build_qt translations:1:copy_translations)
 complete() {
   local st
   for st in "${steps[@]}"; do
@@ -95,6 +96,7 @@ fetch_sources() {
   local apt="$work/apt" need=() st name rev
   for st in "${steps[@]}"; do
     IFS=: read -r name rev _ <<<"$st"
+    [[ -n "${source_of[$name]:-}" ]] || continue # not built from a source package
     [[ -f "$prefix/.done-$name-r$rev" || -d "$work/src-$name" ]] || need+=("$name")
   done
   [[ ${#need[@]} -gt 0 ]] || return 0
@@ -256,8 +258,9 @@ build_libxlsxwriter() {
   cmake_lib "$work/src-libxlsxwriter" "$work/b-libxlsxwriter" -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF \
     -DUSE_SYSTEM_MINIZIP=OFF -DZLIB_LIBRARY=/usr/$triple/lib/libz.a -DZLIB_INCLUDE_DIR=/usr/$triple/include
   local pc="$prefix/lib/pkgconfig/xlsxwriter.pc"
-  # zlib is linked statically (its import library would need zlib1.dll).
-  [[ ! -f "$pc" ]] || sed -i "s| -lz\$| /usr/$triple/lib/libz.a|" "$pc"
+  # zlib is linked statically: a copy of the static library where -lz finds it first (the
+  # import library beside it in the mingw folder would need zlib1.dll).
+  cp /usr/$triple/lib/libz.a "$prefix/lib/libz.a"
   if [[ ! -f "$pc" ]]; then
     mkdir -p "$(dirname "$pc")"
     cat >"$pc" <<EOF
@@ -267,7 +270,7 @@ includedir=\${prefix}/include
 Name: libxlsxwriter
 Description: A C library for creating Excel XLSX files
 Version: $(version_of libxlsxwriter-dev | sed 's/-.*//')
-Libs: -L\${libdir} -lxlsxwriter /usr/$triple/lib/libz.a
+Libs: -L\${libdir} -lxlsxwriter -lz
 Cflags: -I\${includedir}
 EOF
   fi
@@ -295,6 +298,13 @@ build_qt() {
   rm -rf "$b"
 }
 
+# Debian's Chinese Qt translations work unchanged on Windows; Qt looks for them in
+# PREFIX/translations (a program folder names its own in qt.conf).
+copy_translations() {
+  mkdir -p "$prefix/translations"
+  cp /usr/share/qt6/translations/qtbase_zh_CN.qm "$prefix/translations/"
+}
+
 total_start=$SECONDS
 fetch_sources
 for st in "${steps[@]}"; do
@@ -304,3 +314,5 @@ done
 rm -rf "$work"
 echo "windows-deps: ready in $((SECONDS - total_start)) s" >&2
 echo "$prefix"
+exit 0
+}

@@ -19,6 +19,12 @@ bool encodeFromUtf8(std::string_view encoding, std::string_view utf8, std::strin
 // temporary file is removed and the old file stays as it was.
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
+// Creates a new empty file of a random name beside target (with target's permissions when
+// it exists) for a writer that renames it over target; empty when none can be made.
+std::filesystem::path reserveTempFile(const std::filesystem::path& target);
+// Flushes a written file to disk.
+bool syncFile(const std::filesystem::path& path);
+
 // Starts program with one argument (UTF-8) without waiting for it; an empty program hands
 // the argument to the desktop's default handler. False with a diagnostic line when it
 // cannot be started.

@@ -101,6 +101,32 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view byt
     return ok;
 }
 
+std::filesystem::path reserveTempFile(const std::filesystem::path& target) {
+    auto folder = target.parent_path();
+    if (folder.empty()) folder = ".";
+    std::random_device rd;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        auto tmp = folder / ("." + target.filename().string() + ".tmp" + std::to_string(rd()));
+        int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            struct stat st {};
+            if (::stat(target.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+            ::close(fd);
+            return tmp;
+        }
+        if (errno != EEXIST) break;
+    }
+    return {};
+}
+
+bool syncFile(const std::filesystem::path& p) {
+    int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
 bool startDetached(const std::string& programIn, const std::string& arg) {
     const std::string program = programIn.empty() ? "xdg-open" : programIn;
     pid_t pid = 0;

@@ -275,6 +275,31 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view byt
     return ok;
 }
 
+std::filesystem::path reserveTempFile(const std::filesystem::path& target) {
+    auto folder = target.parent_path();
+    if (folder.empty()) folder = ".";
+    std::random_device rd;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        auto tmp = folder / (L"." + target.filename().wstring() + L".tmp" + std::to_wstring(rd()));
+        HANDLE h = CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            CloseHandle(h);
+            return tmp;
+        }
+        if (GetLastError() != ERROR_FILE_EXISTS) break;
+    }
+    return {};
+}
+
+bool syncFile(const std::filesystem::path& p) {
+    HANDLE h = CreateFileW(p.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const bool ok = FlushFileBuffers(h) != 0;
+    CloseHandle(h);
+    return ok;
+}
+
 namespace {
 
 // Quotes one argument so that CommandLineToArgvW (and the C runtime) read it back as is.

@@ -2,17 +2,13 @@
 
 #include "base/constant.h"
 #include "base/files.h"
+#include "base/platform.h"
 #include "base/strings.h"
 
 #include <xlsxwriter.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <fcntl.h>
-#include <random>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace quenlor::publicMethods {
 
@@ -21,42 +17,17 @@ namespace {
 // Excel keeps at most this many characters in a cell.
 constexpr std::size_t kMaxCellChars = 32767;
 
-std::filesystem::path reserveTempFile(const std::filesystem::path& target) {
-    auto folder = target.parent_path();
-    if (folder.empty()) folder = ".";
-    std::random_device rd;
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        auto tmp = folder / ("." + target.filename().string() + ".tmp" + std::to_string(rd()));
-        int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd >= 0) {
-            struct stat st {};
-            if (::stat(target.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
-            ::close(fd);
-            return tmp;
-        }
-        if (errno != EEXIST) break;
-    }
-    return {};
-}
-
-bool syncFile(const std::filesystem::path& p) {
-    int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
 } // namespace
 
 bool writeExcelDocument(const std::filesystem::path& path, const std::vector<std::vector<ExcelCell>>& rows,
                         const std::vector<double>& widths, std::string_view sheetName) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) return false;
-    const auto tmp = reserveTempFile(path);
+    const auto tmp = platform::reserveTempFile(path);
     if (tmp.empty()) return false;
 
-    lxw_workbook* wb = workbook_new(tmp.c_str());
+    // libxlsxwriter takes UTF-8 file names (wide ones on Windows).
+    lxw_workbook* wb = workbook_new(reinterpret_cast<const char*>(tmp.u8string().c_str()));
     if (!wb) {
         std::filesystem::remove(tmp, ec);
         return false;
@@ -88,7 +59,7 @@ bool writeExcelDocument(const std::filesystem::path& path, const std::vector<std
     }
     // The workbook is closed (and its memory freed) in every case.
     if (workbook_close(wb) != LXW_NO_ERROR) ok = false;
-    if (ok) ok = syncFile(tmp);
+    if (ok) ok = platform::syncFile(tmp);
     if (ok) {
         std::filesystem::rename(tmp, path, ec);
         ok = !ec;

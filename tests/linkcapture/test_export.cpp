@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include <pwd.h>
 #include <set>
+#ifndef _WIN32
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 using namespace quenlor;
 using namespace quenlor::linkcapture;
@@ -185,6 +187,7 @@ TEST(AutoSave, UnrepresentableTextKeepsTheOldRecord) {
     EXPECT_TRUE(strayFiles(dir.path(), {"record.txt"}).empty());
 }
 
+#ifndef _WIN32
 // A read-only folder, written by an unprivileged user (root would ignore the mode).
 TEST(AutoSave, ReadOnlyFolderLeavesBothRecordsWholeAndReportsIt) {
     TempDir dir;
@@ -216,3 +219,4 @@ TEST(AutoSave, ReadOnlyFolderLeavesBothRecordsWholeAndReportsIt) {
     EXPECT_EQ(readBytes(dir / "record.xlsx"), "old workbook");
     EXPECT_TRUE(strayFiles(dir.path(), {"record.txt", "record.xlsx"}).empty());
 }
+#endif

@@ -1,4 +1,5 @@
 // The About window.
+#include "common/openrecorder.h"
 #include "common/tempdir.h"
 #include "ui/about.h"
 #include "base/files.h"
@@ -18,27 +19,12 @@
 
 using namespace quenlor;
 using quenlor::test::readBytes;
+using quenlor::test::OpenRecorder;
 using quenlor::test::TempDir;
 using quenlor::test::writeBytes;
 
 namespace {
 
-// Records the addresses handed to the web browser.
-struct OpenRecorder {
-    explicit OpenRecorder(const TempDir& dir) : log(dir / "opened.log") {
-        const auto script = dir / "recorder.sh";
-        writeBytes(script, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + log.string() + "'\n");
-        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-        publicMethods::setOpenCommand(script.string());
-    }
-    ~OpenRecorder() { publicMethods::setOpenCommand("xdg-open"); }
-    std::string opened(int waitMs = 5000) const {
-        for (int i = 0; i < waitMs / 25 && !std::filesystem::exists(log); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        return std::filesystem::exists(log) ? readBytes(log) : std::string();
-    }
-    std::filesystem::path log;
-};
 
 // Centre of the character at a document position, in viewport coordinates.
 QPoint charCentre(QTextEdit* edit, int position) {
