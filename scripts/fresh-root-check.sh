@@ -115,17 +115,35 @@ show_tail() { # title log status
 }
 
 status=0
+SECONDS=0
 
-# The run command installs the run packages and builds first; without a display it
-# stops there, as the README says. Only then come the tools that show and close the
-# window, so that they cannot hide a package the run set lacks.
-echo "== ./run.sh (build, then under xvfb-run until the window maps and is closed)"
+# 1. The run command installs the run packages and builds; without a display it stops
+#    there, as the README says. It runs first, on the bare root, so that no package of
+#    another set can hide one the run set lacks.
+echo "== ./run.sh without a display (installs the run set and builds)"
 run_rc=0
 in_root "$logs/run-build.log" './run.sh' || run_rc=$?
+run_built=1
 if ! grep -q "There is no display" "$logs/run-build.log"; then
   show_tail "./run.sh without a display" "$logs/run-build.log" "$run_rc"
-  status=1
-else
+  status=1 run_built=0
+fi
+echo "   ($SECONDS s)"
+
+# 2. The test command, before the window tools below are added.
+if [[ $only_run -eq 0 ]]; then
+  echo "== ./test.sh"
+  test_rc=0
+  in_root "$logs/test.log" './test.sh' || test_rc=$?
+  show_tail "./test.sh" "$logs/test.log" "$test_rc"
+  [[ $test_rc -eq 0 ]] || status=1
+  echo "   ($SECONDS s)"
+fi
+
+# 3. The run command under xvfb-run with a window manager: the main window must map; it
+#    is closed with Alt+F4 and the program must then end with 0.
+if [[ $run_built -eq 1 ]]; then
+  echo "== ./run.sh under xvfb-run (the window must map and close)"
   window_check='
     scripts/deps.sh window-check >/tmp/window-check-deps.log 2>&1 || { tail /tmp/window-check-deps.log; exit 3; }
     xvfb-run -a -s "-screen 0 1920x1080x24" bash -c "
@@ -152,14 +170,7 @@ else
   in_root "$logs/run.log" "$window_check" || run_rc=$?
   show_tail "./run.sh under xvfb-run" "$logs/run.log" "$run_rc"
   [[ $run_rc -eq 0 ]] || status=1
-fi
-
-if [[ $only_run -eq 0 ]]; then
-  echo "== ./test.sh"
-  test_rc=0
-  in_root "$logs/test.log" './test.sh' || test_rc=$?
-  show_tail "./test.sh" "$logs/test.log" "$test_rc"
-  [[ $test_rc -eq 0 ]] || status=1
+  echo "   ($SECONDS s)"
 fi
 
 if [[ $status -eq 0 ]]; then echo "fresh-root-check: passed"; else echo "fresh-root-check: FAILED (logs in $logs)"; fi
