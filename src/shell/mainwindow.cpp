@@ -234,6 +234,7 @@ void main::openSetupWindow() {
 void main::openAbout() { openAboutWindow(this); }
 
 void main::setStatusContent(const QString& message, QWidget* embedded, const QString& message2, bool append) {
+    if (!append) lastMessage_ = message;
     publicMethods::setStatusContent(ctrl_textStatus, message, nullptr, embedded, message2, !append);
 }
 
