@@ -33,10 +33,17 @@ QString SingleInstance::defaultServerName() {
     return QStringLiteral("quenlor-") +
            QString::fromLatin1(QCryptographicHash::hash(user, QCryptographicHash::Sha1).toHex().left(12));
 #else
+    // One program per user and display: a start on another display (another seat, a
+    // virtual display) cannot raise a window here, so it runs on its own.
+    QString display = qEnvironmentVariable("WAYLAND_DISPLAY");
+    if (display.isEmpty()) display = qEnvironmentVariable("DISPLAY");
+    QString tag;
+    for (QChar c : display) tag += c.isLetterOrNumber() ? c : QLatin1Char('_');
+    if (!tag.isEmpty()) tag.prepend(QLatin1Char('-'));
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QFileInfo(runtime).isDir() && QFileInfo(runtime).isWritable())
-        return QDir(runtime).filePath(QStringLiteral("quenlor.socket"));
-    return QDir(QDir::tempPath()).filePath(QStringLiteral("quenlor-%1.socket").arg(getuid()));
+        return QDir(runtime).filePath(QStringLiteral("quenlor%1.socket").arg(tag));
+    return QDir(QDir::tempPath()).filePath(QStringLiteral("quenlor-%1%2.socket").arg(getuid()).arg(tag));
 #endif
 }
 

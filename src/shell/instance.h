@@ -16,8 +16,9 @@ public:
     explicit SingleInstance(QString serverName = defaultServerName(), QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // "quenlor.socket" in the user's runtime folder ($XDG_RUNTIME_DIR) when there is one,
-    // else "quenlor-<user id>.socket" in the temporary folder.
+    // Per user and display: "quenlor-<display>.socket" in the user's runtime folder
+    // ($XDG_RUNTIME_DIR) when there is one, else "quenlor-<user id>-<display>.socket" in
+    // the temporary folder.
     static QString defaultServerName();
 
     enum class Outcome {

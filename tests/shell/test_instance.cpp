@@ -108,11 +108,22 @@ TEST(SingleInstance, OtherBytesRaiseNothing) {
     EXPECT_EQ(claimFromAnotherThread(socketIn(dir)), SingleInstance::Outcome::HandedOver);
 }
 
-TEST(SingleInstance, DefaultNameIsPerUser) {
-    const QString name = SingleInstance::defaultServerName();
-    EXPECT_FALSE(name.isEmpty());
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (runtime.isEmpty()) {
-        EXPECT_TRUE(name.contains(QString::number(getuid())));
-    }
+TEST(SingleInstance, DefaultNameIsPerUserAndDisplay) {
+    const QByteArray oldDisplay = qgetenv("DISPLAY"), oldWayland = qgetenv("WAYLAND_DISPLAY"),
+                     oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qunsetenv("WAYLAND_DISPLAY");
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("DISPLAY", ":7");
+    const QString seven = SingleInstance::defaultServerName();
+    EXPECT_TRUE(seven.contains(QStringLiteral("quenlor-%1-_7.socket").arg(getuid()))) << seven.toStdString();
+    qputenv("DISPLAY", ":8.0");
+    EXPECT_NE(SingleInstance::defaultServerName(), seven);
+    TempDir runtime(false);
+    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.path().string()));
+    EXPECT_EQ(SingleInstance::defaultServerName(),
+              QString::fromStdString((runtime / "quenlor-_8_0.socket").string()));
+    auto restore = [](const char* k, const QByteArray& v) { v.isNull() ? qunsetenv(k) : qputenv(k, v); };
+    restore("DISPLAY", oldDisplay);
+    restore("WAYLAND_DISPLAY", oldWayland);
+    restore("XDG_RUNTIME_DIR", oldRuntime);
 }
