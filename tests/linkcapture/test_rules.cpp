@@ -4,7 +4,7 @@
 #include "linkcapture/screeneditor.h"
 #include "linkcapture/screenmanager.h"
 #include "settings/database.h"
-#include "settings/fakehost.h"
+#include "common/fakehost.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -31,6 +31,8 @@ struct RulesTest : ::testing::Test {
     FakeHost host;
 
     void SetUp() override {
+        host.folder = dir.path();
+        host.attachTips = true;
         ASSERT_TRUE(publicMethods::createTables());
         std::filesystem::create_directory_symlink(QUENLOR_IMAGES_DIR, dir / "images");
     }

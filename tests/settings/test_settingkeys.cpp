@@ -1,7 +1,7 @@
 #include "common/casetable.h"
 #include "common/tempdir.h"
 #include "settings/database.h"
-#include "settings/readonly.h"
+#include "common/readonly.h"
 #include "settings/settingkeys.h"
 #include "base/strings.h"
 
