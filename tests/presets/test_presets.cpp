@@ -4,6 +4,7 @@
 #include "base/strings.h"
 #include "common/casetable.h"
 #include "common/tempdir.h"
+#include "linkcapture/capture.h"
 #include "linkcapture/ruledb.h"
 #include "settings/database.h"
 
@@ -24,11 +25,9 @@ protected:
     void SetUp() override {
         std::filesystem::copy_file(QUENLOR_PRESET_DB, dir_ / std::string(constant::STR_SETUP_DB));
         for (const RuleEntry& e : listRules()) ids_.push_back(e.id);
-        rules_ = readRules(ids_);
     }
     test::TempDir dir_;
     std::vector<std::int64_t> ids_;
-    std::vector<LinkRule> rules_;
 };
 
 } // namespace
@@ -78,25 +77,23 @@ TEST_F(Presets, EveryRuleLoadsAndCompilesInDisplayOrder) {
 }
 
 TEST_F(Presets, ShareTextsOfEveryService) {
-    ASSERT_FALSE(rules_.empty());
+    ASSERT_FALSE(ids_.empty());
     std::set<std::string> servicesSeen;
-    for (const auto& c : test::loadCases(test::dataFile("shares.cases"))) {
-        SCOPED_TRACE("case " + c.id + " (line " + std::to_string(c.line) + ")");
-        // The dispatch strips indentation and empty lines before the engine runs.
-        const std::u32string text = stripLineIndent(c.u32("text"));
-        int bad = 0;
-        auto got = applyRules(text, rules_, {}, nullptr, &bad);
-        EXPECT_EQ(bad, 0);
+    const test::Keys keys{.required = {"text", "count"}, .optional = {"r#"}};
+    const std::string db = (dir_ / std::string(constant::STR_SETUP_DB)).string();
+    for (const auto& c : test::loadCases(test::dataFile("shares.cases"), keys)) {
+        // The road of the link tab with every preset rule ticked.
+        auto got = captureLinks(c.u32("text"), RuleChoice::stored(ids_, db));
+        EXPECT_FALSE(got.failed()) << S(got.message);
         const int count = c.integer("count", -1);
-        ASSERT_GE(count, 0) << "case without count";
         std::string all;
-        for (const auto& r : got) all += S(r.link) + "\t" + S(r.code) + "\t" + S(r.remarks) + "\t" + S(r.type) + "\n";
-        EXPECT_EQ(got.size(), static_cast<std::size_t>(count)) << all;
-        if (got.size() != static_cast<std::size_t>(count)) continue;
-        for (int k = 0; k < count; ++k) {
-            const std::string want = c.at("r" + std::to_string(k + 1));
-            const auto& r = got[static_cast<std::size_t>(k)];
-            EXPECT_EQ(S(r.link) + "\t" + S(r.code) + "\t" + S(r.remarks) + "\t" + S(r.type), want);
+        for (const auto& r : got.records)
+            all += S(r.link) + "\t" + S(r.code) + "\t" + S(r.remarks) + "\t" + S(r.type) + "\n";
+        EXPECT_EQ(got.records.size(), static_cast<std::size_t>(count)) << all;
+        for (int k = 0; k < count && k < static_cast<int>(got.records.size()); ++k) {
+            const auto& r = got.records[static_cast<std::size_t>(k)];
+            EXPECT_EQ(S(r.link) + "\t" + S(r.code) + "\t" + S(r.remarks) + "\t" + S(r.type),
+                      c.get("r" + std::to_string(k + 1)));
             servicesSeen.insert(S(r.type));
         }
     }
