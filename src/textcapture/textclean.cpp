@@ -335,7 +335,7 @@ std::u32string interceptText(std::u32string_view text, const InterceptOptions& o
 }
 
 bool isCorrectIndexFormat(std::u32string_view style) {
-    return style.find_first_of(U"1一壹１") != std::u32string_view::npos;
+    return style.find_first_of(INDEX_PLACEHOLDERS) != std::u32string_view::npos;
 }
 
 std::u32string getCurrentIndexText(std::u32string_view style, long long counter, long long startIndex) {
@@ -350,10 +350,22 @@ std::u32string getCurrentIndexText(std::u32string_view style, long long counter,
         // Outside the numerals' range the Chinese forms fall back to Arabic digits.
         std::cout << "index " << n << " has no Chinese numeral: " << e.what() << std::endl;
     }
-    std::u32string out = text::replaceAll(style, U"1", arabic);
-    out = text::replaceAll(out, U"一", everyday);
-    out = text::replaceAll(out, U"壹", formal);
-    return text::replaceAll(out, U"１", publicMethods::convertB2Q(arabic));
+    const std::u32string common = publicMethods::withCommonTen(everyday);
+    const std::u32string fullWidth = publicMethods::convertB2Q(arabic);
+    // One pass over the style: a numeral written in holds 一 and 十 itself, and those
+    // must stay as they are.
+    std::u32string out;
+    for (char32_t c : style) {
+        switch (c) {
+        case U'1': out += arabic; break;
+        case U'一': out += everyday; break;
+        case U'十': out += common; break;
+        case U'壹': out += formal; break;
+        case U'１': out += fullWidth; break;
+        default: out.push_back(c); break;
+        }
+    }
+    return out;
 }
 
 std::optional<std::u32string> indexPrefix(const IndexOptions& o) {

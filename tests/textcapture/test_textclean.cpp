@@ -65,6 +65,7 @@ TEST(IndexFormat, Placeholders) {
     EXPECT_TRUE(isCorrectIndexFormat(U"第1节"));
     EXPECT_TRUE(isCorrectIndexFormat(U"一"));
     EXPECT_TRUE(isCorrectIndexFormat(U"壹"));
+    EXPECT_TRUE(isCorrectIndexFormat(U"第十章"));
     EXPECT_TRUE(isCorrectIndexFormat(U"１"));
     EXPECT_FALSE(isCorrectIndexFormat(U"第章"));
     EXPECT_FALSE(isCorrectIndexFormat(U"第2章"));
