@@ -52,6 +52,9 @@ struct IndexOptions {
 
 struct TextOptions {
     bool cleanHtml = true;
+    // The text is the fragment of the clipboard's HTML entry: cleaned as markup even when
+    // it holds no tag. Otherwise only a text that holds markup (isMarkup) is cleaned.
+    bool formatted = false;
     bool blankLink = true;
     bool blankIndent = true;
     InterceptOptions intercept;
@@ -71,7 +74,8 @@ struct KeyKeep {
 
 // The whole preparation: HTML cleaning, blank lines, indentation, interception, number.
 std::u32string getTextContent(std::u32string_view text, const TextOptions& o);
-// HTML markup to text (tags dropped, paragraph and line tags turned into line breaks).
+// HTML markup to text (tags dropped, paragraph and line tags turned into line breaks,
+// character references decoded).
 std::u32string getHtml2Text(std::u32string_view html);
 std::u32string interceptText(std::u32string_view text, const InterceptOptions& o);
 KeyKeep keyLenght(int includeHandle);
