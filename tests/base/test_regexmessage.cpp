@@ -9,12 +9,12 @@ namespace quenlor {
 namespace {
 
 TEST(RegexMessage, CaseTable) {
-    for (const auto& c : test::loadCases(test::dataFile("regexmessage.cases"))) {
-        SCOPED_TRACE(c.id + " (line " + std::to_string(c.line) + ")");
+    for (const auto& c :
+         test::loadCases(test::dataFile("regexmessage.cases"), {.required = {"text", "expect"}, .optional = {"before", "after"}})) {
         const std::u32string text = c.u32("text");
         const std::u32string before = c.u32("before", U"");
         re::Regex rx(before + text + c.u32("after", U""));
-        ASSERT_FALSE(rx.valid());
+        EXPECT_FALSE(rx.valid());
         EXPECT_EQ(text::toUtf8(re::compileErrorMessage(rx, before.size(), text.size())), c.at("expect"));
     }
 }

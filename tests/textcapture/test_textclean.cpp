@@ -39,15 +39,13 @@ TEST(HtmlCleaning, CaseTable) {
 }
 
 TEST(IsMarkup, CaseTable) {
-    for (const auto& c : test::loadCases(test::dataFile("ismarkup.cases"))) {
-        SCOPED_TRACE(c.id + " (line " + std::to_string(c.line) + ")");
+    for (const auto& c : test::loadCases(test::dataFile("ismarkup.cases"), {.required = {"text", "expect"}})) {
         EXPECT_EQ(isMarkup(c.u32("text")), c.integer("expect", -1) == 1);
     }
 }
 
 TEST(CharacterReferences, CaseTable) {
-    for (const auto& c : test::loadCases(test::dataFile("references.cases"))) {
-        SCOPED_TRACE(c.id + " (line " + std::to_string(c.line) + ")");
+    for (const auto& c : test::loadCases(test::dataFile("references.cases"), {.required = {"text", "expect"}})) {
         EXPECT_EQ(utf8(decodeCharacterReferences(c.u32("text"))), c.at("expect"));
     }
 }
@@ -63,7 +61,7 @@ TEST(TextContent, CaseTable) {
                                          {.required = {"text", "expect"},
                                           .optional = {"blankline0", "blankline1", "html", "blank", "indent", "mode",
                                                        "match", "keys", "key1", "key2", "style", "start", "counter",
-                                                       "enter"}})) {
+                                                       "enter", "formatted"}})) {
         if (c.has("blankline0") || c.has("blankline1")) {
             int form = c.has("blankline1") ? 1 : 0;
             EXPECT_EQ(utf8(publicMethods::deleteBlankLine(c.u32("text"), form)), c.at("expect"));

@@ -15,7 +15,7 @@ using publicMethods::NumeralDomainError;
 
 TEST(Numeral, CaseTable) {
     for (const auto& c : test::loadCases(test::dataFile("numeral.cases"),
-                                         {.required = {"number"}, .optional = {"everyday", "formal", "error"}})) {
+                                         {.required = {"number"}, .optional = {"everyday", "formal", "ten", "error"}})) {
         const std::string& number = c.at("number");
         if (c.integer("error", 0)) {
             EXPECT_THROW(convertDigit2Chinese(number, 1), NumeralDomainError);
