@@ -27,6 +27,12 @@ check text-keep-indent "$(printf '  a' | hex)" "$(printf '  a' | "$cli" text --n
 check text-keep-blank-lines "$(printf 'a\n\nb' | hex)" \
   "$(printf 'a\n\nb' | "$cli" text --no-clean-html --no-blank-lines --no-indent | hex)"
 
+check text-references-decoded "<旁白> A&B" "$(printf '<b>&lt;旁白&gt;</b> A&amp;B' | "$cli" text)"
+check text-plain-not-flattened "$(printf 'if a<b then c>d\n\nx' | hex)" \
+  "$(printf 'if a<b then c>d\n\nx' | "$cli" text --no-blank-lines --no-indent | hex)"
+check text-formatted-fragment "A&B" "$(printf 'A&amp;B' | "$cli" text --formatted)"
+check text-plain-references-stay "A&amp;B" "$(printf 'A&amp;B' | "$cli" text)"
+
 # Interception and numbering.
 check text-mode3-keys1 "中间" "$(printf '前面<b>中间</b>后面' | "$cli" text --no-clean-html --mode 3 --key1 '<b>' --key2 '</b>' --keys 1)"
 check text-mode4-three-pairs "$(printf '1\n2\n3' | hex)" \
@@ -34,6 +40,7 @@ check text-mode4-three-pairs "$(printf '1\n2\n3' | hex)" \
 check text-mode10 "$(printf 'abc' | hex)" "$(printf 'ab\nabc\nabcd' | "$cli" text --no-clean-html --mode 10 --len1 2 --len2 4 | hex)"
 check text-number "第3章正文" "$(printf '正文' | "$cli" text --style 第1章 --counter 2)"
 check text-number-chinese "第一万章正文" "$(printf '正文' | "$cli" text --style 第一章 --start 9999 --counter 1)"
+check text-number-common-ten "第十章正文" "$(printf '正文' | "$cli" text --style 第十章 --counter 9)"
 check text-number-enter "$(printf '第1章\n正文' | hex)" "$(printf '正文' | "$cli" text --style 第1章 --enter | hex)"
 check text-no-match-number-alone "第1章" "$(printf '正文' | "$cli" text --mode 1 --key1 zzz --style 第1章)"
 check text-invalid-keyword-as-not-found "正文" "$(printf '正文' | "$cli" text --mode 1 --key1 '(' --match 1)"
