@@ -1,26 +1,37 @@
 #!/usr/bin/env bash
-# Runs the README's two commands as a new user would, on a minimal Debian 12 root:
-# `./run.sh` under xvfb-run (the main window must map; it is then closed through the
-# window manager and the program must end with 0) and `./test.sh`, both as root in a
-# fresh clone of this checkout's HEAD. Prints the tail of each and exits non-zero when
-# either fails.
+# Runs the README's commands as a new user would, on a minimal Debian 12 root, as root in
+# a fresh clone of this checkout's HEAD:
+#   1. `./run.sh` without a display: installs the run packages and builds;
+#   2. `./test.sh`;
+#   3. `./run.sh` under xvfb-run: the main window must map; it is closed through the window
+#      manager and the program must end with 0;
+#   4. `scripts/package.sh`, then scripts/new-user-check.sh on a second fresh root: the .deb
+#      installs with its dependencies, its desktop entry validates, the program starts from
+#      the entry's command as a normal user, keeps its data in ~/.local/share/quenlor and
+#      nothing under /usr, captures a share text with the preset rules, and the .tar.gz
+#      runs portable.
+# Prints the tail of each and exits non-zero when one fails.
 #
-# Usage (as root): scripts/fresh-root-check.sh [--new] [--only-run]
-#   --new       make the minimal root again instead of reusing the one made before
-#   --only-run  skip the test command
+# Usage (as root): scripts/fresh-root-check.sh [--new] [--only-run] [--no-package]
+#   --new         make the minimal root again instead of reusing the one made before
+#   --only-run    stages 1 and 3 only
+#   --no-package  skip stage 4
 # The pristine root (debootstrap --variant=minbase bookworm) is kept in
 # $QUENLOR_FRESH_ROOT/base (default /var/tmp/quenlor-fresh-root) and reused; every run
-# works in a new copy of it, $QUENLOR_FRESH_ROOT/work, left in place for a look afterwards.
+# works in new copies of it (.../work, .../user), left in place for a look afterwards.
+# The virtual displays inside run without network (a network namespace of their own), so
+# they never meet an X server of the machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 checkout="$PWD"
 
-remake=0 only_run=0
+remake=0 only_run=0 package=1
 for arg in "$@"; do
   case "$arg" in
     --new) remake=1 ;;
-    --only-run) only_run=1 ;;
-    *) echo "Usage: scripts/fresh-root-check.sh [--new] [--only-run]" >&2; exit 2 ;;
+    --only-run) only_run=1 package=0 ;;
+    --no-package) package=0 ;;
+    *) echo "Usage: scripts/fresh-root-check.sh [--new] [--only-run] [--no-package]" >&2; exit 2 ;;
   esac
 done
 if [[ $(id -u) -ne 0 ]]; then
@@ -36,34 +47,44 @@ scripts/deps.sh fresh-root
 top="${QUENLOR_FRESH_ROOT:-/var/tmp/quenlor-fresh-root}"
 base="$top/base"
 work="$top/work"
+user="$top/user"
 logs="$top/logs"
 mkdir -p "$top" "$logs"
 
-# Processes still running inside the work root (a wineserver, a stray X server), by id.
-root_pids() {
+# Processes still running inside a root (a wineserver, a stray X server), by id.
+root_pids() { # root
   local p
   for p in /proc/[0-9]*; do
-    [[ "$(readlink "$p/root" 2>/dev/null)" == "$work" ]] && echo "${p#/proc/}"
+    [[ "$(readlink "$p/root" 2>/dev/null)" == "$1" ]] && echo "${p#/proc/}"
   done
   return 0
 }
-unmount_work() {
-  local pids
-  pids="$(root_pids)"
+unmount_root() { # root
+  local pids m
+  pids="$(root_pids "$1")"
   if [[ -n "$pids" ]]; then
     # shellcheck disable=SC2086
     kill $pids 2>/dev/null || true
     sleep 1
-    pids="$(root_pids)"
+    pids="$(root_pids "$1")"
     # shellcheck disable=SC2086
     [[ -z "$pids" ]] || kill -9 $pids 2>/dev/null || true
   fi
-  local m
   for m in dev sys proc; do
-    if mountpoint -q "$work/$m"; then umount -R "$work/$m" 2>/dev/null || umount -R -l "$work/$m"; fi
+    if mountpoint -q "$1/$m"; then umount -R "$1/$m" 2>/dev/null || umount -R -l "$1/$m"; fi
   done
 }
-trap unmount_work EXIT
+fresh_copy() { # root: a new copy of the pristine root, mounted for use
+  unmount_root "$1"
+  rm -rf "$1"
+  cp -a "$base" "$1"
+  rm -f "$1/.complete"
+  cp /etc/resolv.conf "$1/etc/resolv.conf" 2>/dev/null || true
+  mount -t proc proc "$1/proc"
+  mount --rbind /sys "$1/sys" && mount --make-rslave "$1/sys"
+  mount --rbind /dev "$1/dev" && mount --make-rslave "$1/dev"
+}
+trap 'unmount_root "$work"; unmount_root "$user"' EXIT
 
 if [[ $remake -eq 1 || ! -f "$base/.complete" ]]; then
   rm -rf "$base"
@@ -89,24 +110,18 @@ if [[ $remake -eq 1 || ! -f "$base/.complete" ]]; then
 fi
 
 echo "== Copying the root to $work and cloning the checkout into /root/quenlor"
-unmount_work
-rm -rf "$work"
-cp -a "$base" "$work"
-rm -f "$work/.complete"
+fresh_copy "$work"
 git clone --quiet --no-hardlinks "$checkout" "$work/root/quenlor"
 git -C "$work/root/quenlor" checkout --quiet --detach "$(git rev-parse HEAD)"
-cp /etc/resolv.conf "$work/etc/resolv.conf" 2>/dev/null || true
-mount -t proc proc "$work/proc"
-mount --rbind /sys "$work/sys" && mount --make-rslave "$work/sys"
-mount --rbind /dev "$work/dev" && mount --make-rslave "$work/dev"
 
-# in_root LOG COMMAND: runs COMMAND with bash in the clone, as root, with a clean environment.
+# in_root ROOT LOG COMMAND: runs COMMAND with bash in /root/quenlor of ROOT, as root, with a
+# clean environment.
 in_root() {
-  local log="$1"
-  shift
-  chroot "$work" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
+  local root="$1" log="$2"
+  shift 2
+  chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    /bin/bash -c "cd /root/quenlor && $1" >"$log" 2>&1
+    /bin/bash -c "mkdir -p /root/quenlor && cd /root/quenlor && $1" >"$log" 2>&1
 }
 show_tail() { # title log status
   echo "---- $1 (last lines of $2)"
@@ -120,32 +135,39 @@ SECONDS=0
 # 1. The run command installs the run packages and builds; without a display it stops
 #    there, as the README says. It runs first, on the bare root, so that no package of
 #    another set can hide one the run set lacks.
-echo "== ./run.sh without a display (installs the run set and builds)"
-run_rc=0
-in_root "$logs/run-build.log" './run.sh' || run_rc=$?
+echo "== 1. ./run.sh without a display (installs the run set and builds)"
+rc=0
+in_root "$work" "$logs/run-build.log" './run.sh' || rc=$?
 run_built=1
 if ! grep -q "There is no display" "$logs/run-build.log"; then
-  show_tail "./run.sh without a display" "$logs/run-build.log" "$run_rc"
+  show_tail "./run.sh without a display" "$logs/run-build.log" "$rc"
   status=1 run_built=0
 fi
 echo "   ($SECONDS s)"
 
-# 2. The test command, before the window tools below are added.
+# 2. The test command (its packages first, while there is network), before the window
+#    tools below are added.
 if [[ $only_run -eq 0 ]]; then
-  echo "== ./test.sh"
-  test_rc=0
-  in_root "$logs/test.log" './test.sh' || test_rc=$?
-  show_tail "./test.sh" "$logs/test.log" "$test_rc"
-  [[ $test_rc -eq 0 ]] || status=1
+  echo "== 2. ./test.sh"
+  rc=0
+  in_root "$work" "$logs/test-deps.log" 'scripts/deps.sh test' || rc=$?
+  if [[ $rc -eq 0 ]]; then
+    unshare --net chroot "$work" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
+      PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+      /bin/bash -c 'cd /root/quenlor && ./test.sh' >"$logs/test.log" 2>&1 || rc=$?
+  else
+    cp "$logs/test-deps.log" "$logs/test.log"
+  fi
+  show_tail "./test.sh" "$logs/test.log" "$rc"
+  [[ $rc -eq 0 ]] || status=1
   echo "   ($SECONDS s)"
 fi
 
 # 3. The run command under xvfb-run with a window manager: the main window must map; it
 #    is closed with Alt+F4 and the program must then end with 0.
 if [[ $run_built -eq 1 ]]; then
-  echo "== ./run.sh under xvfb-run (the window must map and close)"
+  echo "== 3. ./run.sh under xvfb-run (the window must map and close)"
   window_check='
-    scripts/deps.sh window-check >/tmp/window-check-deps.log 2>&1 || { tail /tmp/window-check-deps.log; exit 3; }
     xvfb-run -a -s "-screen 0 1920x1080x24" bash -c "
       openbox >/tmp/openbox.log 2>&1 &
       ./run.sh & pid=\$!
@@ -166,10 +188,40 @@ if [[ $run_built -eq 1 ]]; then
       echo \"the program ended with \$rc after its window was closed\"
       exit \$rc
     "'
-  run_rc=0
-  in_root "$logs/run.log" "$window_check" || run_rc=$?
-  show_tail "./run.sh under xvfb-run" "$logs/run.log" "$run_rc"
-  [[ $run_rc -eq 0 ]] || status=1
+  rc=0
+  in_root "$work" "$logs/window-deps.log" 'scripts/deps.sh window-check' || rc=$?
+  if [[ $rc -eq 0 ]]; then
+    unshare --net chroot "$work" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
+      PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+      /bin/bash -c "cd /root/quenlor && $window_check" >"$logs/run.log" 2>&1 || rc=$?
+  else
+    cp "$logs/window-deps.log" "$logs/run.log"
+  fi
+  show_tail "./run.sh under xvfb-run" "$logs/run.log" "$rc"
+  [[ $rc -eq 0 ]] || status=1
+  echo "   ($SECONDS s)"
+fi
+
+# 4. The packages, made in the first root, installed on a second one.
+if [[ $package -eq 1 && $run_built -eq 1 ]]; then
+  echo "== 4. scripts/package.sh, then the packages on a fresh root"
+  rc=0
+  in_root "$work" "$logs/package.log" 'scripts/package.sh' || rc=$?
+  show_tail "scripts/package.sh" "$logs/package.log" "$rc"
+  if [[ $rc -eq 0 ]]; then
+    fresh_copy "$user"
+    mkdir -p "$user/root/packages"
+    cp "$work"/root/quenlor/build/packages/* "$user/root/packages/"
+    cp "$work/root/quenlor/scripts/new-user-check.sh" "$user/root/"
+    in_root "$user" "$logs/new-user.log" 'bash /root/new-user-check.sh install /root/packages' || rc=$?
+    if [[ $rc -eq 0 ]]; then
+      unshare --net chroot "$user" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
+        PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+        /bin/bash /root/new-user-check.sh run /root/packages >>"$logs/new-user.log" 2>&1 || rc=$?
+    fi
+    show_tail "the packages as a new user meets them" "$logs/new-user.log" "$rc"
+  fi
+  [[ $rc -eq 0 ]] || status=1
   echo "   ($SECONDS s)"
 fi
 
