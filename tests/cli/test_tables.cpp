@@ -114,6 +114,7 @@ TEST(CliTables, ChineseConversionThroughConvert) {
 TEST(CliTables, NumeralThroughNumeral) {
     Tally tally("numeral.cases");
     for (const auto& c : loadCases(table("transform", "numeral.cases"), casekeys::numeral)) {
+        c.leaveUnchecked({"ten"}); // the text tab's numbering form, no option of the command
         const std::string& number = c.at("number");
         if (number.rfind("--", 0) == 0) { // the command would read it as an option
             tally.leftOut(c);
@@ -353,6 +354,7 @@ std::vector<std::string> textArgs(const Case& c, bool html, bool blank, bool ind
             {"start", "start"},
             {"counter", "counter"}});
     if (c.integer("enter", 0)) args.push_back("--enter");
+    if (c.integer("formatted", 0)) args.push_back("--formatted");
     return args;
 }
 

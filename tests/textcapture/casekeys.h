@@ -10,7 +10,7 @@ inline const Keys intercept{.required = {"text", "expect"},
 inline const Keys html{.required = {"html", "expect"}};
 inline const Keys content{.required = {"text", "expect"},
                           .optional = {"blankline0", "blankline1", "html", "blank", "indent", "mode", "match", "keys",
-                                       "key1", "key2", "style", "start", "counter", "enter"}};
+                                       "key1", "key2", "style", "start", "counter", "enter", "formatted"}};
 inline const Keys capture{.required = {"text", "expect"},
                           .optional = {"html", "blank", "indent", "mode", "match", "keys", "key1", "key2", "len1",
                                        "len2", "style", "start", "counter", "filter", "code", "filtermode", "convert",

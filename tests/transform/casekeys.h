@@ -7,7 +7,7 @@ namespace quenlor::test::casekeys {
 
 inline const Keys width{.required = {"op", "input", "expect"}, .optional = {"set"}};
 inline const Keys langconv{.required = {"dir", "input", "expect"}};
-inline const Keys numeral{.required = {"number"}, .optional = {"everyday", "formal", "error"}};
+inline const Keys numeral{.required = {"number"}, .optional = {"everyday", "formal", "ten", "error"}};
 inline const Keys stage{.required = {"input", "expect"},
                         .optional = {"moment", "problems", "filter", "code", "mode", "convert", "conversion", "replace",
                                      "find", "replacement", "regex", "case"}};

@@ -24,6 +24,8 @@ TEST(Numeral, CaseTable) {
         }
         EXPECT_EQ(text::toUtf8(convertDigit2Chinese(number, 1)), c.at("everyday"));
         EXPECT_EQ(text::toUtf8(convertDigit2Chinese(number, 0)), c.at("formal"));
+        EXPECT_EQ(text::toUtf8(publicMethods::withCommonTen(convertDigit2Chinese(number, 1))),
+                  c.get("ten", c.at("everyday")));
         if (number.size() < 19 && number.find_first_not_of("0123456789") == std::string::npos) {
             std::int64_t n = std::stoll(number);
             EXPECT_EQ(text::toUtf8(convertDigit2Chinese(n, false)), c.at("everyday"));
