@@ -66,7 +66,7 @@ prefix="$cache/win64-$(printf '%s' "$key" | sha256sum | cut -c1-12)"
 
 # Library, recipe revision (bump it when that library's build below changes), function.
 steps=(pcre2:2:build_pcre2 sqlite3:1:build_sqlite3 libxml2:2:build_libxml2 uchardet:2:build_uchardet
-  libxlsxwriter:3:build_libxlsxwriter qt6-base:1:build_qt translations:1:copy_translations)
+  libxlsxwriter:3:build_libxlsxwriter qt6-base:2:build_qt translations:1:copy_translations)
 complete() {
   local st
   for st in "${steps[@]}"; do
@@ -276,7 +276,8 @@ EOF
   fi
 }
 
-# Qt: shared, release; Widgets and Gui only, with Qt's bundled third-party libraries.
+# Qt: shared, release; Core, Gui, Widgets and Network (the program's single-instance
+# socket), with Qt's bundled third-party libraries and no OpenSSL.
 # OpenGL is off (INPUT_opengl as well: the feature alone is not enough in 6.4); Debian's
 # source drops the Wintab headers, so tablet events are off; direct2d stays on (the qwindows
 # plugin's link needs it).
@@ -288,7 +289,7 @@ build_qt() {
     -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON \
     -DQT_BUILD_TESTS=OFF -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_BENCHMARKS=OFF \
     -DINPUT_opengl=no -DFEATURE_opengl=OFF -DFEATURE_tabletevent=OFF \
-    -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF \
+    -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF -DINPUT_openssl=no \
     -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_testlib=OFF \
     -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_harfbuzz=OFF \
     -DFEATURE_system_freetype=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \

@@ -33,4 +33,11 @@ bool startDetached(const std::string& program, const std::string& argument);
 // The running executable's full path; empty when the system cannot tell.
 std::filesystem::path executablePath();
 
+#ifdef _WIN32
+// Whether this process can create files in the folder (tried with a temporary file).
+bool canWriteFolder(const std::filesystem::path& folder);
+// The user's roaming application-data folder (%APPDATA%); empty when unknown.
+std::filesystem::path roamingAppData();
+#endif
+
 } // namespace quenlor::platform

@@ -348,6 +348,20 @@ bool startDetached(const std::string& program, const std::string& argument) {
     return true;
 }
 
+bool canWriteFolder(const std::filesystem::path& folder) {
+    const auto probe = reserveTempFile(folder / L"write-probe");
+    if (probe.empty()) return false;
+    DeleteFileW(probe.c_str());
+    return true;
+}
+
+std::filesystem::path roamingAppData() {
+    const wchar_t* appData = _wgetenv(L"APPDATA");
+    if (!appData || !*appData) return {};
+    std::filesystem::path p(appData);
+    return p.is_absolute() ? p : std::filesystem::path();
+}
+
 std::filesystem::path executablePath() {
     std::wstring buffer(MAX_PATH, L'\0');
     for (;;) {
