@@ -101,6 +101,5 @@ std::string installShippedDatabase(const FolderChoice& folders) {
     }
     return {};
 }
-#endif
 
 } // namespace quenlor::folders
