@@ -31,7 +31,20 @@ cmake --build "$out" -j"$jobs"
 # One wineserver for the whole run in the build's own prefix (set up first, so that tests
 # starting together do not race to make it), ended afterwards.
 export WINEPREFIX="$out/wineprefix"
-"$out/wine-run" wineboot >/dev/null 2>&1 || true
+mkdir -p "$WINEPREFIX"
+"$wineserver" -k >/dev/null 2>&1 || true # one left over from an interrupted run
 "$wineserver" -p
 trap '"$wineserver" -k >/dev/null 2>&1 || true' EXIT
-ctest --test-dir "$out" --output-on-failure -j"$jobs"
+"$out/wine-run" wineboot >/dev/null 2>&1 || true
+status=0
+ctest --test-dir "$out" --output-on-failure -j"$jobs" || status=1
+
+# The program from its .zip: unpacked into a fresh folder and smoke-tested on Xvfb.
+if [[ -n "$deps" ]]; then
+  rm -rf "$out/packages" "$out/smoke"
+  (cd "$out" && cpack -G ZIP >/dev/null)
+  zip="$(ls "$out"/packages/Quenlor-*-win64.zip)"
+  python3 -m zipfile -e "$zip" "$out/smoke"
+  scripts/wine-smoke.sh "$out/smoke/$(basename "$zip" .zip)" "$out/smoke-shots" || status=1
+fi
+exit $status
