@@ -3,7 +3,9 @@
 # the mingw runtime, Debian's Chinese Qt translations, a qt.conf naming those folders,
 # images/, the shipped system.db (QuenlorInstall.cmake) and 使用说明.txt. Every DLL is
 # stripped on installation.
-set_target_properties(quenlor PROPERTIES WIN32_EXECUTABLE ON) # no console window
+# No console window. Qt's entry point for such programs renames main to qMain by a macro,
+# which would also rename the main window's class; mingw's start-up calls main itself.
+set_target_properties(quenlor PROPERTIES WIN32_EXECUTABLE ON qt_no_entrypoint ON)
 
 if(QUENLOR_WIN_DEPS)
   set(qt "${QUENLOR_WIN_DEPS}")

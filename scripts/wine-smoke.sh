@@ -3,7 +3,7 @@
 # program folder (the .zip's): the main window maps with its title and size; after a click
 # on 开始 the title says it listens; a link put on the X11 clipboard with xclip (Wine hands
 # it to the Windows clipboard) is captured into the link table, which the auto-save writes
-# to record.txt; closing the window writes system.db. Screenshots go to OUT (optional).
+# to record.xlsx; closing the window writes system.db. Screenshots go to OUT (optional).
 # Usage: scripts/wine-smoke.sh PROGRAM-FOLDER [OUT]
 set -euo pipefail
 if [[ -z "${QUENLOR_SMOKE_INNER:-}" ]]; then
@@ -12,6 +12,9 @@ if [[ -z "${QUENLOR_SMOKE_INNER:-}" ]]; then
 fi
 folder="$(realpath "$1")"
 shots="${2:-}"
+if [[ -e "$folder/record.xlsx" || -e "$folder/record.txt" ]]; then
+  echo "wine-smoke: $folder was used before (it has records): give a freshly unpacked folder"; exit 2
+fi
 [[ -z "$shots" ]] || mkdir -p "$shots"
 wine="$(command -v wine64 || echo /usr/lib/wine/wine64)"
 wineserver="$(command -v wineserver || echo /usr/lib/wine/wineserver)"
@@ -61,24 +64,32 @@ shot window
 
 # 开始 is the third button of the toolbar along the window's top edge.
 eval "$(xdotool getwindowgeometry --shell "$win")"
-xdotool mousemove $((X + 150)) $((Y + 30)) click 1 || true
+xdotool mousemove $((X + 105)) $((Y + 20)) click 1 || true
 sleep 1
 for _ in $(seq 1 50); do
   name="$(xdotool getwindowname "$win")"
   [[ "$name" != *监听中* ]] || break
-  xdotool mousemove $((X + 150)) $((Y + 30)) click 1 >/dev/null 2>&1 || true
+  xdotool mousemove $((X + 105)) $((Y + 20)) click 1 >/dev/null 2>&1 || true
   sleep 0.2
 done
 check "listening after 开始" "$([[ "$name" == *【监听中】 ]]; echo $?)" "'$name'"
 
 link="https://pan.baidu.com/s/1smoketest"
-printf '%s 提取码: q7w8\n' "$link" | xclip -selection clipboard -i
+printf '%s 提取码: q7w8\n' "$link" | xclip -selection clipboard -i 2>/dev/null
+# The auto-save of link capture writes the table to record.xlsx in the program folder.
+in_record() {
+  python3 - "$folder/record.xlsx" "$@" <<'PY' 2>/dev/null
+import sys, zipfile
+strings = zipfile.ZipFile(sys.argv[1]).read("xl/sharedStrings.xml").decode()
+sys.exit(0 if all(s in strings for s in sys.argv[2:]) else 1)
+PY
+}
 found=1
 for _ in $(seq 1 100); do
-  if grep -qF "$link" "$folder/record.txt" 2>/dev/null; then found=0; break; fi
+  if in_record "$link" q7w8 百度网盘; then found=0; break; fi
   sleep 0.1
 done
-check "clipboard link captured (record.txt)" "$found" "$(cat "$folder/record.txt" 2>/dev/null || echo 'no record.txt')"
+check "clipboard link captured (record.xlsx: link, code, type)" "$found" "not in $folder/record.xlsx"
 shot captured
 
 xdotool windowactivate --sync "$win" >/dev/null 2>&1 || xdotool windowfocus "$win" || true

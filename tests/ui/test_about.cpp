@@ -25,7 +25,6 @@ using quenlor::test::writeBytes;
 
 namespace {
 
-
 // Centre of the character at a document position, in viewport coordinates.
 QPoint charCentre(QTextEdit* edit, int position) {
     QTextCursor c(edit->document());
@@ -176,8 +175,8 @@ TEST(AboutWindow, ShowsTheDataFolder) {
     const QString longPath = QStringLiteral("/home/li/") + QString(200, QLatin1Char('x')) + QStringLiteral("/quenlor");
     about l(nullptr, longPath);
     const QString shown = l.dataFolder()->text().section(QLatin1Char('\n'), 1);
-    EXPECT_TRUE(shown.startsWith(QStringLiteral("/home/li/")));
-    EXPECT_TRUE(shown.endsWith(QStringLiteral("/quenlor")));
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("/home/li/"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("/quenlor"))) << shown.toStdString();
     EXPECT_LT(shown.size(), longPath.size());
     EXPECT_EQ(l.dataFolder()->toolTip(), longPath);
 }
