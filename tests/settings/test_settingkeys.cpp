@@ -71,6 +71,9 @@ TEST(SettingKeys, StoredTextGivesTheOptions) {
         if (c.has("connectModel")) {
             EXPECT_EQ(o.connectModel, c.integer("connectModel", -99));
         }
+        if (c.has("textSeparator")) {
+            EXPECT_EQ(text::toUtf8(o.textSeparator), c.at("textSeparator"));
+        }
         if (c.has("finds")) {
             ASSERT_EQ(o.finds.size(), static_cast<std::size_t>(c.integer("finds", -1)));
             for (std::size_t i = 0; i < o.finds.size(); ++i)
@@ -92,12 +95,39 @@ TEST(SettingKeys, EveryKeyOnceWithAParsableDefault) {
             EXPECT_TRUE(parseWholeNumber(k.defaultValue).has_value()) << k.name;
         }
     }
-    // The defaults of the table are the defaults of the options.
+    // The defaults of the table are the defaults of the options: an empty table, and a table
+    // holding every default in its stored form, both give Options{}.
     EXPECT_EQ(parseOptions({}), Options{});
-    for (const auto& [key, value] : closeWrites(Options{})) {
+    std::map<std::string, std::string> defaults;
+    for (const KeyInfo& k : keyTable())
+        if (k.kind != KeyKind::History && k.kind != KeyKind::IdList) defaults[std::string(k.name)] = k.defaultValue;
+    EXPECT_EQ(parseOptions(defaults), Options{});
+    // Whatever the program writes is a key of the table.
+    Options o;
+    o.finds = {{U"f", U"r", 0, 0}};
+    o.filters = {{U"c", 0}};
+    auto written = closeWrites(o);
+    auto dialog = dialogWrites(o);
+    written.insert(written.end(), dialog.begin(), dialog.end());
+    for (const auto& [key, value] : written) {
         std::string prefix = key;
         while (!prefix.empty() && std::isdigit(static_cast<unsigned char>(prefix.back()))) prefix.pop_back();
-        EXPECT_NE(keyInfo(prefix), nullptr) << key << " is written but not in the table";
+        EXPECT_TRUE(names.count(prefix)) << key << " is written but not in the table";
+    }
+}
+
+TEST(SettingKeys, NumbersOutsideTheirRange) {
+    struct Case {
+        const NumberKey& key;
+        long long stored;
+        int expected;
+    };
+    for (const Case& c : {Case{keys::TipTime, 61, 60}, Case{keys::TipTime, -1, 0}, Case{keys::TipTime, 0, 0},
+                          Case{keys::ConnectModel, 4, 0}, Case{keys::ConnectModel, -1, 0},
+                          Case{keys::ConnectModel, 3, 3}, Case{keys::Screen, -7, 0},
+                          Case{keys::Screen, 100000, 100000}}) {
+        const std::string text = std::to_string(c.stored);
+        EXPECT_EQ(parseStored(c.key, &text), c.expected) << c.key.name << " " << text;
     }
 }
 
@@ -116,7 +146,7 @@ TEST(SettingKeys, TenThousandIds) {
     auto o = parseOptions({{"MulScreen", ids}});
     ASSERT_EQ(o.mulScreen.size(), 10000u);
     EXPECT_EQ(o.mulScreen.back(), 10000);
-    EXPECT_EQ(closeWrites(o).at(closeWrites(o).size() - 3).second, ids) << "written back in the same form";
+    EXPECT_EQ(closeWrites(o).at(closeWrites(o).size() - 4).second, ids) << "written back in the same form";
 }
 
 TEST(SettingKeys, CloseWritesInSequence) {
@@ -127,11 +157,13 @@ TEST(SettingKeys, CloseWritesInSequence) {
     o.mulScreen = {3, 5};
     o.screen = 2;
     o.connectModel = 3;
+    o.textSeparator = U"\\n——\\n";
     std::vector<std::pair<std::string, std::string>> expected = {
         {"Find1", "a"},       {"Replace1", "b"},     {"Regular1", "1"},    {"Case1", "0"},
         {"Find2", "c"},       {"Replace2", ""},      {"Regular2", "0"},    {"Case2", "1"},
         {"FilterCode1", "★"}, {"FilterModel1", "1"}, {"BlankLink", "0"},   {"BlankIndent", "1"},
         {"CleanHtml", "1"},   {"MulScreen", "3,5"},  {"Screen", "2"},      {"ConnectModel", "3"},
+        {"TextSeparator", "\\n——\\n"},
     };
     EXPECT_EQ(closeWrites(o), expected);
     o.finds.resize(20);
@@ -170,6 +202,7 @@ TEST(SettingsPersistence, HistoriesWrittenAtCloseAreRestoredAtTheNextStart) {
     o.screen = 1;
     o.connectModel = 3;
     o.blankIndent = false;
+    o.textSeparator = U"\\n※ 'x' \\n";
     ASSERT_TRUE(saveAtClose(o));
     EXPECT_EQ(getDatabSetup("Find3"), "third");
     EXPECT_EQ(getDatabSetup("Case3"), "1");
@@ -182,6 +215,7 @@ TEST(SettingsPersistence, HistoriesWrittenAtCloseAreRestoredAtTheNextStart) {
     EXPECT_EQ(next.mulScreen, o.mulScreen);
     EXPECT_EQ(next.screen, 1);
     EXPECT_EQ(next.connectModel, 3);
+    EXPECT_EQ(next.textSeparator, o.textSeparator);
     EXPECT_FALSE(next.blankIndent);
     EXPECT_TRUE(next.blankLink);
 }
