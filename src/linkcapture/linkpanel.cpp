@@ -262,7 +262,7 @@ bool LinkPanel::captureWith(const std::u32string& text, const transform::StageOp
 
 void LinkPanel::clearAll() { pm::deleteTableItem(ctrl_treeDatas, 1); }
 
-void LinkPanel::loadRules() { rulePanel_->loadRules(); }
+void LinkPanel::loadRules(bool readDatabase) { rulePanel_->loadRules(readDatabase); }
 void LinkPanel::showSelectedRule() { rulePanel_->onChangeScreen(); }
 void LinkPanel::applyOptions(const settings::Options& o) { rulePanel_->applyOptions(o); }
 void LinkPanel::collectOptions(settings::Options& o) const { rulePanel_->collectOptions(o); }

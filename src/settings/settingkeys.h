@@ -164,18 +164,22 @@ enum class DbState {
     Usable,     // read, and writable as far as the engine can tell
     ReadOnly,   // read; the file or its folder cannot be written, so nothing will be stored
     Unreadable, // not a database, a foreign schema, or not openable: the defaults apply
+    Locked,     // another program holds a lock on it: the defaults apply
 };
 
 // Start-up load: creates the setup table when missing, reads every row (the last row of
-// a key wins) and parses it. Never throws: an unreadable database gives the defaults.
-// When state is given it tells whether the database could be read and written.
+// a key wins) and parses it. Never throws: an unreadable or locked database gives the
+// defaults, after one wait for the lock at most. A value longer than
+// INT_MAX_STORED_VALUE_BYTES is ignored with a diagnostic line. When state is given it
+// tells whether the database could be read and written.
 Options initSetup(DbState* state = nullptr);
-// Writes pairs on one connection, each key committed on its own; a failing key prints its
-// diagnostic line and the batch goes on. False when the database could not be opened or
-// any key failed.
-bool writeBatch(const std::vector<std::pair<std::string, std::string>>& pairs);
+// Writes pairs on one connection in one transaction, each key its own statement: a failing
+// key prints its diagnostic line and the batch goes on. A database locked by another
+// program stops the batch at once, after one wait (locked is then set). False when the
+// database could not be opened, was locked, or any key failed.
+bool writeBatch(const std::vector<std::pair<std::string, std::string>>& pairs, bool* locked = nullptr);
 // Close sequence: writeBatch(closeWrites(o)).
-bool saveAtClose(const Options& o);
+bool saveAtClose(const Options& o, bool* locked = nullptr);
 // One key read on its own connection, as the settings dialog reads its keys when it opens
 // (a failed read prints its diagnostic line and gives the default).
 bool readStored(const FlagKey& key);

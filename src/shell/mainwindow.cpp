@@ -187,7 +187,9 @@ void main::show() {
     settings::DbState db = settings::DbState::Usable;
     options_ = settings::initSetup(&db);
     applyOptions();
-    linkPanel_->loadRules();
+    // A database another program holds is not tried again for the rules: the start-up
+    // load waits for a lock once.
+    linkPanel_->loadRules(db != settings::DbState::Locked);
     linkPanel_->showSelectedRule();
     textPanel_->setEditable(options_.editEnable);
     QWidget::show();
@@ -197,6 +199,8 @@ void main::show() {
     QString warning;
     if (db == settings::DbState::Unreadable)
         warning = QStringLiteral("数据库文件@1system.db@1无法读取，已使用默认设置，本次的设置@1不会被保存@1！");
+    else if (db == settings::DbState::Locked)
+        warning = QStringLiteral("数据库文件@1system.db@1被其他程序占用，已使用默认设置，筛选规则未能读取！");
     else if (db == settings::DbState::ReadOnly)
         warning = QStringLiteral("数据库文件@1system.db@1为只读，本次的设置@1不会被保存@1！");
     if (!warning.isEmpty()) {
@@ -212,7 +216,9 @@ void main::colse() {
     stagePanel_->collectOptions(options_);
     textPanel_->collectOptions(options_);
     linkPanel_->collectOptions(options_);
-    if (!settings::saveAtClose(options_)) std::cout << "colse: the settings could not be stored" << std::endl;
+    bool locked = false;
+    if (!settings::saveAtClose(options_, &locked))
+        std::cout << "colse: the settings could not be stored" << (locked ? " (system.db is locked)" : "") << std::endl;
 }
 
 void main::closeEvent(QCloseEvent* event) {
