@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <set>
 
@@ -300,4 +301,79 @@ TEST(SettingsPersistence, AReadOnlyDatabaseIsReadAndLeftAlone) {
     EXPECT_FALSE(saveAtClose(o));
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(test::readBytes(dir / "system.db"), before);
+}
+
+// A hostile database: values of 20 MB in a setting and in a history entry are ignored (named
+// on the diagnostic output), the other keys are read as usual.
+TEST(SettingsPersistence, ValuesOverTheBoundAreIgnored) {
+    TempDir dir;
+    initSetup();
+    const std::string big(20 * 1024 * 1024, '9');
+    ASSERT_TRUE(updateDbSetup("TipTime", big));
+    ASSERT_TRUE(updateDbSetup("Find1", std::string(20 * 1024 * 1024, 'f')));
+    ASSERT_TRUE(updateDbSetup("TextSeparator", std::string(publicMethods::INT_MAX_STORED_VALUE_BYTES + 1, '-')));
+    ASSERT_TRUE(updateDbSetup("ConnectModel", "2"));
+    testing::internal::CaptureStdout();
+    DbState state = DbState::Unreadable;
+    Options o = initSetup(&state);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(state, DbState::Usable);
+    EXPECT_EQ(o.tipTime, 8);
+    EXPECT_TRUE(o.finds.empty());
+    EXPECT_TRUE(o.textSeparator.empty());
+    EXPECT_EQ(o.connectModel, 2);
+    EXPECT_NE(out.find("20971520 bytes"), std::string::npos) << out;
+    EXPECT_NE(out.find("65537 bytes"), std::string::npos) << out;
+}
+
+// A database another program holds locked: the start-up load gives the defaults and says
+// so, the close sequence stops at the lock instead of waiting for it key by key, and once
+// the lock is gone both work again.
+TEST(SettingsPersistence, ALockedDatabaseIsMetOnce) {
+    TempDir dir;
+    initSetup();
+    ASSERT_TRUE(updateDbSetup("ConnectModel", "2"));
+    publicMethods::DbConnection holder;
+    holder.query("BEGIN EXCLUSIVE");
+    testing::internal::CaptureStdout();
+    DbState state = DbState::Usable;
+    EXPECT_EQ(initSetup(&state), Options{});
+    EXPECT_EQ(state, DbState::Locked);
+    Options o;
+    o.finds.resize(15, FindEntry{U"f", U"r", 0, 0});
+    o.filters.resize(15, FilterEntry{U"c", 0});
+    bool locked = false;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(saveAtClose(o, &locked));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(locked);
+    // 106 keys waiting for the lock one by one would take over 20 s.
+    EXPECT_LT(waited, std::chrono::seconds(5));
+    EXPECT_NE(out.find("locked by another program"), std::string::npos) << out;
+    holder.query("ROLLBACK");
+    EXPECT_EQ(initSetup(&state).connectModel, 2);
+    EXPECT_EQ(state, DbState::Usable);
+    EXPECT_TRUE(saveAtClose(o, &locked));
+    EXPECT_FALSE(locked);
+    EXPECT_EQ(initSetup().finds.size(), 15u);
+}
+
+// A key whose failure takes the whole transaction with it (a trigger that rolls back) does
+// not cost the other keys: the batch is written again key by key.
+TEST(SettingsPersistence, AKeyThatRollsBackTheBatchCostsOnlyItself) {
+    TempDir dir;
+    initSetup();
+    ASSERT_TRUE(publicMethods::setDatabFromSQL(
+        "CREATE TRIGGER undo_all BEFORE INSERT ON setup WHEN NEW.name = 'Screen' "
+        "BEGIN SELECT RAISE(ROLLBACK, 'refused'); END"));
+    Options o;
+    o.connectModel = 3;
+    o.blankLink = false;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(saveAtClose(o));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(getDatabSetup("BlankLink"), "0");
+    EXPECT_EQ(getDatabSetup("ConnectModel"), "3");
+    EXPECT_EQ(getDatabSetup("Screen", nullptr, "<none>"), "<none>");
 }

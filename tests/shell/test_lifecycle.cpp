@@ -333,3 +333,32 @@ TEST(Lifecycle, AReadOnlyDatabaseIsReadReportedAndLeftAsItWas) {
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(before, readBytes(f.dir / "system.db"));
 }
+
+// A database held locked by another program: the window starts with the defaults and names
+// the lock, reads no rule, captures as usual, and closes without waiting key by key; the
+// file is left as it was.
+TEST(Lifecycle, ALockedDatabaseIsNamedAndLeftAsItWas) {
+    ShellFixture f;
+    seedRules();
+    ASSERT_TRUE(updateDbSetup("ConnectModel", "2"));
+    const std::string before = readBytes(f.dir / "system.db");
+    publicMethods::DbConnection holder;
+    holder.query("BEGIN EXCLUSIVE");
+    testing::internal::CaptureStdout();
+    {
+        main w(f.deps());
+        w.show();
+        const QString status = w.statusLine()->toPlainText();
+        EXPECT_TRUE(status.contains(QStringLiteral("system.db被其他程序占用"))) << status.toStdString();
+        EXPECT_EQ(1, w.linkPanel()->rulePanel()->ctrl_comboScreen->count()) << "only 【自定义规则】";
+        EXPECT_EQ(0, child<QComboBox>(w.textPanel(), "ctrl_comConnectModel")->currentIndex());
+        w.tabs()->setCurrentIndex(1);
+        w.handleMethod(U"照常捕获");
+        EXPECT_FALSE(w.textPanel()->isEmpty());
+        w.close();
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("colse: the settings could not be stored (system.db is locked)"), std::string::npos) << out;
+    holder.query("ROLLBACK");
+    EXPECT_EQ(before, readBytes(f.dir / "system.db"));
+}
