@@ -1,5 +1,6 @@
 #include "shell/mainwindow.h"
 
+#include "linkcapture/export.h"
 #include "linkcapture/linkpanel.h"
 #include "linkcapture/screenmanager.h"
 #include "settings/setupdialog.h"
@@ -9,6 +10,7 @@
 #include "ui/about.h"
 #include "ui/asker.h"
 #include "base/constant.h"
+#include "base/files.h"
 #include "ui/images.h"
 #include "ui/statusline.h"
 #include "ui/tooltip.h"
@@ -40,6 +42,7 @@ main::main(MainDeps deps, QWidget* parent) : QWidget(parent), deps_(std::move(de
     backend_ = deps_.backendFactory();
     if (!backend_) std::cout << "main: no clipboard backend; the clipboard cannot be read" << std::endl;
     poster_ = std::make_unique<GuiPoster>(this);
+    autoSaver_ = std::make_unique<linkcapture::AutoSaver>(programFolder());
 
     // Fixed size, centred on the screen.
     setFixedSize(constant::INT_MAIN_WINDOW_WIDTH, constant::INT_MAIN_WINDOW_HEIGHT);
@@ -184,6 +187,8 @@ void main::applyOptions() {
 }
 
 void main::show() {
+    // Temporary files of writes that were killed in an earlier run.
+    publicMethods::removeStaleTemporaryFiles(programFolder());
     settings::DbState db = settings::DbState::Usable;
     options_ = settings::initSetup(&db);
     applyOptions();

@@ -23,6 +23,9 @@ namespace quenlor {
 
 class LinkPanel;
 class StagePanel;
+namespace linkcapture {
+class AutoSaver;
+}
 class TextPanel;
 
 // What the window gets from outside; tests inject the memory clipboard and an asker.
@@ -58,6 +61,9 @@ public:
     void stop(int info = 1) override;
     // The capture dispatch; a failure inside is caught here, listening goes on.
     void handleMethod(const std::u32string& text);
+    // Auto-save of the active mode into the data folder, with its notices on the status line
+    // (appended to the capture's message).
+    void autoSaveCapture();
 
     void setTitle(const QString& state);
     void setIcon(int mode);
@@ -117,6 +123,7 @@ private:
     std::unique_ptr<clipboard::captureClipboard> listener_;
 
     settings::Options options_;
+    std::unique_ptr<linkcapture::AutoSaver> autoSaver_;
     int intModel_ = 0;
     bool isListening_ = false;
     int iconMode_ = -1;
