@@ -5,7 +5,10 @@
 #include "textcapture/capture.h"
 #include "textcapture/textclean.h"
 #include "transform/numeral.h"
+#include "base/markup.h"
 #include "base/strings.h"
+
+#include <iostream>
 
 namespace quenlor::cli {
 
@@ -37,7 +40,9 @@ const char* kTextHelp =
     "  --style S         chapter number style holding 1, 一, 壹 or １ (e.g. 第1章)\n"
     "  --start N         start index (0 to 9999, 1 unless given)\n"
     "  --counter N       captures already appended (0 unless given)\n"
-    "  --enter           the number on a line of its own\n";
+    "  --enter           the number on a line of its own\n"
+    "When the piece has no text of its own, or a keyword cannot be searched, the reason is\n"
+    "written to standard error (exit status 0: the piece, possibly empty, is the output).\n";
 
 } // namespace
 
@@ -90,7 +95,15 @@ int cmdText(const Args& args) {
     std::optional<std::string> file;
     if (!p.positional().empty()) file = p.positional()[0];
     // The processing stage is off here: the command shows what the text tab itself makes.
-    writeOutput(textcapture::captureText(readInputText(file), o, transform::StageOptions{}).piece);
+    textcapture::CaptureResult r = textcapture::captureText(readInputText(file), o, transform::StageOptions{});
+    writeOutput(r.piece);
+    // What the tab would say about it, on standard error (the piece stays the output).
+    auto note = [](const std::u32string& message) {
+        std::cerr << "quenlor-cli text: " << text::toUtf8(markup::stripMarkers(message)) << std::endl;
+    };
+    if (r.piece.empty()) note(textcapture::nothingCapturedMessage(r));
+    else if (r.numberOnly) note(U"只有序号，没有正文：" + r.emptyCause);
+    for (const auto& p : r.problems) note(p);
     return 0;
 }
 

@@ -300,7 +300,18 @@ void TextPanel::captureText(const std::u32string& text, const transform::StageOp
     textcapture::CaptureResult result = textcapture::captureText(text, textOptions(), stage);
     if (report)
         report->problems.insert(report->problems.end(), result.problems.begin(), result.problems.end());
-    if (!insertTextContent(result.piece)) return;
+    // Every capture says what became of it, so a chapter that yields nothing is noticed.
+    if (!insertTextContent(result.piece)) {
+        host_.setStatusContent(qs(textcapture::nothingCapturedMessage(result)));
+        return;
+    }
+    if (result.numberOnly) {
+        const QString number = qs(result.piece).simplified();
+        host_.setStatusContent(QStringLiteral("只追加了序号“@2%1@2”，没有正文：%2！累计捕获信息@1%3@1处。")
+                                   .arg(number, qs(result.emptyCause))
+                                   .arg(textDatas_->counter()));
+        return;
+    }
     host_.setStatusContent(QStringLiteral("已成功追加@1%1@1字的文本信息，累计捕获信息@1%2@1处！")
                                .arg(static_cast<qlonglong>(result.piece.size()))
                                .arg(textDatas_->counter()));

@@ -43,6 +43,10 @@ check text-number-chinese "第一万章正文" "$(printf '正文' | "$cli" text 
 check text-number-common-ten "第十章正文" "$(printf '正文' | "$cli" text --style 第十章 --counter 9)"
 check text-number-enter "$(printf '第1章\n正文' | hex)" "$(printf '正文' | "$cli" text --style 第1章 --enter | hex)"
 check text-no-match-number-alone "第1章" "$(printf '正文' | "$cli" text --mode 1 --key1 zzz --style 第1章)"
+check text-empty-says-why "quenlor-cli text: 未捕获到内容：关键字1“zzz”未找到！" \
+  "$(printf '正文' | "$cli" text --mode 1 --key1 zzz 2>&1 >/dev/null)"
+check text-invalid-keyword-reported "quenlor-cli text: 关键字1“(”无效：缺少右括号“)”（在末尾），按未找到处理" \
+  "$(printf '正文' | "$cli" text --mode 1 --key1 '(' --match 1 2>&1 >/dev/null)"
 check text-invalid-keyword-as-not-found "正文" "$(printf '正文' | "$cli" text --mode 1 --key1 '(' --match 1)"
 
 tmp="$(mktemp -d)"; trap 'rm -rf "$tmp"' EXIT

@@ -130,15 +130,42 @@ TEST_F(TextPanelTest, CaptureNumbersAndReportsLengthWithoutConnectingBreaks) {
     EXPECT_EQ(panel->collectedText(), U"\n\n第1章abc\n\n第2章de");
 }
 
-TEST_F(TextPanelTest, EmptyCaptureKeepsStatusAndCounter) {
+// A capture that appends nothing changes nothing but says why, naming the keyword.
+TEST_F(TextPanelTest, EmptyCaptureKeepsCounterAndSaysWhy) {
     noCleaning();
     choose("ctrl_comInterceptModel", 1);
     child<QLineEdit>("str_textInterceptKey1")->setText(QStringLiteral("zzz"));
     host.statuses.clear();
     capture(U"abc");
-    EXPECT_TRUE(host.statuses.empty());
+    EXPECT_EQ(host.last(), QStringLiteral("@1未捕获到内容@1：关键字1“@2zzz@2”未找到！"));
     EXPECT_EQ(panel->textCounter(), 0);
     EXPECT_TRUE(panel->isEmpty());
+}
+
+// With numbering on, the number alone is appended and counted, and the message says that
+// the text itself was not found.
+TEST_F(TextPanelTest, NumberAloneIsAppendedAndSaid) {
+    noCleaning();
+    choose("ctrl_comIndexModel", 1);
+    choose("ctrl_comInterceptModel", 1);
+    child<QLineEdit>("str_textInterceptKey1")->setText(QStringLiteral("zzz"));
+    capture(U"abc");
+    EXPECT_EQ(panel->collectedText(), U"第1章");
+    EXPECT_EQ(host.last(), QStringLiteral("只追加了序号“@2第1章@2”，没有正文：关键字1“@2zzz@2”未找到！累计捕获信息@11@1处。"));
+}
+
+// An invalid keyword is reported at capture, like the stage's own entries, when the
+// capture still appends something.
+TEST_F(TextPanelTest, InvalidKeywordIsReportedAtCapture) {
+    noCleaning();
+    choose("ctrl_comInterceptModel", 1);
+    choose("ctrl_comInterceptHandle", 1); // the text when nothing matches
+    child<QLineEdit>("str_textInterceptKey1")->setText(QStringLiteral("(第"));
+    transform::StageReport report;
+    panel->captureText(U"abc", stage, &report);
+    EXPECT_EQ(panel->collectedText(), U"abc");
+    ASSERT_EQ(report.problems.size(), 1u);
+    EXPECT_EQ(text::toUtf8(report.problems[0]), "关键字1“@2(第@2”无效：缺少右括号“)”（在末尾），按未找到处理");
 }
 
 TEST_F(TextPanelTest, UndoTwiceAfterThreeCapturesThenNextGetsSecondNumber) {
