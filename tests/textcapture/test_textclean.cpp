@@ -3,6 +3,7 @@
 #include "textcapture/htmltext.h"
 
 #include "common/casetable.h"
+#include "textcapture/casekeys.h"
 #include "base/strings.h"
 
 #include <gtest/gtest.h>
@@ -17,9 +18,7 @@ using namespace textcapture;
 std::string utf8(const std::u32string& s) { return text::toUtf8(s); }
 
 TEST(Intercept, CaseTable) {
-    for (const auto& c : test::loadCases(test::dataFile("intercept.cases"),
-                                         {.required = {"text", "expect"},
-                                          .optional = {"mode", "match", "keys", "key1", "key2", "len1", "len2"}})) {
+    for (const auto& c : test::loadCases(test::dataFile("intercept.cases"), test::casekeys::intercept)) {
         InterceptOptions o;
         o.model = c.integer("mode", 0);
         o.matchHandle = c.integer("match", 0);
@@ -33,7 +32,7 @@ TEST(Intercept, CaseTable) {
 }
 
 TEST(HtmlCleaning, CaseTable) {
-    for (const auto& c : test::loadCases(test::dataFile("html.cases"), {.required = {"html", "expect"}})) {
+    for (const auto& c : test::loadCases(test::dataFile("html.cases"), test::casekeys::html)) {
         EXPECT_EQ(utf8(getHtml2Text(c.u32("html"))), c.at("expect"));
     }
 }
@@ -57,11 +56,7 @@ TEST(CharacterReferences, WholeTableDecodes) {
 }
 
 TEST(TextContent, CaseTable) {
-    for (const auto& c : test::loadCases(test::dataFile("content.cases"),
-                                         {.required = {"text", "expect"},
-                                          .optional = {"blankline0", "blankline1", "html", "blank", "indent", "mode",
-                                                       "match", "keys", "key1", "key2", "style", "start", "counter",
-                                                       "enter", "formatted"}})) {
+    for (const auto& c : test::loadCases(test::dataFile("content.cases"), test::casekeys::content)) {
         if (c.has("blankline0") || c.has("blankline1")) {
             int form = c.has("blankline1") ? 1 : 0;
             EXPECT_EQ(utf8(publicMethods::deleteBlankLine(c.u32("text"), form)), c.at("expect"));

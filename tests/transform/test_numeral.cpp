@@ -1,6 +1,7 @@
 #include "transform/numeral.h"
 
 #include "common/casetable.h"
+#include "transform/casekeys.h"
 #include "base/strings.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +15,7 @@ using publicMethods::convertDigit2Chinese;
 using publicMethods::NumeralDomainError;
 
 TEST(Numeral, CaseTable) {
-    for (const auto& c : test::loadCases(test::dataFile("numeral.cases"),
-                                         {.required = {"number"}, .optional = {"everyday", "formal", "ten", "error"}})) {
+    for (const auto& c : test::loadCases(test::dataFile("numeral.cases"), test::casekeys::numeral)) {
         const std::string& number = c.at("number");
         if (c.integer("error", 0)) {
             EXPECT_THROW(convertDigit2Chinese(number, 1), NumeralDomainError);

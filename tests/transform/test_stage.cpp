@@ -1,4 +1,5 @@
 #include "common/casetable.h"
+#include "transform/casekeys.h"
 #include "transform/stage.h"
 #include "base/strings.h"
 
@@ -26,10 +27,7 @@ StageOptions optionsOf(const test::Case& c) {
 }
 
 TEST(Stage, CaseTable) {
-    for (const auto& c : test::loadCases(test::dataFile("stage.cases"),
-                                         {.required = {"input", "expect"},
-                                          .optional = {"moment", "problems", "filter", "code", "mode", "convert",
-                                                       "conversion", "replace", "find", "replacement", "regex", "case"}})) {
+    for (const auto& c : test::loadCases(test::dataFile("stage.cases"), test::casekeys::stage)) {
         StageReport report;
         const std::u32string got = transform::baseSetupChange(c.u32("input"), c.integer("moment", 1), optionsOf(c), &report);
         EXPECT_EQ(text::toUtf8(got), c.at("expect"));
@@ -38,8 +36,7 @@ TEST(Stage, CaseTable) {
 }
 
 TEST(Stage, TemplateCaseTable) {
-    for (const auto& c : test::loadCases(test::dataFile("template.cases"),
-                                         {.required = {"input", "find", "template", "expect"}, .optional = {"error"}})) {
+    for (const auto& c : test::loadCases(test::dataFile("template.cases"), test::casekeys::stageTemplate)) {
         std::u32string error;
         const std::u32string got = transform::regexReplace(c.u32("input"), c.u32("find"), c.u32("template"), true, &error);
         EXPECT_EQ(text::toUtf8(got), c.at("expect"));
