@@ -452,3 +452,29 @@ TEST_F(Fixture, TheWholeNoteIsReachableBesideTheFirstTwoRows) {
         EXPECT_LE(note->width(), 214) << entry;
     }
 }
+
+// Once the table is longer than the window, the row of a new capture is scrolled into
+// view; a user who scrolled up keeps the view.
+TEST_F(Fixture, TableFollowsNewRowsUnlessScrolledAway) {
+    build();
+    panel->resize(675, 440);
+    panel->show();
+    QApplication::processEvents();
+    QScrollBar* bar = table().verticalScrollBar();
+    for (int i = 0; i < 12; ++i) {
+        fill({"a.example/" + std::to_string(3 * i), "a.example/" + std::to_string(3 * i + 1),
+              "a.example/" + std::to_string(3 * i + 2)});
+        QApplication::processEvents();
+        EXPECT_EQ(bar->value(), bar->maximum()) << i;
+    }
+    ASSERT_GT(bar->maximum(), 0);
+    QTreeWidgetItem* newest = table().topLevelItem(table().topLevelItemCount() - 1);
+    EXPECT_TRUE(table().viewport()->rect().contains(table().visualItemRect(newest)));
+
+    bar->setValue(0);
+    fill({"b.example/1"});
+    QApplication::processEvents();
+    EXPECT_EQ(bar->value(), 0);
+    newest = table().topLevelItem(table().topLevelItemCount() - 1);
+    EXPECT_FALSE(table().viewport()->rect().intersects(table().visualItemRect(newest)));
+}

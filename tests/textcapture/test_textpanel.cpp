@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QStyle>
@@ -166,6 +167,50 @@ TEST_F(TextPanelTest, InvalidKeywordIsReportedAtCapture) {
     EXPECT_EQ(panel->collectedText(), U"abc");
     ASSERT_EQ(report.problems.size(), 1u);
     EXPECT_EQ(text::toUtf8(report.problems[0]), "关键字1“@2(第@2”无效：缺少右括号“)”（在末尾），按未找到处理");
+}
+
+// Nine captures of four lines into a box that shows a few lines: the view shows the end
+// of the newest capture after each of them.
+TEST_F(TextPanelTest, ViewFollowsNewCaptures) {
+    noCleaning();
+    choose("ctrl_comConnectModel", 1);
+    panel->resize(685, 420);
+    panel->show();
+    QScrollBar* bar = panel->textBox()->verticalScrollBar();
+    for (int i = 1; i <= 9; ++i) {
+        capture(text::fromUtf8("第" + std::to_string(i) + "段\n二\n三\n末" + std::to_string(i)));
+        QApplication::processEvents();
+        EXPECT_EQ(bar->value(), bar->maximum()) << i;
+    }
+    EXPECT_GT(bar->maximum(), 10);
+    // The last line of the newest capture is on screen.
+    TextBox* box = panel->textBox();
+    const int lineHeight = box->fontMetrics().height();
+    const QTextBlock shown = box->cursorForPosition(QPoint(5, box->viewport()->height() - lineHeight)).block();
+    EXPECT_EQ(shown.text(), QStringLiteral("末9"));
+}
+
+// A user who scrolled away from the end keeps the view where it is; back at the end, the
+// view follows again.
+TEST_F(TextPanelTest, ViewStaysWhereTheUserScrolled) {
+    noCleaning();
+    choose("ctrl_comConnectModel", 1);
+    panel->resize(685, 420);
+    panel->show();
+    QScrollBar* bar = panel->textBox()->verticalScrollBar();
+    for (int i = 0; i < 9; ++i) {
+        capture(U"一\n二\n三\n四");
+        QApplication::processEvents();
+    }
+    ASSERT_GT(bar->maximum(), 5);
+    bar->setValue(2);
+    capture(U"新\n的\n一\n段");
+    QApplication::processEvents();
+    EXPECT_EQ(bar->value(), 2);
+    bar->setValue(bar->maximum());
+    capture(U"再\n一\n段");
+    QApplication::processEvents();
+    EXPECT_EQ(bar->value(), bar->maximum());
 }
 
 TEST_F(TextPanelTest, UndoTwiceAfterThreeCapturesThenNextGetsSecondNumber) {
