@@ -466,12 +466,24 @@ TEST_F(TextPanelTest, EveryEntryOfEveryListFitsItsBoxInTheWindow) {
             EXPECT_LE(c->fontMetrics().horizontalAdvance(c->itemText(i)), field.width())
                 << c->objectName().toStdString() << ": " << c->itemText(i).toStdString();
     }
-    // Nothing of the option rows is pushed out of the window.
-    for (QWidget* w : panel->findChildren<QWidget*>()) {
-        if (!w->isVisible() || w->parentWidget() != panel->findChild<QWidget*>(QStringLiteral("ctrl_groupSetting")))
-            continue;
-        EXPECT_LE(w->mapTo(panel.get(), QPoint(w->width(), 0)).x(), panel->width()) << w->objectName().toStdString();
+    // Nothing of the option rows is pushed out of the window, no control reaches into its
+    // neighbour (every drop-down shows its arrow), none is squeezed below its own size.
+    QWidget* group = panel->findChild<QWidget*>(QStringLiteral("ctrl_groupSetting"));
+    QList<QWidget*> row;
+    for (QWidget* w : group->findChildren<QWidget*>())
+        if (w->isVisible() && w->parentWidget() == group) row << w;
+    for (QWidget* w : row) {
+        const std::string name = w->metaObject()->className() + std::string(" ") + w->objectName().toStdString();
+        EXPECT_LE(w->mapTo(panel.get(), QPoint(w->width(), 0)).x(), panel->width()) << name;
+        EXPECT_GE(w->width(), w->minimumSizeHint().width()) << name;
+        for (QWidget* other : row) {
+            if (other == w) continue;
+            EXPECT_FALSE(w->geometry().intersects(other->geometry())) << name;
+        }
     }
+    // The separator has the spare width of its row: more than the four characters asked.
+    auto* separator = child<QLineEdit>("str_textSeparator");
+    EXPECT_GE(separator->width(), separator->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 8);
 }
 
 } // namespace
