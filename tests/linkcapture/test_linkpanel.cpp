@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QKeySequence>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -126,6 +127,29 @@ TEST_F(Fixture, MultiRuleListThreeALineAndTickedFromSavedIds) {
     settings::Options o;
     panel->collectOptions(o);
     EXPECT_EQ(o.mulScreen, (std::vector<std::int64_t>{5, 42, 1})); // an id without a rule stays
+}
+
+// A rule name is shown as typed: an "&" is no mnemonic marker.
+TEST_F(Fixture, AmpersandInARuleNameIsShownAsTyped) {
+    addRule("A&B网盘", "x*", std::int64_t(1));
+    addRule("&&双", "y*", std::int64_t(2));
+    build();
+    ASSERT_EQ(rules().listChkBoxes.size(), 2u);
+    // What a button shows of its text: "&&" is one "&", a lone "&" marks the next letter.
+    auto shown = [](const QString& t) {
+        QString out;
+        for (int i = 0; i < t.size(); ++i) {
+            if (t[i] == QLatin1Char('&') && i + 1 < t.size()) ++i;
+            out += t[i];
+        }
+        return out;
+    };
+    for (auto [box, name] : {std::pair{rules().listChkBoxes[0], QStringLiteral("A&B网盘")},
+                             std::pair{rules().listChkBoxes[1], QStringLiteral("&&双")}}) {
+        EXPECT_EQ(shown(box->text()), name);
+        EXPECT_TRUE(QKeySequence::mnemonic(box->text()).isEmpty());
+    }
+    EXPECT_EQ(rules().ctrl_comboScreen->itemText(0), QStringLiteral("A&B网盘"));
 }
 
 TEST_F(Fixture, ChoosingRulesFillsAndClearsTheFields) {
