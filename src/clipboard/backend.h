@@ -1,7 +1,7 @@
 #pragma once
 // The platform clipboard, with the operations and error codes of the Windows clipboard.
-// Backends: win32 (the real API), x11 (xcb) and memory (tests), one file each; the
-// build picks the factory.
+// Backends: win32 (the real API), wayland (data-control), x11 (xcb) and memory (tests),
+// one file each; the build picks the factory.
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -20,7 +20,7 @@ inline constexpr std::uint32_t CF_UNICODETEXT = 13;
 // One backend may be used from several threads; each thread opens and closes for
 // itself (lastError() and the open state are per thread, as on Windows).
 class Backend {
-public:
+  public:
     virtual ~Backend() = default;
     // Open/close without an owner window; false with lastError() set on failure.
     // Closing a clipboard that is not open fails with ERROR_CLIPBOARD_NOT_OPEN.
@@ -46,7 +46,9 @@ public:
     // sequenceNumber() differs from seen, the timeout passes or interruptChangeWait() is
     // called (from any thread). Backends without change events return false at once and
     // the listener polls.
-    virtual bool waitForChange(std::uint64_t seen, std::chrono::milliseconds timeout) { return false; }
+    virtual bool waitForChange(std::uint64_t seen, std::chrono::milliseconds timeout) {
+        return false;
+    }
     virtual void interruptChangeWait() {}
     // True when the current content is marked secret by a password manager. Called
     // with the clipboard closed.
@@ -59,7 +61,19 @@ public:
     virtual void serveUntilReplaced() {}
 };
 
-// Win32 on Windows, X11 when a display is set and reachable, memory otherwise.
+// Win32 on Windows. On Linux, Wayland when WAYLAND_DISPLAY names a compositor that
+// offers data-control, else X11 when a display is set and reachable (XWayland included);
+// memory otherwise. The choice is made once, with the first call.
 std::unique_ptr<Backend> createBackend();
+
+// What the program tells the user once at start about how it watches the clipboard.
+enum class SessionNote {
+    None,
+    // A Wayland session whose compositor offers no data-control: the clipboard is watched
+    // through XWayland, which on some desktops misses copies made in Wayland programs
+    // while the program is in the background.
+    WaylandWithoutDataControl,
+};
+SessionNote sessionNote();
 
 } // namespace quenlor::clipboard
