@@ -5,10 +5,10 @@ set -euo pipefail
 
 RUN_PACKAGES=(cmake g++ ninja-build pkg-config qt6-base-dev qt6-translations-l10n libgl-dev
   libpcre2-dev libutfcpp-dev libuchardet-dev libsqlite3-dev libsqlitecpp-dev libxml2-dev
-  libxlsxwriter-dev libxcb1-dev libxcb-xfixes0-dev fonts-wqy-microhei xdg-utils)
+  libxlsxwriter-dev libxcb1-dev libxcb-xfixes0-dev libwayland-dev libwayland-bin fonts-wqy-microhei xdg-utils)
 TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev xvfb xauth xclip xdotool imagemagick
   clang-14 libclang-rt-14-dev g++-mingw-w64-x86-64-posix wine64 python3-openpyxl chromium opencc
-  x11-utils)
+  x11-utils sway wl-clipboard)
 
 mode="${1:-run}"
 wanted=("${RUN_PACKAGES[@]}")
