@@ -20,7 +20,7 @@ inline constexpr std::uint32_t CF_UNICODETEXT = 13;
 // One backend may be used from several threads; each thread opens and closes for
 // itself (lastError() and the open state are per thread, as on Windows).
 class Backend {
-  public:
+public:
     virtual ~Backend() = default;
     // Open/close without an owner window; false with lastError() set on failure.
     // Closing a clipboard that is not open fails with ERROR_CLIPBOARD_NOT_OPEN.
@@ -46,9 +46,7 @@ class Backend {
     // sequenceNumber() differs from seen, the timeout passes or interruptChangeWait() is
     // called (from any thread). Backends without change events return false at once and
     // the listener polls.
-    virtual bool waitForChange(std::uint64_t seen, std::chrono::milliseconds timeout) {
-        return false;
-    }
+    virtual bool waitForChange(std::uint64_t seen, std::chrono::milliseconds timeout) { return false; }
     virtual void interruptChangeWait() {}
     // True when the current content is marked secret by a password manager. Called
     // with the clipboard closed.

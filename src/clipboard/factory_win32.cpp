@@ -4,12 +4,8 @@
 
 namespace quenlor::clipboard {
 
-std::unique_ptr<Backend> createBackend() {
-    return std::make_unique<Win32Backend>();
-}
+std::unique_ptr<Backend> createBackend() { return std::make_unique<Win32Backend>(); }
 
-SessionNote sessionNote() {
-    return SessionNote::None;
-}
+SessionNote sessionNote() { return SessionNote::None; }
 
 } // namespace quenlor::clipboard

@@ -11,7 +11,7 @@
 namespace quenlor::clipboard {
 
 class WaylandBackend : public Backend {
-  public:
+public:
     // nullptr when WAYLAND_DISPLAY names no compositor that offers data-control.
     static std::unique_ptr<WaylandBackend> create();
 
@@ -37,7 +37,7 @@ class WaylandBackend : public Backend {
     // Blocks while the program's own copy is the selection.
     void serveUntilReplaced() override;
 
-  private:
+private:
     WaylandBackend() = default;
     std::atomic<bool> interrupted_{false};
 };

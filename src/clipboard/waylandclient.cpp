@@ -22,13 +22,10 @@ namespace {
 
 // Both protocols have the same messages in the same order: the code below speaks to
 // either through the generic marshalling calls, with the interfaces of the bound one.
-static_assert(EXT_DATA_CONTROL_MANAGER_V1_CREATE_DATA_SOURCE ==
-              ZWLR_DATA_CONTROL_MANAGER_V1_CREATE_DATA_SOURCE);
-static_assert(EXT_DATA_CONTROL_MANAGER_V1_GET_DATA_DEVICE ==
-              ZWLR_DATA_CONTROL_MANAGER_V1_GET_DATA_DEVICE);
+static_assert(EXT_DATA_CONTROL_MANAGER_V1_CREATE_DATA_SOURCE == ZWLR_DATA_CONTROL_MANAGER_V1_CREATE_DATA_SOURCE);
+static_assert(EXT_DATA_CONTROL_MANAGER_V1_GET_DATA_DEVICE == ZWLR_DATA_CONTROL_MANAGER_V1_GET_DATA_DEVICE);
 static_assert(EXT_DATA_CONTROL_MANAGER_V1_DESTROY == ZWLR_DATA_CONTROL_MANAGER_V1_DESTROY);
-static_assert(EXT_DATA_CONTROL_DEVICE_V1_SET_SELECTION ==
-              ZWLR_DATA_CONTROL_DEVICE_V1_SET_SELECTION);
+static_assert(EXT_DATA_CONTROL_DEVICE_V1_SET_SELECTION == ZWLR_DATA_CONTROL_DEVICE_V1_SET_SELECTION);
 static_assert(EXT_DATA_CONTROL_DEVICE_V1_DESTROY == ZWLR_DATA_CONTROL_DEVICE_V1_DESTROY);
 static_assert(EXT_DATA_CONTROL_SOURCE_V1_OFFER == ZWLR_DATA_CONTROL_SOURCE_V1_OFFER);
 static_assert(EXT_DATA_CONTROL_SOURCE_V1_DESTROY == ZWLR_DATA_CONTROL_SOURCE_V1_DESTROY);
@@ -171,8 +168,7 @@ bool Client::alive() {
     return !dead_;
 }
 
-void Client::onGlobal(void* data, wl_registry*, std::uint32_t name, const char* interface,
-                      std::uint32_t) {
+void Client::onGlobal(void* data, wl_registry*, std::uint32_t name, const char* interface, std::uint32_t) {
     auto* self = static_cast<Client*>(data);
     std::string iface = interface;
     if (iface == "wl_seat" && !self->seatName_) self->seatName_ = name;
@@ -191,8 +187,7 @@ bool Client::connect() {
         return false;
     }
     registry_ = wl_display_get_registry(display_);
-    static const wl_registry_listener registryListener = {&Client::onGlobal,
-                                                          &Client::onGlobalRemove};
+    static const wl_registry_listener registryListener = {&Client::onGlobal, &Client::onGlobalRemove};
     wl_registry_add_listener(registry_, &registryListener, this);
     if (wl_display_roundtrip(display_) < 0 || !seatName_ || (!extName_ && !wlrName_)) return false;
     seat_ = static_cast<wl_proxy*>(wl_registry_bind(registry_, seatName_, &wl_seat_interface, 1));
@@ -206,14 +201,13 @@ bool Client::connect() {
 
     const wl_interface* deviceInterface =
         ext_ ? &ext_data_control_device_v1_interface : &zwlr_data_control_device_v1_interface;
-    device_ = wl_proxy_marshal_flags(manager_, EXT_DATA_CONTROL_MANAGER_V1_GET_DATA_DEVICE,
-                                     deviceInterface, versionOf(manager_), 0, nullptr, seat_);
+    device_ = wl_proxy_marshal_flags(manager_, EXT_DATA_CONTROL_MANAGER_V1_GET_DATA_DEVICE, deviceInterface,
+                                     versionOf(manager_), 0, nullptr, seat_);
     if (!device_) return false;
-    static const DeviceListener deviceListener = {&Client::onDataOffer, &Client::onSelection,
-                                                  &Client::onFinished, &Client::onPrimarySelection};
-    wl_proxy_add_listener(
-        device_, reinterpret_cast<void (**)(void)>(const_cast<DeviceListener*>(&deviceListener)),
-        this);
+    static const DeviceListener deviceListener = {&Client::onDataOffer, &Client::onSelection, &Client::onFinished,
+                                                  &Client::onPrimarySelection};
+    wl_proxy_add_listener(device_, reinterpret_cast<void (**)(void)>(const_cast<DeviceListener*>(&deviceListener)),
+                          this);
     // The compositor answers with the current selection; nothing else runs yet, so the
     // handlers' lock is taken here as the dispatch thread takes it.
     {
@@ -284,8 +278,7 @@ void Client::loop() {
         }
         errno = 0;
         bool wantWrite = wl_display_flush(display_) < 0 && errno == EAGAIN;
-        fds.assign({{wl_display_get_fd(display_),
-                     static_cast<short>(POLLIN | (wantWrite ? POLLOUT : 0)), 0},
+        fds.assign({{wl_display_get_fd(display_), static_cast<short>(POLLIN | (wantWrite ? POLLOUT : 0)), 0},
                     {wakeFds_[0], POLLIN, 0}});
         for (const Transfer& t : transfers_)
             fds.push_back({t.fd, POLLOUT, 0});
@@ -361,8 +354,7 @@ void Client::onDataOffer(void* data, wl_proxy*, wl_proxy* offer) {
     auto* self = static_cast<Client*>(data);
     if (!offer) return;
     static const OfferListener offerListener = {&Client::onOffer};
-    wl_proxy_add_listener(
-        offer, reinterpret_cast<void (**)(void)>(const_cast<OfferListener*>(&offerListener)), self);
+    wl_proxy_add_listener(offer, reinterpret_cast<void (**)(void)>(const_cast<OfferListener*>(&offerListener)), self);
     self->pendingOffers_[offer];
 }
 
@@ -374,8 +366,7 @@ void Client::onOffer(void* data, wl_proxy* offer, const char* mime) {
 
 void Client::onSelection(void* data, wl_proxy*, wl_proxy* offer) {
     auto* self = static_cast<Client*>(data);
-    if (self->offer_ && self->offer_ != offer)
-        destroyProxy(self->offer_, EXT_DATA_CONTROL_OFFER_V1_DESTROY);
+    if (self->offer_ && self->offer_ != offer) destroyProxy(self->offer_, EXT_DATA_CONTROL_OFFER_V1_DESTROY);
     self->offer_ = offer;
     self->offerMimes_.clear();
     if (offer) {
@@ -464,8 +455,7 @@ Status Client::receive(const std::string& mime, std::string& out) {
     {
         std::lock_guard l(m_);
         Status refused = dead_ ? Status::Error : !offer_ ? Status::NoSelection : Status::Ok;
-        if (refused == Status::Ok &&
-            std::find(offerMimes_.begin(), offerMimes_.end(), mime) == offerMimes_.end())
+        if (refused == Status::Ok && std::find(offerMimes_.begin(), offerMimes_.end(), mime) == offerMimes_.end())
             refused = Status::Refused;
         if (refused != Status::Ok) {
             ::close(fds[0]);
@@ -473,8 +463,8 @@ Status Client::receive(const std::string& mime, std::string& out) {
             return refused;
         }
         // The library duplicates the descriptor into the message.
-        wl_proxy_marshal_flags(offer_, EXT_DATA_CONTROL_OFFER_V1_RECEIVE, nullptr,
-                               versionOf(offer_), 0, mime.c_str(), fds[1]);
+        wl_proxy_marshal_flags(offer_, EXT_DATA_CONTROL_OFFER_V1_RECEIVE, nullptr, versionOf(offer_), 0, mime.c_str(),
+                               fds[1]);
     }
     ::close(fds[1]);
     // The dispatch thread flushes what this one could not.
@@ -498,8 +488,7 @@ Status Client::receive(const std::string& mime, std::string& out) {
             status = Status::Error;
             break;
         }
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             status = Status::Timeout;
             break;
@@ -519,20 +508,18 @@ bool Client::publish(Content content) {
     if (!content.items.empty()) {
         const wl_interface* sourceInterface =
             ext_ ? &ext_data_control_source_v1_interface : &zwlr_data_control_source_v1_interface;
-        source = wl_proxy_marshal_flags(manager_, EXT_DATA_CONTROL_MANAGER_V1_CREATE_DATA_SOURCE,
-                                        sourceInterface, versionOf(manager_), 0, nullptr);
+        source = wl_proxy_marshal_flags(manager_, EXT_DATA_CONTROL_MANAGER_V1_CREATE_DATA_SOURCE, sourceInterface,
+                                        versionOf(manager_), 0, nullptr);
         if (!source) return false;
         static const SourceListener sourceListener = {&Client::onSend, &Client::onCancelled};
-        wl_proxy_add_listener(
-            source, reinterpret_cast<void (**)(void)>(const_cast<SourceListener*>(&sourceListener)),
-            this);
+        wl_proxy_add_listener(source, reinterpret_cast<void (**)(void)>(const_cast<SourceListener*>(&sourceListener)),
+                              this);
         for (const auto& item : content.items)
-            wl_proxy_marshal_flags(source, EXT_DATA_CONTROL_SOURCE_V1_OFFER, nullptr,
-                                   versionOf(source), 0, item.first.c_str());
+            wl_proxy_marshal_flags(source, EXT_DATA_CONTROL_SOURCE_V1_OFFER, nullptr, versionOf(source), 0,
+                                   item.first.c_str());
         sources_[source] = std::move(content);
     }
-    wl_proxy_marshal_flags(device_, EXT_DATA_CONTROL_DEVICE_V1_SET_SELECTION, nullptr,
-                           versionOf(device_), 0, source);
+    wl_proxy_marshal_flags(device_, EXT_DATA_CONTROL_DEVICE_V1_SET_SELECTION, nullptr, versionOf(device_), 0, source);
     current_ = source;
     // Once the compositor answers a sync sent after the request, it has handled it and
     // sent the new selection (or the source's cancellation) before the answer.

@@ -41,7 +41,7 @@ struct Content {
 };
 
 class Client {
-  public:
+public:
     // The process's client, connected on first use; nullptr when WAYLAND_DISPLAY is unset
     // or names no compositor that offers data-control with a seat. After a failure or a
     // lost connection it tries again at most once a second.
@@ -54,17 +54,14 @@ class Client {
     ~Client();
 
     // "ext-data-control-v1" or "wlr-data-control-unstable-v1".
-    const char* protocolName() const {
-        return ext_ ? "ext-data-control-v1" : "wlr-data-control-unstable-v1";
-    }
+    const char* protocolName() const { return ext_ ? "ext-data-control-v1" : "wlr-data-control-unstable-v1"; }
     bool alive();
     // Counts selection changes; process-wide, so it also moves when a connection is lost
     // or made again. Never waits.
     static std::uint64_t changes();
     // Waits until changes() moves past seen, the timeout passes, the connection is lost or
     // interrupted() (checked under the client's lock after each wake-up) is true.
-    void waitForChange(std::uint64_t seen, std::chrono::milliseconds timeout,
-                       const std::function<bool()>& interrupted);
+    void waitForChange(std::uint64_t seen, std::chrono::milliseconds timeout, const std::function<bool()>& interrupted);
     // Wakes every waitForChange so that it checks its interruption again.
     void wakeWaiters();
 
@@ -81,7 +78,7 @@ class Client {
     // ends).
     void waitUntilLost();
 
-  private:
+private:
     Client() = default;
     bool connect();
     void loop();
@@ -98,8 +95,8 @@ class Client {
     static void onSend(void* data, wl_proxy* source, const char* mime, std::int32_t fd);
     static void onCancelled(void* data, wl_proxy* source);
     static void onSyncDone(void* data, ::wl_callback* callback, std::uint32_t serial);
-    static void onGlobal(void* data, ::wl_registry* registry, std::uint32_t name,
-                         const char* interface, std::uint32_t version);
+    static void onGlobal(void* data, ::wl_registry* registry, std::uint32_t name, const char* interface,
+                         std::uint32_t version);
     static void onGlobalRemove(void* data, ::wl_registry* registry, std::uint32_t name);
 
     struct Transfer {

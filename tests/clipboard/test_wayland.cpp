@@ -42,8 +42,7 @@ bool waitForSelection(Backend& b, std::uint64_t seen) {
 void wlCopy(Backend& b, const std::string& bytes, const std::string& type = "") {
     std::uint64_t before = b.sequenceNumber();
     // wl-copy stays behind serving the copy: it must not hold this process's output open.
-    std::string cmd =
-        "wl-copy" + (type.empty() ? std::string() : " -t " + shellQuote(type)) + " >/dev/null 2>&1";
+    std::string cmd = "wl-copy" + (type.empty() ? std::string() : " -t " + shellQuote(type)) + " >/dev/null 2>&1";
     FILE* p = popen(cmd.c_str(), "w");
     ASSERT_TRUE(p);
     ASSERT_EQ(bytes.size(), std::fwrite(bytes.data(), 1, bytes.size(), p));
@@ -64,8 +63,7 @@ std::string run(const std::string& cmd) {
 }
 
 std::string wlPaste(const std::string& type = "") {
-    return run("wl-paste -n" + (type.empty() ? std::string() : " -t " + shellQuote(type)) +
-               " 2>/dev/null");
+    return run("wl-paste -n" + (type.empty() ? std::string() : " -t " + shellQuote(type)) + " 2>/dev/null");
 }
 
 std::string largeText() {
@@ -84,23 +82,21 @@ FILE* startOffer(Backend& b, const std::string& args) {
     std::string cmd = std::string("'") + offer + "' " + args + " 2>/dev/null";
     FILE* server = popen(cmd.c_str(), "r");
     char line[32] = {};
-    if (!server || !std::fgets(line, sizeof line, server) || std::string(line) != "ready\n")
-        return nullptr;
+    if (!server || !std::fgets(line, sizeof line, server) || std::string(line) != "ready\n") return nullptr;
     return waitForSelection(b, before) ? server : nullptr;
 }
 
 template <class F> std::chrono::milliseconds timed(F&& f) {
     auto t0 = std::chrono::steady_clock::now();
     f();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                 t0);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
 }
 
-#define NEED_COMPOSITOR()                                                                          \
-    if (!std::getenv("WAYLAND_DISPLAY") || !*std::getenv("WAYLAND_DISPLAY"))                       \
-        GTEST_SKIP() << "no WAYLAND_DISPLAY (run under wayland_session.sh)";                       \
-    auto backend = WaylandBackend::create();                                                       \
-    ASSERT_TRUE(backend) << "WAYLAND_DISPLAY is set but names no compositor with data-control";    \
+#define NEED_COMPOSITOR()                                                                                              \
+    if (!std::getenv("WAYLAND_DISPLAY") || !*std::getenv("WAYLAND_DISPLAY"))                                           \
+        GTEST_SKIP() << "no WAYLAND_DISPLAY (run under wayland_session.sh)";                                           \
+    auto backend = WaylandBackend::create();                                                                           \
+    ASSERT_TRUE(backend) << "WAYLAND_DISPLAY is set but names no compositor with data-control";                        \
     Backend& b = *backend
 
 } // namespace
@@ -167,8 +163,7 @@ TEST(WaylandClipboard, HtmlIsTheFormattedRead) {
     EXPECT_EQ(U"<p>段落 <b>粗体</b></p>", getClipboardText(b, true));
     // Written HTML is offered as text/html, the entry's document.
     ASSERT_TRUE(PutHtml(b, U"<i>斜体</i>"));
-    EXPECT_NE(std::string::npos,
-              wlPaste("text/html").find("<!--StartFragment--><i>斜体</i><!--EndFragment-->"));
+    EXPECT_NE(std::string::npos, wlPaste("text/html").find("<!--StartFragment--><i>斜体</i><!--EndFragment-->"));
     EXPECT_EQ(U"<i>斜体</i>", GetHtml(b).value_or(U"<none>"));
 }
 
@@ -187,8 +182,7 @@ TEST(WaylandClipboard, ListenerNoticesAWlCopyWithinTwoIntervalsAndNotUnchangedTe
     auto text = poster.dispatchNext(2 * interval);
     auto took = std::chrono::steady_clock::now() - copied;
     EXPECT_EQ(U"after 之后", text.value_or(U"<nothing within two intervals>"));
-    std::cout << "noticed after "
-              << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms\n";
+    std::cout << "noticed after " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms\n";
     // The same text copied again is a new selection but no new text.
     wlCopy(b, "after 之后");
     EXPECT_FALSE(poster.dispatchNext(3 * interval).has_value());

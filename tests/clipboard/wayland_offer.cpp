@@ -32,8 +32,7 @@ struct Raw {
     std::vector<int> held; // descriptors kept open and never written
 };
 
-void global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
-            std::uint32_t) {
+void global(void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t) {
     auto* raw = static_cast<Raw*>(data);
     if (std::strcmp(interface, wl_seat_interface.name) == 0 && !raw->seat)
         raw->seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
@@ -70,10 +69,8 @@ int misbehavingSource(bool endless) {
     wl_registry_add_listener(registry, &registryListener, &raw);
     wl_display_roundtrip(display);
     if (!raw.seat || !raw.manager) return 1;
-    zwlr_data_control_device_v1* device =
-        zwlr_data_control_manager_v1_get_data_device(raw.manager, raw.seat);
-    zwlr_data_control_source_v1* source =
-        zwlr_data_control_manager_v1_create_data_source(raw.manager);
+    zwlr_data_control_device_v1* device = zwlr_data_control_manager_v1_get_data_device(raw.manager, raw.seat);
+    zwlr_data_control_source_v1* source = zwlr_data_control_manager_v1_create_data_source(raw.manager);
     static const zwlr_data_control_source_v1_listener sourceListener = {send, cancelled};
     zwlr_data_control_source_v1_add_listener(source, &sourceListener, &raw);
     for (const char* mime : {"text/plain;charset=utf-8", "text/plain", "text/html"})
