@@ -23,7 +23,7 @@ cleanup() {
     kill "$sway_pid" 2>/dev/null
     wait "$sway_pid" 2>/dev/null
   fi
-  rm -rf "$dir"
+  rm -rf "$dir" "$dir.client"
 }
 trap cleanup EXIT
 
@@ -46,7 +46,10 @@ if [[ -z "$socket" ]]; then
   skip "the headless compositor did not start${reason:+: $reason}"
 fi
 
-export WAYLAND_DISPLAY="$socket" XDG_RUNTIME_DIR="$dir"
+# The command gets a runtime folder of its own (the compositor's belongs to its user).
+client="$dir.client"
+mkdir -m 700 "$client" || skip "cannot make a runtime folder"
+export WAYLAND_DISPLAY="$socket" XDG_RUNTIME_DIR="$client"
 "$@"
 rc=$?
 # Whatever still serves a copy gives way and ends with the compositor.
