@@ -74,11 +74,6 @@ int Regex::groupNumber(std::u32string_view name) const {
     return r < 0 ? -1 : r;
 }
 
-void Regex::setLimits(unsigned matchLimit, unsigned depthLimitKiB) {
-    g_matchLimit = matchLimit;
-    g_depthLimitKiB = depthLimitKiB;
-}
-
 namespace {
 // Match data, match context and JIT stack are reused per thread: creating them for every
 // search costs more than a short match. The limits are copied into the context when they

@@ -83,9 +83,6 @@ public:
     std::u32string replaceLiteral(std::u32string_view subject, std::u32string_view replacement,
                                   Status* status = nullptr) const;
 
-    // Limits applied to every match (defaults suit interactive use).
-    static void setLimits(unsigned matchLimit, unsigned depthLimitKiB);
-
 private:
     struct Impl;
     std::unique_ptr<Impl> d;

@@ -2,6 +2,7 @@
 #include "cli/cliutil.h"
 #include "cli/commands.h"
 
+#include "textcapture/capture.h"
 #include "textcapture/textclean.h"
 #include "transform/numeral.h"
 #include "base/strings.h"
@@ -83,7 +84,8 @@ int cmdText(const Args& args) {
     o.index.enter = p.has("enter");
     std::optional<std::string> file;
     if (!p.positional().empty()) file = p.positional()[0];
-    writeOutput(textcapture::getTextContent(readInputText(file), o));
+    // The processing stage is off here: the command shows what the text tab itself makes.
+    writeOutput(textcapture::captureText(readInputText(file), o, transform::StageOptions{}).piece);
     return 0;
 }
 

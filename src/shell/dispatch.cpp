@@ -103,16 +103,18 @@ void main::handleMethod(const std::u32string& text) {
 
 void main::dispatch(const std::u32string& text) {
     if (deps_.onDispatch) deps_.onDispatch(text);
-    // 1-2: the before-capture steps of the processing stage on the whole text.
     transform::StageOptions stage = stagePanel_->snapshot();
     transform::StageReport report;
-    std::u32string before = transform::baseSetupChange(text, 1, stage, &report);
-    // 3-4: the branch of the capture mode; the panels write their outcome message.
+    // The branch of the capture mode; the panels write their outcome message.
     bool goOn = true;
-    if (intModel_ == 1)
-        textPanel_->captureText(before, stage, &report);
-    else
+    if (intModel_ == 1) {
+        // The text road runs the before-capture steps itself.
+        textPanel_->captureText(text, stage, &report);
+    } else {
+        // 1-2: the before-capture steps of the processing stage on the whole text.
+        std::u32string before = transform::baseSetupChange(text, 1, stage, &report);
         goOn = linkPanel_->captureLinks(before, stage, &report);
+    }
     reportProblems(report.problems);
     if (!goOn) return;
     // 5: auto-save of the active mode.

@@ -1,6 +1,7 @@
 #include "textcapture/textpanel.h"
 
 #include "linkcapture/exportactions.h"
+#include "textcapture/capture.h"
 #include "textcapture/textbox.h"
 #include "ui/asker.h"
 #include "base/files.h"
@@ -295,11 +296,12 @@ void TextPanel::captureText(const std::u32string& text, const transform::StageOp
                             transform::StageReport* report) {
     // A failure here propagates to the dispatch boundary, which abandons this capture
     // (no auto-save, no history entry) and keeps listening.
-    std::u32string piece = textcapture::getTextContent(text, textOptions());
-    piece = transform::baseSetupChange(piece, 2, stage, report);
-    if (!insertTextContent(piece)) return;
+    textcapture::CaptureResult result = textcapture::captureText(text, textOptions(), stage);
+    if (report)
+        report->problems.insert(report->problems.end(), result.problems.begin(), result.problems.end());
+    if (!insertTextContent(result.piece)) return;
     host_.setStatusContent(QStringLiteral("已成功追加@1%1@1字的文本信息，累计捕获信息@1%2@1处！")
-                               .arg(static_cast<qlonglong>(piece.size()))
+                               .arg(static_cast<qlonglong>(result.piece.size()))
                                .arg(textDatas_->counter()));
 }
 

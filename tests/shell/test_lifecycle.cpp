@@ -6,7 +6,7 @@
 #include "linkcapture/rulepanel.h"
 #include "linkcapture/screenmanager.h"
 #include "settings/database.h"
-#include "settings/readonly.h"
+#include "common/readonly.h"
 #include "settings/setupdialog.h"
 #include "textcapture/textpanel.h"
 #include "transform/stagepanel.h"

@@ -15,8 +15,9 @@ using namespace textcapture;
 std::string utf8(const std::u32string& s) { return text::toUtf8(s); }
 
 TEST(Intercept, CaseTable) {
-    for (const auto& c : test::loadCases(std::string(QUENLOR_TEST_DATA_DIR "/intercept.cases"))) {
-        SCOPED_TRACE(c.id + " (line " + std::to_string(c.line) + ")");
+    for (const auto& c : test::loadCases(test::dataFile("intercept.cases"),
+                                         {.required = {"text", "expect"},
+                                          .optional = {"mode", "match", "keys", "key1", "key2", "len1", "len2"}})) {
         InterceptOptions o;
         o.model = c.integer("mode", 0);
         o.matchHandle = c.integer("match", 0);
@@ -30,15 +31,17 @@ TEST(Intercept, CaseTable) {
 }
 
 TEST(HtmlCleaning, CaseTable) {
-    for (const auto& c : test::loadCases(std::string(QUENLOR_TEST_DATA_DIR "/html.cases"))) {
-        SCOPED_TRACE(c.id + " (line " + std::to_string(c.line) + ")");
+    for (const auto& c : test::loadCases(test::dataFile("html.cases"), {.required = {"html", "expect"}})) {
         EXPECT_EQ(utf8(getHtml2Text(c.u32("html"))), c.at("expect"));
     }
 }
 
 TEST(TextContent, CaseTable) {
-    for (const auto& c : test::loadCases(std::string(QUENLOR_TEST_DATA_DIR "/content.cases"))) {
-        SCOPED_TRACE(c.id + " (line " + std::to_string(c.line) + ")");
+    for (const auto& c : test::loadCases(test::dataFile("content.cases"),
+                                         {.required = {"text", "expect"},
+                                          .optional = {"blankline0", "blankline1", "html", "blank", "indent", "mode",
+                                                       "match", "keys", "key1", "key2", "style", "start", "counter",
+                                                       "enter"}})) {
         if (c.has("blankline0") || c.has("blankline1")) {
             int form = c.has("blankline1") ? 1 : 0;
             EXPECT_EQ(utf8(publicMethods::deleteBlankLine(c.u32("text"), form)), c.at("expect"));

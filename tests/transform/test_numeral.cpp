@@ -14,8 +14,8 @@ using publicMethods::convertDigit2Chinese;
 using publicMethods::NumeralDomainError;
 
 TEST(Numeral, CaseTable) {
-    for (const auto& c : test::loadCases(std::string(QUENLOR_TEST_DATA_DIR "/numeral.cases"))) {
-        SCOPED_TRACE(c.id);
+    for (const auto& c : test::loadCases(test::dataFile("numeral.cases"),
+                                         {.required = {"number"}, .optional = {"everyday", "formal", "error"}})) {
         const std::string& number = c.at("number");
         if (c.integer("error", 0)) {
             EXPECT_THROW(convertDigit2Chinese(number, 1), NumeralDomainError);

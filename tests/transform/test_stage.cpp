@@ -26,8 +26,10 @@ StageOptions optionsOf(const test::Case& c) {
 }
 
 TEST(Stage, CaseTable) {
-    for (const auto& c : test::loadCases((std::string(QUENLOR_TEST_DATA_DIR) + "/" + "stage.cases"))) {
-        SCOPED_TRACE(c.id);
+    for (const auto& c : test::loadCases(test::dataFile("stage.cases"),
+                                         {.required = {"input", "expect"},
+                                          .optional = {"moment", "problems", "filter", "code", "mode", "convert",
+                                                       "conversion", "replace", "find", "replacement", "regex", "case"}})) {
         StageReport report;
         const std::u32string got = transform::baseSetupChange(c.u32("input"), c.integer("moment", 1), optionsOf(c), &report);
         EXPECT_EQ(text::toUtf8(got), c.at("expect"));
@@ -36,8 +38,8 @@ TEST(Stage, CaseTable) {
 }
 
 TEST(Stage, TemplateCaseTable) {
-    for (const auto& c : test::loadCases((std::string(QUENLOR_TEST_DATA_DIR) + "/" + "template.cases"))) {
-        SCOPED_TRACE(c.id);
+    for (const auto& c : test::loadCases(test::dataFile("template.cases"),
+                                         {.required = {"input", "find", "template", "expect"}, .optional = {"error"}})) {
         std::u32string error;
         const std::u32string got = transform::regexReplace(c.u32("input"), c.u32("find"), c.u32("template"), true, &error);
         EXPECT_EQ(text::toUtf8(got), c.at("expect"));
