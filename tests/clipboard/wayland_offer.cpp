@@ -29,7 +29,8 @@ struct Raw {
     zwlr_data_control_manager_v1* manager = nullptr;
     bool endless = false;
     bool cancelled = false;
-    std::vector<int> held; // descriptors kept open and never written
+    std::vector<int> held;                           // descriptors kept open and never written
+    std::vector<zwlr_data_control_offer_v1*> offers; // the device's offers, let go at the end
 };
 
 void global(void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t) {
@@ -58,6 +59,12 @@ void cancelled(void* data, zwlr_data_control_source_v1*) {
     static_cast<Raw*>(data)->cancelled = true;
 }
 
+void dataOffer(void* data, zwlr_data_control_device_v1*, zwlr_data_control_offer_v1* offer) {
+    static_cast<Raw*>(data)->offers.push_back(offer);
+}
+void selection(void*, zwlr_data_control_device_v1*, zwlr_data_control_offer_v1*) {}
+void finished(void*, zwlr_data_control_device_v1*) {}
+
 int misbehavingSource(bool endless) {
     signal(SIGPIPE, SIG_IGN);
     wl_display* display = wl_display_connect(nullptr);
@@ -70,6 +77,8 @@ int misbehavingSource(bool endless) {
     wl_display_roundtrip(display);
     if (!raw.seat || !raw.manager) return 1;
     zwlr_data_control_device_v1* device = zwlr_data_control_manager_v1_get_data_device(raw.manager, raw.seat);
+    static const zwlr_data_control_device_v1_listener deviceListener = {dataOffer, selection, finished, selection};
+    zwlr_data_control_device_v1_add_listener(device, &deviceListener, &raw);
     zwlr_data_control_source_v1* source = zwlr_data_control_manager_v1_create_data_source(raw.manager);
     static const zwlr_data_control_source_v1_listener sourceListener = {send, cancelled};
     zwlr_data_control_source_v1_add_listener(source, &sourceListener, &raw);
@@ -83,6 +92,13 @@ int misbehavingSource(bool endless) {
     }
     for (int fd : raw.held)
         ::close(fd);
+    for (auto* offer : raw.offers)
+        zwlr_data_control_offer_v1_destroy(offer);
+    zwlr_data_control_source_v1_destroy(source);
+    zwlr_data_control_device_v1_destroy(device);
+    zwlr_data_control_manager_v1_destroy(raw.manager);
+    wl_seat_destroy(raw.seat);
+    wl_registry_destroy(registry);
     wl_display_disconnect(display);
     return 0;
 }
