@@ -59,6 +59,36 @@ void destroyProxy(wl_proxy* p, std::uint32_t opcode) {
     wl_proxy_marshal_flags(p, opcode, nullptr, versionOf(p), WL_MARSHAL_FLAG_DESTROY);
 }
 
+// wl_display_roundtrip with a deadline: a compositor that takes the connection and never
+// answers must not hold up the program's start. False on an error or when time runs out.
+bool roundtrip(wl_display* display, std::chrono::steady_clock::time_point deadline) {
+    bool done = false;
+    wl_callback* sync = wl_display_sync(display);
+    static const wl_callback_listener listener = {
+        [](void* data, wl_callback*, std::uint32_t) { *static_cast<bool*>(data) = true; }};
+    wl_callback_add_listener(sync, &listener, &done);
+    bool ok = true;
+    while (!done && ok) {
+        if (wl_display_dispatch_pending(display) < 0) {
+            ok = false;
+            break;
+        }
+        if (done) break;
+        if (wl_display_prepare_read(display) != 0) continue;
+        wl_display_flush(display);
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd p{wl_display_get_fd(display), POLLIN, 0};
+        if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count()) + 1) <= 0) {
+            wl_display_cancel_read(display);
+            ok = false;
+            break;
+        }
+        ok = wl_display_read_events(display) == 0;
+    }
+    wl_callback_destroy(sync);
+    return done && ok;
+}
+
 // The process-wide change counter (see Client::changes).
 std::atomic<std::uint64_t> changeCount{1};
 
@@ -96,6 +126,7 @@ void dropPendingSigpipe() {
 }
 
 constexpr std::chrono::seconds TRANSFER_TIMEOUT{10}; // a reader that stops reading is left
+constexpr std::chrono::seconds CONNECT_WAIT{2};      // a compositor that does not answer at all
 constexpr std::chrono::milliseconds PUBLISH_WAIT{2000};
 constexpr std::size_t WRITE_CHUNK = 256 * 1024;
 
@@ -189,7 +220,8 @@ bool Client::connect() {
     registry_ = wl_display_get_registry(display_);
     static const wl_registry_listener registryListener = {&Client::onGlobal, &Client::onGlobalRemove};
     wl_registry_add_listener(registry_, &registryListener, this);
-    if (wl_display_roundtrip(display_) < 0 || !seatName_ || (!extName_ && !wlrName_)) return false;
+    const auto deadline = std::chrono::steady_clock::now() + CONNECT_WAIT;
+    if (!roundtrip(display_, deadline) || !seatName_ || (!extName_ && !wlrName_)) return false;
     seat_ = static_cast<wl_proxy*>(wl_registry_bind(registry_, seatName_, &wl_seat_interface, 1));
     // The current protocol when offered; its predecessor at version 1 otherwise (the
     // clipboard selection only, no primary-selection traffic).
@@ -212,7 +244,7 @@ bool Client::connect() {
     // handlers' lock is taken here as the dispatch thread takes it.
     {
         std::lock_guard l(m_);
-        if (wl_display_roundtrip(display_) < 0) return false;
+        if (!roundtrip(display_, deadline)) return false;
     }
     thread_ = std::thread([this] { loop(); });
     return true;

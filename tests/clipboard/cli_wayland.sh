@@ -51,6 +51,19 @@ if [[ -n "${DISPLAY:-}" ]] && command -v xclip >/dev/null 2>&1; then
   printf 'x11 side' | xclip -selection clipboard >/dev/null 2>&1
   check fallback-x11 'x11 side' "$(WAYLAND_DISPLAY=/nonexistent/wayland-9 "$cli" clipboard get)"
 fi
+# A compositor that takes the connection and never answers holds nothing up for long.
+silent="$(mktemp -u "${TMPDIR:-/tmp}/quenlor-silent-wayland.XXXXXX")"
+/usr/bin/python3 -c 'import socket, sys, time
+s = socket.socket(socket.AF_UNIX); s.bind(sys.argv[1]); s.listen(4)
+conns = []
+while True: conns.append(s.accept()[0])' "$silent" &
+silent_pid=$!
+for _ in $(seq 50); do [[ -S "$silent" ]] && break; sleep 0.1; done
+start=$(date +%s%N)
+(unset DISPLAY; WAYLAND_DISPLAY="$silent" timeout 10 "$cli" clipboard get 2>/dev/null); check silent-compositor-exit 1 $?
+took=$(( ($(date +%s%N) - start) / 1000000 ))
+check silent-compositor-within-3s yes "$([[ $took -lt 3000 ]] && echo yes || echo "no ($took ms)")"
+kill "$silent_pid"; wait "$silent_pid" 2>/dev/null; rm -f "$silent"
 (unset DISPLAY; WAYLAND_DISPLAY=/nonexistent/wayland-9 "$cli" clipboard get 2>/dev/null); check neither-exit 1 $?
 (unset DISPLAY; WAYLAND_DISPLAY=/nonexistent/wayland-9 "$cli" clipboard set x 2>/dev/null); check neither-set-exit 1 $?
 
