@@ -1,5 +1,6 @@
 // The emphasis markup of status messages and tooltips.
 #include "common/casetable.h"
+#include "base/casekeys.h"
 #include "base/markup.h"
 #include "base/strings.h"
 
@@ -46,7 +47,7 @@ std::string show(const std::vector<Run>& runs) {
 } // namespace
 
 TEST(Markup, CaseTable) {
-    for (const auto& c : test::loadCases(test::dataFile("markup.cases"), {.required = {"message", "runs"}, .optional = {"tooltip"}})) {
+    for (const auto& c : test::loadCases(test::dataFile("markup.cases"), test::casekeys::markup)) {
         auto message = c.u32("message");
         auto status = markup::parse(message);
         auto statusExpected = expectedRuns(c.u32("runs"));

@@ -5,6 +5,7 @@
 #include "clipboard/memorybackend.h"
 #include "base/strings.h"
 #include "common/casetable.h"
+#include "clipboard/casekeys.h"
 
 #include <gtest/gtest.h>
 
@@ -26,9 +27,8 @@ std::size_t headerNumber(const std::string& entry, const std::string& name) {
 } // namespace
 
 TEST(CfHtmlDecode, CaseTable) {
-    for (const auto& c : quenlor::test::loadCases(
-             quenlor::test::dataFile("cfhtml_decode.cases"),
-             {.required = {"entry"}, .optional = {"unset", "html", "fragment", "selection", "source", "version", "prefix"}})) {
+    for (const auto& c : quenlor::test::loadCases(quenlor::test::dataFile("cfhtml_decode.cases"),
+                                                  quenlor::test::casekeys::cfhtmlDecode)) {
         MemoryBackend b;
         HtmlClipboard hc(b);
         hc.DecodeClipboardSource(c.at("entry"));

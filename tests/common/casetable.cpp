@@ -145,6 +145,14 @@ std::vector<std::string> Case::unread() const {
     return out;
 }
 
+void Case::leaveUnchecked(const std::vector<std::string>& keys) const {
+    for (const auto& [k, v] : fields) {
+        bool named = keys.empty();
+        for (const auto& d : keys) named = named || matches(d, k);
+        if (named) mark(k);
+    }
+}
+
 void CaseTable::iterator::enter() {
     if (index_ < table_->cases_.size()) {
         const Case& c = table_->cases_[index_];

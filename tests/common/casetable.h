@@ -57,6 +57,9 @@ struct Case {
     std::string where() const;
     // The keys of the case that nothing has looked at yet (sorted).
     std::vector<std::string> unread() const;
+    // Marks keys (declared forms: "p#", "set *") as deliberately not checked by this walk,
+    // e.g. a value the command line does not show; with no keys, the whole case.
+    void leaveUnchecked(const std::vector<std::string>& keys = {}) const;
 
 private:
     friend class CaseTable;

@@ -1,6 +1,7 @@
 // The link extraction engine: the case table, the windows around a link, several rules,
 // positions under filtering, and hostile input.
 #include "common/casetable.h"
+#include "linkcapture/casekeys.h"
 #include "linkcapture/engine.h"
 #include "base/strings.h"
 
@@ -48,10 +49,7 @@ LinkRule panRule() {
 } // namespace
 
 TEST(Engine, CaseTable) {
-    const test::Keys keys{.required = {"text", "expr", "count"},
-                          .optional = {"name", "domain", "code", "password", "code_at", "password_at", "remarks",
-                                       "r#", "p#"}};
-    for (const auto& c : test::loadCases(test::dataFile("engine_cases.cases"), keys)) {
+    for (const auto& c : test::loadCases(test::dataFile("engine_cases.cases"), test::casekeys::engine)) {
         bool ok = false;
         auto got = getHyperlinksInfo(c.u32("text"), ruleOf(c), {}, nullptr, &ok);
         EXPECT_TRUE(ok);

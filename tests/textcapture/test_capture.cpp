@@ -1,6 +1,7 @@
 #include "textcapture/capture.h"
 
 #include "common/casetable.h"
+#include "textcapture/casekeys.h"
 #include "base/strings.h"
 
 #include <gtest/gtest.h>
@@ -46,11 +47,7 @@ transform::StageOptions stageOf(const test::Case& c) {
 }
 
 TEST(CaptureRoad, CaseTable) {
-    const test::Keys keys{.required = {"text", "expect"},
-                          .optional = {"html", "blank", "indent", "mode", "match", "keys", "key1", "key2", "len1",
-                                       "len2", "style", "start", "counter", "filter", "code", "filtermode", "convert",
-                                       "conversion", "replace", "find", "with", "regex", "case", "problems"}};
-    for (const auto& c : test::loadCases(test::dataFile("capture.cases"), keys)) {
+    for (const auto& c : test::loadCases(test::dataFile("capture.cases"), test::casekeys::capture)) {
         CaptureResult r = captureText(c.u32("text"), textOptionsOf(c), stageOf(c));
         EXPECT_EQ(text::toUtf8(r.piece), c.at("expect"));
         EXPECT_EQ(static_cast<int>(r.problems.size()), c.integer("problems", 0));

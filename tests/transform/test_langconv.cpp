@@ -1,4 +1,5 @@
 #include "common/casetable.h"
+#include "transform/casekeys.h"
 #include "transform/langconv.h"
 #include "base/strings.h"
 
@@ -14,7 +15,7 @@ using langconv::ConvertMap;
 using langconv::Node;
 
 TEST(Langconv, CaseTable) {
-    for (const auto& c : test::loadCases(test::dataFile("langconv.cases"), {.required = {"dir", "input", "expect"}})) {
+    for (const auto& c : test::loadCases(test::dataFile("langconv.cases"), test::casekeys::langconv)) {
         const std::u32string in = c.u32("input");
         const std::string& dir = c.at("dir");
         EXPECT_TRUE(dir == "s2t" || dir == "t2s") << "unknown dir " << dir;

@@ -1,4 +1,5 @@
 #include "common/casetable.h"
+#include "transform/casekeys.h"
 #include "transform/width.h"
 #include "base/constant.h"
 #include "base/strings.h"
@@ -30,7 +31,7 @@ std::u32string namedSets(const std::string& names) {
 }
 
 TEST(Width, CaseTable) {
-    for (const auto& c : test::loadCases(test::dataFile("width.cases"), {.required = {"op", "input", "expect"}, .optional = {"set"}})) {
+    for (const auto& c : test::loadCases(test::dataFile("width.cases"), test::casekeys::width)) {
         const std::string op = c.at("op");
         const std::u32string in = c.u32("input");
         const std::u32string set = c.has("set") ? namedSets(c.at("set")) : std::u32string();
