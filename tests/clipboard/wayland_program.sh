@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The program as a new user starts it, on a Wayland desktop with data-control: a fresh
-# portable folder, the window on the X display, a custom rule typed in, "开始" clicked, and a
-# link copied with wl-copy is captured (auto-saved to record.xlsx). Run under
-# wayland_session.sh with DISPLAY set (xvfb-run). SHOT=file.png keeps a screenshot.
+# portable folder as the build makes it (executable, images, the preset rules), the window on
+# the X display, "开始" clicked, and a share text copied with wl-copy is captured: its link and
+# extraction code are auto-saved to record.xlsx. Without a preset database a custom rule is
+# typed in first (the link alone is then checked). Run under wayland_session.sh with DISPLAY
+# set (xvfb-run). SHOT=file.png keeps a screenshot.
 # Usage: wayland_program.sh BIN_DIR
 set -u
 bin="$1"
@@ -12,6 +14,8 @@ for tool in xdotool /usr/bin/python3; do
 done
 folder="$(mktemp -d "${TMPDIR:-/tmp}/quenlor-newuser.XXXXXX")"
 cp "$bin/quenlor" "$folder/" && cp -r "$bin/images" "$folder/"
+presets=no
+[[ -f "$bin/system.db" ]] && cp "$bin/system.db" "$folder/" && presets=yes
 pid=""
 cleanup() {
   [[ -n "$pid" ]] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
@@ -20,7 +24,8 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; echo "0 passed, 1 failed"; exit 1; }
 
-link='https://pan.baidu.com/s/1AbCdEfGh'
+link='https://pan.baidu.com/s/1AbCdEfGhIjK'
+code='x7k9'
 (cd "$folder" && exec env -u QT_QPA_PLATFORM ./quenlor >"$folder/out.log" 2>&1) &
 pid=$!
 window=""
@@ -35,13 +40,16 @@ done
 [[ -n "$window" ]] || fail "the window did not appear: $(head -3 "$folder/out.log")"
 eval "$(xdotool getwindowgeometry --shell "$window")"
 sleep 0.5
-# The custom rule's expression box, then the toolbar's third button, "开始".
-xdotool mousemove $((X + 326)) $((Y + 195)) click 1
-sleep 0.2
-xdotool type --delay 10 'https://pan.baidu.com/s/*'
+if [[ $presets == no ]]; then
+  # The custom rule's expression box.
+  xdotool mousemove $((X + 326)) $((Y + 195)) click 1
+  sleep 0.2
+  xdotool type --delay 10 'https://pan.baidu.com/s/*'
+fi
+# The toolbar's third button, "开始".
 xdotool mousemove $((X + 113)) $((Y + 23)) click 1
 sleep 0.5
-printf '链接: %s 提取码: x7k9 复制这段内容后打开百度网盘' "$link" | wl-copy >/dev/null 2>&1
+printf '链接: %s 提取码: %s 复制这段内容后打开百度网盘' "$link" "$code" | wl-copy >/dev/null 2>&1
 
 captured=""
 for _ in $(seq 50); do
@@ -52,13 +60,16 @@ import sys, openpyxl
 book = openpyxl.load_workbook(sys.argv[1], read_only=True)
 for sheet in book.worksheets:
     for row in sheet.iter_rows(values_only=True):
-        for cell in row:
-            if isinstance(cell, str) and cell.startswith("https://"): print(cell)
+        if len(row) > 2 and isinstance(row[1], str) and row[1].startswith("https://"):
+            print(row[1], row[2] or "")
 PY
 )"
   [[ "$captured" == *"$link"* ]] && break
 done
 [[ -n "${SHOT:-}" ]] && import -window root "$SHOT" 2>/dev/null
 [[ "$captured" == *"$link"* ]] || fail "the copied link was not captured (record.xlsx: [${captured}])"
-echo "captured $link through $(basename "$WAYLAND_DISPLAY")"
+if [[ $presets == yes ]]; then
+  [[ "$captured" == "$link $code" ]] || fail "the preset rule did not take the code (record.xlsx: [${captured}])"
+fi
+echo "captured [$captured] through $(basename "$WAYLAND_DISPLAY") (preset rules: $presets)"
 echo "1 passed, 0 failed"
