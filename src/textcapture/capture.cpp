@@ -14,22 +14,22 @@ std::u32string decimal(long long n) {
 }
 
 std::u32string keyName(int which, const InterceptOptions& o) {
-    return (which == 1 ? U"关键字1“@2" : U"关键字2“@2") + transform::shownEntry(which == 1 ? o.key1 : o.key2) +
-           U"@2”";
+    return (which == 1 ? U"关键字1“@2" : U"关键字2“@2") + transform::shownEntry(which == 1 ? o.key1 : o.key2) + U"@2”";
 }
 
 // A keyword that could not be searched (does not compile, ran over the limits), or nothing.
 std::u32string keywordProblem(int which, const InterceptOptions& o, const KeywordState& k) {
     if (!k.used) return {};
     const std::u32string& key = which == 1 ? o.key1 : o.key2;
-    if (!k.valid) return keyName(which, o) + U"无效：" + re::compileErrorMessage(k.errorCode, k.errorOffset, 0, key.size());
+    if (!k.valid)
+        return keyName(which, o) + U"无效：" + re::compileErrorMessage(k.errorCode, k.errorOffset, 0, key.size());
     if (k.overrun) return keyName(which, o) + re::limitMessage();
     return {};
 }
 
 // Why the interception left nothing, by mode; a keyword problem comes first.
-std::u32string interceptionCause(const InterceptOptions& o, const InterceptReport& r,
-                                 const std::u32string& problem1, const std::u32string& problem2) {
+std::u32string interceptionCause(const InterceptOptions& o, const InterceptReport& r, const std::u32string& problem1,
+                                 const std::u32string& problem2) {
     if (!problem1.empty()) return problem1;
     if (!problem2.empty()) return problem2;
     const bool f1 = r.key1.found, f2 = r.key2.found;
@@ -47,16 +47,14 @@ std::u32string interceptionCause(const InterceptOptions& o, const InterceptRepor
     case 7: return U"没有长度小于@2" + decimal(o.length1) + U"@2个字符的行";
     case 8: return U"没有长度大于@2" + decimal(o.length1) + U"@2个字符的行";
     case 9: return U"没有长度等于@2" + decimal(o.length1) + U"@2个字符的行";
-    case 10:
-        return U"没有长度介于@2" + decimal(o.length1) + U"@2与@2" + decimal(o.length2) + U"@2个字符之间的行";
+    case 10: return U"没有长度介于@2" + decimal(o.length1) + U"@2与@2" + decimal(o.length2) + U"@2个字符之间的行";
     default: return U"筛选后没有内容";
     }
 }
 
 } // namespace
 
-CaptureResult captureText(std::u32string_view text, const TextOptions& options,
-                          const transform::StageOptions& stage) {
+CaptureResult captureText(std::u32string_view text, const TextOptions& options, const transform::StageOptions& stage) {
     CaptureResult result;
     transform::StageReport before;
     std::u32string staged = transform::baseSetupChange(std::u32string(text), 1, stage, &before);

@@ -26,8 +26,7 @@ struct CaptureResult {
 };
 
 // options.index.counter is the number of captures appended so far.
-CaptureResult captureText(std::u32string_view text, const TextOptions& options,
-                          const transform::StageOptions& stage);
+CaptureResult captureText(std::u32string_view text, const TextOptions& options, const transform::StageOptions& stage);
 
 // The status-line message of a capture that appended nothing (empty piece):
 // "@1未捕获到内容@1：" and the cause.
