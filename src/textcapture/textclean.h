@@ -74,9 +74,9 @@ struct KeyKeep {
 
 // What became of a keyword in one interception.
 struct KeywordState {
-    bool used = false;    // the mode searched it
-    bool valid = true;    // it compiled
-    int errorCode = 0;    // why not (re::Regex::errorCode / errorOffset)
+    bool used = false; // the mode searched it
+    bool valid = true; // it compiled
+    int errorCode = 0; // why not (re::Regex::errorCode / errorOffset)
     std::size_t errorOffset = 0;
     bool overrun = false; // a search ran over the engine's limits (taken as not found)
     bool found = false;   // at least one search found it
@@ -90,7 +90,7 @@ struct PreparationReport {
     bool cleanedEmpty = false;     // nothing was left after the cleanings
     bool interceptedEmpty = false; // nothing was left after the interception
     InterceptReport intercept;
-    std::u32string number;         // the number put in front (empty: none)
+    std::u32string number; // the number put in front (empty: none)
 };
 
 // The whole preparation: HTML cleaning, blank lines, indentation, interception, number.

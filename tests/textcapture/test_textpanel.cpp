@@ -153,7 +153,8 @@ TEST_F(TextPanelTest, NumberAloneIsAppendedAndSaid) {
     child<QLineEdit>("str_textInterceptKey1")->setText(QStringLiteral("zzz"));
     capture(U"abc");
     EXPECT_EQ(panel->collectedText(), U"第1章");
-    EXPECT_EQ(host.last(), QStringLiteral("只追加了序号“@2第1章@2”，没有正文：关键字1“@2zzz@2”未找到！累计捕获信息@11@1处。"));
+    EXPECT_EQ(host.last(),
+              QStringLiteral("只追加了序号“@2第1章@2”，没有正文：关键字1“@2zzz@2”未找到！累计捕获信息@11@1处。"));
 }
 
 // An invalid keyword is reported at capture, like the stage's own entries, when the
