@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
         quenlor::constant::executableFolder(), std::filesystem::path(QDir::toNativeSeparators(userData).toStdU16String())));
     if (std::string why = quenlor::folders::installShippedDatabase(folders); !why.empty()) std::cout << why << std::endl;
     quenlor::constant::setSelfPath(folders.data);
+    quenlor::constant::setResourcesPath(folders.resources);
 
     // The start-up notice comes first; closing it must not end the program.
     app.setQuitOnLastWindowClosed(false);
