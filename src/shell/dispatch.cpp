@@ -9,6 +9,7 @@
 #include "transform/stage.h"
 #include "transform/stagepanel.h"
 #include "ui/asker.h"
+#include "base/markup.h"
 #include "base/strings.h"
 
 #include <QToolButton>
@@ -103,27 +104,36 @@ void main::handleMethod(const std::u32string& text) {
 
 void main::dispatch(const std::u32string& text) {
     if (deps_.onDispatch) deps_.onDispatch(text);
-    // 1-2: the before-capture steps of the processing stage on the whole text.
     transform::StageOptions stage = stagePanel_->snapshot();
     transform::StageReport report;
-    std::u32string before = transform::baseSetupChange(text, 1, stage, &report);
-    // 3-4: the branch of the capture mode; the panels write their outcome message.
+    // The branch of the capture mode; the panels write their outcome message.
     bool goOn = true;
-    if (intModel_ == 1)
-        textPanel_->captureText(before, stage, &report);
-    else
+    const int rowsBefore = linkPanel_->rowCount(), textsBefore = textPanel_->textCounter();
+    if (intModel_ == 1) {
+        // The text road runs the before-capture steps itself.
+        textPanel_->captureText(text, stage, &report);
+    } else {
+        // 1-2: the before-capture steps of the processing stage on the whole text.
+        std::u32string before = transform::baseSetupChange(text, 1, stage, &report);
         goOn = linkPanel_->captureLinks(before, stage, &report);
+    }
+    const QString outcome = lastMessage_;
     reportProblems(report.problems);
     if (!goOn) return;
+    if (intModel_ == 1 ? textPanel_->textCounter() > textsBefore : linkPanel_->rowCount() > rowsBefore) {
+        QString plain;
+        for (const auto& run : markup::parse(outcome.toStdU32String())) plain += toQ(run.text);
+        emit captured(plain);
+    }
     // 5: auto-save of the active mode.
-    if (options_.autoSave) autoSaveCapture();
+    if (options_.autoSave) autoSave(intModel_);
     // 6: the current filter and find/replace entries go into their histories.
     stagePanel_->recordLogs();
 }
 
-void main::autoSaveCapture() {
+void main::autoSave(int model) {
     const auto report =
-        autoSaver_->save(intModel_, textPanel_->collectedText(), linkPanel_->rows(), options_.textCode);
+        autoSaver_->save(model, textPanel_->collectedText(), linkPanel_->rows(), options_.textCode);
     auto say = [this](const QString& m) { setStatusContent(m, nullptr, QString(), true); };
     const QString file = toQ(text::fromUtf8(report.file.filename().string()));
     if (!report.keptCopy.empty())
@@ -131,7 +141,7 @@ void main::autoSaveCapture() {
     if (!report.written) {
         std::cout << "handleMethod: auto-save failed in " << autoSaver_->folder().string() << std::endl;
         // Name the file (and for text the encoding) so the user can act.
-        say(intModel_ == 1 ? QStringLiteral(" 无法以@2%1@2编码写入“@2%2@2”，@1自动保存失败！@1")
+        say(model == 1 ? QStringLiteral(" 无法以@2%1@2编码写入“@2%2@2”，@1自动保存失败！@1")
                                  .arg(QString::fromStdString(options_.textCode), file)
                            : QStringLiteral(" 无法写入“@2%1@2”，@1自动保存失败！@1").arg(file));
         return;

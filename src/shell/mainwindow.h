@@ -33,6 +33,9 @@ struct MainDeps {
     // Makes a clipboard backend: one for the window, one for every listener (each
     // listener reads through its own connection). Default: the platform backend.
     std::function<std::unique_ptr<clipboard::Backend>()> backendFactory;
+    // What start-up says about how the clipboard is watched; default: the platform
+    // factory's answer (none with an injected factory).
+    std::function<clipboard::SessionNote()> sessionNote;
     // Message boxes; default: the real dialogs.
     Asker* asker = nullptr;
     std::chrono::milliseconds pollInterval{200};
@@ -61,9 +64,9 @@ public:
     void stop(int info = 1) override;
     // The capture dispatch; a failure inside is caught here, listening goes on.
     void handleMethod(const std::u32string& text);
-    // Auto-save of the active mode into the data folder, with its notices on the status line
-    // (appended to the capture's message).
-    void autoSaveCapture();
+    // Auto-save of one mode (0 links, 1 text) into the data folder, with its notices on the
+    // status line (appended to the capture's message).
+    void autoSave(int model);
 
     void setTitle(const QString& state);
     void setIcon(int mode);
@@ -103,6 +106,11 @@ public:
     // Where the window goes on a screen of the given size.
     static QPoint centredPosition(QSize screen);
 
+signals:
+    // A capture added links or text; the message is the capture's status message in
+    // plain text (for a notice while the window is out of sight).
+    void captured(const QString& message);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -128,6 +136,7 @@ private:
     bool isListening_ = false;
     int iconMode_ = -1;
     bool closed_ = false;
+    QString lastMessage_; // the latest message that replaced the status line
 
     QToolBar* ctrl_toolbar = nullptr;
     std::map<QString, QToolButton*> buttons_;

@@ -1,5 +1,7 @@
 #include "textcapture/textclean.h"
 
+#include "textcapture/htmltext.h"
+
 #include "transform/numeral.h"
 #include "transform/width.h"
 #include "base/regex.h"
@@ -136,9 +138,16 @@ std::optional<KeyMatch> toKey(const std::optional<re::Match>& m) {
 // A keyword of one capture, searched from a position on. A keyword that does not
 // compile counts as not found; one whose search runs over the engine's limits counts as
 // not found from then on, so a pathological expression costs the limit once per capture.
+// What became of it goes into its state when one is given.
 class Keyword {
 public:
-    explicit Keyword(std::u32string_view pattern) : rx_(pattern, kKeyFlags) {}
+    Keyword(std::u32string_view pattern, KeywordState* state) : rx_(pattern, kKeyFlags), state_(state) {
+        if (!state_) return;
+        state_->used = true;
+        state_->valid = rx_.valid();
+        state_->errorCode = rx_.errorCode();
+        state_->errorOffset = rx_.errorOffset();
+    }
     std::optional<KeyMatch> find(std::u32string_view text, std::size_t from = 0) const {
         if (overrun_ || !rx_.valid() || from > text.size()) return std::nullopt;
         re::Status status = re::Status::Ok;
@@ -146,13 +155,16 @@ public:
         if (!m && status == re::Status::LimitExceeded) {
             std::cout << "keyword search over the limits, taken as not found" << std::endl;
             overrun_ = true;
+            if (state_) state_->overrun = true;
         }
+        if (m && state_) state_->found = true;
         return toKey(m);
     }
     bool valid() const { return rx_.valid(); }
 
 private:
     re::Regex rx_;
+    KeywordState* state_;
     mutable bool overrun_ = false;
 };
 
@@ -168,8 +180,8 @@ std::u32string joinLines(const std::vector<std::u32string_view>& lines) {
     return out;
 }
 
-std::u32string interceptBlocks(std::u32string_view text, const InterceptOptions& o) {
-    Keyword k1(o.key1), k2(o.key2);
+std::u32string interceptBlocks(std::u32string_view text, const InterceptOptions& o, InterceptReport& r) {
+    Keyword k1(o.key1, &r.key1), k2(o.key2, &r.key2);
     // Keyword 1's first match at or after a position; the set of positions where a
     // keyword matches does not depend on where the search starts, so a match found
     // further on stays the answer until the scan passes it.
@@ -229,21 +241,7 @@ std::u32string interceptMatchingLines(std::u32string_view text, const Keyword& k
 
 } // namespace
 
-// True when the text holds something that looks like a tag: "<" followed by a letter,
-// "/", "!" or "?". Plain text has nothing to clean.
-static bool hasMarkup(std::u32string_view text) {
-    for (std::size_t i = text.find(U'<'); i != std::u32string_view::npos && i + 1 < text.size();
-         i = text.find(U'<', i + 1)) {
-        char32_t c = text[i + 1];
-        if ((c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || c == U'/' || c == U'!' || c == U'?') return true;
-    }
-    return false;
-}
-
 std::u32string getHtml2Text(std::u32string_view html) {
-    // Without any tag the text is not markup: collapsing its white space would only run a
-    // copied chapter's paragraphs into one line.
-    if (!hasMarkup(html)) return std::u32string(html);
     std::u32string text;
     if (auto body = serializedBody(html))
         text = std::move(*body);
@@ -256,7 +254,10 @@ std::u32string getHtml2Text(std::u32string_view html) {
         text = onTagPart(text, [&](std::u32string_view part) { return tag.replaceLiteral(part, U"\n"); });
     }
     static const re::Regex anyTag(U"<[^>]*>");
-    return onTagPart(text, [&](std::u32string_view part) { return anyTag.replaceLiteral(part, U""); });
+    text = onTagPart(text, [&](std::u32string_view part) { return anyTag.replaceLiteral(part, U""); });
+    // The text as the page showed it: the references left in the text (all of them in a
+    // fragment; "&amp;", "&lt;" and "&gt;" from the body's re-serialisation) decoded once.
+    return decodeCharacterReferences(text);
 }
 
 KeyKeep keyLenght(int includeHandle) {
@@ -289,22 +290,26 @@ std::u32string interceptMatchingKey(std::u32string_view text, const std::optiona
     return {};
 }
 
-std::u32string interceptText(std::u32string_view text, const InterceptOptions& o) {
+std::u32string interceptText(std::u32string_view text, const InterceptOptions& o, InterceptReport* report) {
+    InterceptReport local;
+    InterceptReport& r = report ? *report : local;
     switch (o.model) {
     case 1: {
-        return interceptMatchingKey(text, Keyword(o.key1).find(text), std::nullopt, o.includeHandle, o.matchHandle);
+        return interceptMatchingKey(text, Keyword(o.key1, &r.key1).find(text), std::nullopt, o.includeHandle,
+                                    o.matchHandle);
     }
     case 2: {
-        return interceptMatchingKey(text, std::nullopt, Keyword(o.key2).find(text), o.includeHandle, o.matchHandle);
+        return interceptMatchingKey(text, std::nullopt, Keyword(o.key2, &r.key2).find(text), o.includeHandle,
+                                    o.matchHandle);
     }
     case 3: {
-        return interceptMatchingKey(text, Keyword(o.key1).find(text), Keyword(o.key2).find(text), o.includeHandle, o.matchHandle,
-                                    true);
+        return interceptMatchingKey(text, Keyword(o.key1, &r.key1).find(text), Keyword(o.key2, &r.key2).find(text),
+                                    o.includeHandle, o.matchHandle, true);
     }
-    case 4: return interceptBlocks(text, o);
-    case 5: return interceptMatchingLines(text, Keyword(o.key1));
+    case 4: return interceptBlocks(text, o, r);
+    case 5: return interceptMatchingLines(text, Keyword(o.key1, &r.key1));
     case 6: {
-        Keyword k1(o.key1);
+        Keyword k1(o.key1, &r.key1);
         std::vector<std::u32string> lines = text::splitLines(text);
         std::vector<std::u32string_view> kept;
         for (const auto& line : lines)
@@ -335,7 +340,7 @@ std::u32string interceptText(std::u32string_view text, const InterceptOptions& o
 }
 
 bool isCorrectIndexFormat(std::u32string_view style) {
-    return style.find_first_of(U"1一壹１") != std::u32string_view::npos;
+    return style.find_first_of(INDEX_PLACEHOLDERS) != std::u32string_view::npos;
 }
 
 std::u32string getCurrentIndexText(std::u32string_view style, long long counter, long long startIndex) {
@@ -350,10 +355,22 @@ std::u32string getCurrentIndexText(std::u32string_view style, long long counter,
         // Outside the numerals' range the Chinese forms fall back to Arabic digits.
         std::cout << "index " << n << " has no Chinese numeral: " << e.what() << std::endl;
     }
-    std::u32string out = text::replaceAll(style, U"1", arabic);
-    out = text::replaceAll(out, U"一", everyday);
-    out = text::replaceAll(out, U"壹", formal);
-    return text::replaceAll(out, U"１", publicMethods::convertB2Q(arabic));
+    const std::u32string common = publicMethods::withCommonTen(everyday);
+    const std::u32string fullWidth = publicMethods::convertB2Q(arabic);
+    // One pass over the style: a numeral written in holds 一 and 十 itself, and those
+    // must stay as they are.
+    std::u32string out;
+    for (char32_t c : style) {
+        switch (c) {
+        case U'1': out += arabic; break;
+        case U'一': out += everyday; break;
+        case U'十': out += common; break;
+        case U'壹': out += formal; break;
+        case U'１': out += fullWidth; break;
+        default: out.push_back(c); break;
+        }
+    }
+    return out;
 }
 
 std::optional<std::u32string> indexPrefix(const IndexOptions& o) {
@@ -365,16 +382,23 @@ std::optional<std::u32string> indexPrefix(const IndexOptions& o) {
     return prefix;
 }
 
-std::u32string getTextContent(std::u32string_view input, const TextOptions& o) {
+std::u32string getTextContent(std::u32string_view input, const TextOptions& o, PreparationReport* report) {
     std::u32string text(input);
-    if (o.cleanHtml) text = getHtml2Text(text);
+    // Only markup is cleaned: collapsing the white space of a plain text would run a
+    // copied chapter's paragraphs into one line.
+    if (o.cleanHtml && (o.formatted || isMarkup(text))) text = getHtml2Text(text);
     if (o.blankLink) text = publicMethods::deleteBlankLine(text, 0);
     if (o.blankIndent) {
         static const re::Regex indent(U"^\\s+", re::Multiline);
         text = indent.replaceLiteral(text, U"");
     }
-    text = interceptText(text, o.intercept);
-    if (auto prefix = indexPrefix(o.index)) text.insert(0, *prefix);
+    if (report) report->cleanedEmpty = text.empty();
+    text = interceptText(text, o.intercept, report ? &report->intercept : nullptr);
+    if (report) report->interceptedEmpty = text.empty();
+    if (auto prefix = indexPrefix(o.index)) {
+        text.insert(0, *prefix);
+        if (report) report->number = *prefix;
+    }
     return text;
 }
 

@@ -1,6 +1,7 @@
 #include "textcapture/textpanel.h"
 
 #include "linkcapture/exportactions.h"
+#include "textcapture/capture.h"
 #include "textcapture/textbox.h"
 #include "ui/asker.h"
 #include "base/files.h"
@@ -41,7 +42,7 @@ int charsWidth(const QWidget* w, int n) { return w->fontMetrics().horizontalAdva
 // The option rows have to fit the fixed width of the main window: tight spacing.
 QHBoxLayout* makeRow() {
     auto* row = new QHBoxLayout;
-    row->setSpacing(4);
+    row->setSpacing(3);
     row->setContentsMargins(0, 0, 0, 0);
     return row;
 }
@@ -64,7 +65,8 @@ QSpinBox* makeSpin(int lo, int hi, int step, int value, int chars, const char* n
     s->setRange(lo, hi);
     s->setSingleStep(step);
     s->setValue(value);
-    s->setFixedWidth(charsWidth(s, chars) + 22);
+    // Never narrower than the box needs for its largest value.
+    s->setFixedWidth(std::max(charsWidth(s, chars) + 22, s->minimumSizeHint().width()));
     return s;
 }
 
@@ -115,7 +117,7 @@ TextPanel::TextPanel(Host& host, QWidget* parent) : QWidget(parent), host_(host)
 
 void TextPanel::buildRows(QWidget* box) {
     auto* rows = new QVBoxLayout(box);
-    rows->setContentsMargins(6, 4, 6, 4);
+    rows->setContentsMargins(4, 4, 4, 4);
     rows->setSpacing(4);
 
     // Row 1: blank lines, indentation, connect mode with separator, numbering.
@@ -123,8 +125,12 @@ void TextPanel::buildRows(QWidget* box) {
     chkBlankLink_ = makeCheck(QStringLiteral("清空行"), "int_chkBlankLink");
     chkBlankIndent_ = makeCheck(QStringLiteral("清行首空格"), "int_chkBlankIndent");
     comConnectModel_ = makeCombo(qlist(textcapture::LIST_STR_CONNECT_MODELS), 8, false, "ctrl_comConnectModel");
+    // As wide as its longest entry: the row's spare width goes to the separator.
+    comConnectModel_->setMinimumContentsLength(0);
+    comConnectModel_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     textSeparator_ = makeEntry(4, "str_textSeparator");
-    comIndexModel_ = makeCombo(qlist(textcapture::LIST_STR_INDEX_MODELS), 6, true, "ctrl_comIndexModel");
+    comIndexModel_ = makeCombo(qlist(textcapture::LIST_STR_INDEX_MODELS), 5, true, "ctrl_comIndexModel");
+    comIndexModel_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     chkIndexEnter_ = makeCheck(QStringLiteral("换行"), "int_chkIndexEnter");
     spbStartIndex_ = makeSpin(textcapture::INT_START_INDEX_MIN, textcapture::INT_START_INDEX_MAX, 1, 1, 3,
                               "str_spbStartIndex");
@@ -191,7 +197,8 @@ void TextPanel::buildRows(QWidget* box) {
     host_.createToolTip(textSeparator_, QStringLiteral("指定捕获数据间的分隔文本\n可以用 @1\\n@1 表示换行符\n"
                                                        "即：@2\\n\\n\\n@2表示数据间至少2空行"));
     host_.createToolTip(comIndexModel_,
-                        QStringLiteral("为每次捕获添加章节序号，可先样式\n可手动输入，必须有@11、一、壹、１@1其一\n"
+                        QStringLiteral("为每次捕获添加章节序号，可先样式\n可手动输入，必须有@11、一、十、壹、１@1其一\n"
+                                       "用@2十@2时十位的一不写：第十章、第十九章\n"
                                        "用于表达序号的样式和位置\n可用@1\\n@1 表示换行符"));
     host_.createToolTip(chkIndexEnter_,
                         QStringLiteral("序号与数据是否同行设定\n也可以在前下拉菜单中输入@2\\n@2来实现"));
@@ -219,7 +226,8 @@ void TextPanel::buildGroup(QWidget* box) {
     auto makeButton = [&](const QString& label, const char* image, const char* name, const QString& tip) {
         auto* b = new QPushButton(label);
         b->setObjectName(QLatin1String(name));
-        publicMethods::loadImage(QLatin1String(image), b, true);
+        // The image alone; the label shows only when the image cannot be read.
+        publicMethods::loadImage(QLatin1String(image), b, false);
         host_.createToolTip(b, tip);
         buttons->addWidget(b);
         return b;
@@ -297,11 +305,23 @@ void TextPanel::captureText(const std::u32string& text, const transform::StageOp
                             transform::StageReport* report) {
     // A failure here propagates to the dispatch boundary, which abandons this capture
     // (no auto-save, no history entry) and keeps listening.
-    std::u32string piece = textcapture::getTextContent(text, textOptions());
-    piece = transform::baseSetupChange(piece, 2, stage, report);
-    if (!insertTextContent(piece)) return;
+    textcapture::CaptureResult result = textcapture::captureText(text, textOptions(), stage);
+    if (report)
+        report->problems.insert(report->problems.end(), result.problems.begin(), result.problems.end());
+    // Every capture says what became of it, so a chapter that yields nothing is noticed.
+    if (!insertTextContent(result.piece)) {
+        host_.setStatusContent(qs(textcapture::nothingCapturedMessage(result)));
+        return;
+    }
+    if (result.numberOnly) {
+        const QString number = qs(result.piece).simplified();
+        host_.setStatusContent(QStringLiteral("只追加了序号“@2%1@2”，没有正文：%2！累计捕获信息@1%3@1处。")
+                                   .arg(number, qs(result.emptyCause))
+                                   .arg(textDatas_->counter()));
+        return;
+    }
     host_.setStatusContent(QStringLiteral("已成功追加@1%1@1字的文本信息，累计捕获信息@1%2@1处！")
-                               .arg(static_cast<qlonglong>(piece.size()))
+                               .arg(static_cast<qlonglong>(result.piece.size()))
                                .arg(textDatas_->counter()));
 }
 
@@ -374,15 +394,15 @@ void TextPanel::onSetState_Index() {
     spbStartIndex_->setEnabled(!none);
     if (!none)
         host_.setStatusContent(QStringLiteral(
-            "可以选用现有模板样式，也可以手动输入，但需注意表达式中必须有@11@1、@1一@1、@1壹@1、@1１@1（1的全角字符）"
-            "这4种字符中至少一个，用来确定序号@2样式@2和@2位置@2！"));
+            "可以选用现有模板样式，也可以手动输入，但需注意表达式中必须有@11@1、@1一@1、@1十@1、@1壹@1、@1１@1（1的全角字符）"
+            "这5种字符中至少一个，用来确定序号@2样式@2和@2位置@2！"));
 }
 
 void TextPanel::onCheckIndexFomat() {
     std::u32string style = comIndexModel_->currentText().toStdU32String();
     if (style == textcapture::LIST_STR_INDEX_MODELS[0]) return;
     if (!textcapture::isCorrectIndexFormat(style))
-        host_.setStatusContent(QStringLiteral("当前输入的序号格式@1不正确@1，序号表达式中至少有@21、一、壹、１(1的全角)@2"
+        host_.setStatusContent(QStringLiteral("当前输入的序号格式@1不正确@1，序号表达式中至少有@21、一、十、壹、１(1的全角)@2"
                                               "中一个，支持同时用多种样式！"));
     else
         host_.setStatusContent(QStringLiteral("序号表达式正确！"));

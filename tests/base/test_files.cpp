@@ -1,14 +1,16 @@
+#include "common/readonly.h"
 #include "common/tempdir.h"
 #include "base/files.h"
 #include "base/strings.h"
 
 #include <gtest/gtest.h>
 #include <chrono>
+#include <iterator>
 #include <set>
-#include <sys/stat.h>
 
 using namespace quenlor;
 using quenlor::test::readBytes;
+using quenlor::test::ReadOnlyFile;
 using quenlor::test::TempDir;
 using quenlor::test::writeBytes;
 
@@ -93,13 +95,16 @@ TEST(SaveTextFile, MissingFolderOrUnknownEncodingFails) {
 }
 
 TEST(SaveTextFile, ReadOnlyFolderFailsAndKeepsOldFile) {
-    if (geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
     TempDir dir;
     writeBytes(dir / "keep.txt", "old");
-    chmod(dir.path().c_str(), 0555);
-    EXPECT_FALSE(publicMethods::saveTextFile(dir / "keep.txt", U"new"));
-    chmod(dir.path().c_str(), 0755);
+    {
+        ReadOnlyFile guard(dir.path());
+        ASSERT_TRUE(guard.ok()) << "the file system cannot protect the folder";
+        EXPECT_FALSE(publicMethods::saveTextFile(dir / "keep.txt", U"new"));
+    }
     EXPECT_EQ(readBytes(dir / "keep.txt"), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1)
+        << "no temporary file left behind";
 }
 
 TEST(SaveTextFile, ReplacingWritesQuestionMarksForWhatTheEncodingCannotHold) {

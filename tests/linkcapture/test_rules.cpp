@@ -5,11 +5,12 @@
 #include "linkcapture/screeneditor.h"
 #include "linkcapture/screenmanager.h"
 #include "settings/database.h"
-#include "settings/fakehost.h"
+#include "common/fakehost.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -32,6 +33,8 @@ struct RulesTest : ::testing::Test {
     FakeHost host;
 
     void SetUp() override {
+        host.folder = dir.path();
+        host.attachTips = true;
         ASSERT_TRUE(publicMethods::createTables());
         std::filesystem::create_directory_symlink(QUENLOR_IMAGES_DIR, dir / "images");
     }
@@ -212,10 +215,8 @@ TEST_F(RulesTest, MovesAndYesAtCloseStoreTheShownOrder) {
 }
 
 TEST_F(RulesTest, EditorRefusalsComeInOrderAndAcceptedRulesAreStoredAsTyped) {
-    const auto cases = test::loadCases(std::string(QUENLOR_TEST_DATA_DIR) + "/rule_editor_cases.txt");
-    ASSERT_FALSE(cases.empty());
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.id);
+    for (const auto& c : test::loadCases(test::dataFile("rule_editor_cases.txt"),
+                                         {.required = {"name", "expr"}, .optional = {"domain", "refused"}})) {
         setDatabFromSQL("DELETE FROM screen");
         host.scripted.asked.clear();
         screenManager m(host, nullptr, QSize(1280, 800));
@@ -226,8 +227,8 @@ TEST_F(RulesTest, EditorRefusalsComeInOrderAndAcceptedRulesAreStoredAsTyped) {
         e.OK();
         auto errors = host.asked("error");
         if (c.has("refused")) {
-            ASSERT_EQ(errors.size(), 1u);
-            EXPECT_EQ(errors[0].title.toStdString(), c.at("refused"));
+            EXPECT_EQ(errors.size(), 1u);
+            EXPECT_EQ(errors.empty() ? std::string() : errors[0].title.toStdString(), c.at("refused"));
             EXPECT_FALSE(e.confirmed());
             EXPECT_EQ(ruleCount(), 0u);
             EXPECT_EQ(m.table()->topLevelItemCount(), 0);
@@ -236,7 +237,8 @@ TEST_F(RulesTest, EditorRefusalsComeInOrderAndAcceptedRulesAreStoredAsTyped) {
             EXPECT_TRUE(errors.empty());
             EXPECT_TRUE(e.confirmed());
             auto rows = getDatabFromSQL("SELECT name, expression, domain, sort FROM screen");
-            ASSERT_EQ(rows.size(), 1u);
+            EXPECT_EQ(rows.size(), 1u);
+            if (rows.size() != 1) continue;
             EXPECT_EQ(cellText(rows[0][0]), c.get("name"));
             EXPECT_EQ(cellText(rows[0][1]), c.get("expr"));
             EXPECT_EQ(cellText(rows[0][2]), c.get("domain")) << "stored as typed";
@@ -295,6 +297,55 @@ TEST_F(RulesTest, NewEditorOffersTheSuggestedKeywordSets) {
     EXPECT_EQ(e.ctrl_comboRemarks->currentText(), "无");
     EXPECT_EQ(e.ctrl_comboRemarks->count(), 7);
     EXPECT_TRUE(e.ctrl_entryName->text().isEmpty());
+}
+
+// Typed keywords are stored as typed: no suggestion completes them, neither while typing
+// (the suggestion 提取码|密码 begins with 提取码) nor when the box is left (a suggestion
+// that differs from the typed text only in case).
+TEST_F(RulesTest, KeywordBoxesStoreExactlyWhatWasTyped) {
+    screenManager m(host, nullptr, QSize(1280, 800));
+    screenEditer e(host, &m, 8, 0);
+    e.show();
+    e.activateWindow();
+    QApplication::processEvents();
+    auto type = [](QComboBox* box, const QString& text) {
+        box->setFocus();
+        QApplication::processEvents();
+        QLineEdit* edit = box->lineEdit();
+        edit->selectAll();
+        for (QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(edit, &press);
+        }
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(edit, &out);
+    };
+    e.ctrl_comboPassword->addItem(QStringLiteral("PWD|code"));
+    type(e.ctrl_comboExtraction, QStringLiteral("提取码"));
+    type(e.ctrl_comboPassword, QStringLiteral("pwd|CODE"));
+    EXPECT_EQ(e.ctrl_comboExtraction->currentText(), QStringLiteral("提取码"));
+    EXPECT_EQ(e.ctrl_comboPassword->currentText(), QStringLiteral("pwd|CODE"));
+    e.ctrl_entryName->setText(QStringLiteral("网盘"));
+    e.ctrl_entryExpression->setText(QStringLiteral("https://pan.example/s/*"));
+    e.OK();
+    auto rows = getDatabFromSQL("SELECT extraction, password FROM screen");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(cellText(rows[0][0]), "提取码");
+    EXPECT_EQ(cellText(rows[0][1]), "pwd|CODE");
+}
+
+// The editor is a fixed-size tool window with a close button and neither minimise nor
+// maximise.
+TEST_F(RulesTest, EditorIsAFixedToolWindow) {
+    screenManager m(host, nullptr, QSize(1280, 800));
+    screenEditer e(host, &m, 8, 0);
+    const Qt::WindowFlags f = e.windowFlags();
+    EXPECT_EQ(f & Qt::WindowType_Mask, Qt::Tool);
+    EXPECT_TRUE(f & Qt::CustomizeWindowHint);
+    EXPECT_TRUE(f & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(f & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(e.minimumSize(), e.maximumSize());
+    EXPECT_TRUE(e.isModal());
 }
 
 TEST_F(RulesTest, EditingStoresEveryFieldExactlyAndUpdatesTheRow) {

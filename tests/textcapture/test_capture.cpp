@@ -1,0 +1,86 @@
+#include "textcapture/capture.h"
+
+#include "common/casetable.h"
+#include "textcapture/casekeys.h"
+#include "base/strings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace quenlor {
+namespace {
+
+using namespace textcapture;
+
+TextOptions textOptionsOf(const test::Case& c) {
+    TextOptions o;
+    o.cleanHtml = c.integer("html", 0) != 0;
+    o.blankLink = c.integer("blank", 0) != 0;
+    o.blankIndent = c.integer("indent", 0) != 0;
+    o.intercept.model = c.integer("mode", 0);
+    o.intercept.matchHandle = c.integer("match", 0);
+    o.intercept.includeHandle = c.integer("keys", 0);
+    o.intercept.key1 = c.u32("key1", U"");
+    o.intercept.key2 = c.u32("key2", U"");
+    o.intercept.length1 = c.integer("len1", 50);
+    o.intercept.length2 = c.integer("len2", 100);
+    o.index.style = c.u32("style", U"无序号");
+    o.index.startIndex = c.integer("start", 1);
+    o.index.counter = c.integer("counter", 0);
+    o.index.enter = false;
+    return o;
+}
+
+transform::StageOptions stageOf(const test::Case& c) {
+    transform::StageOptions s;
+    s.filterOrder = c.integer("filter", 0);
+    s.filterCode = c.u32("code", U"");
+    s.filterMode = c.integer("filtermode", 0);
+    s.convertOrder = c.integer("convert", 0);
+    s.conversion = c.integer("conversion", 0);
+    s.replaceOrder = c.integer("replace", 0);
+    s.find = c.u32("find", U"");
+    s.replacement = c.u32("with", U"");
+    s.regular = c.integer("regex", 0) != 0;
+    s.caseSensitive = c.integer("case", 0) != 0;
+    return s;
+}
+
+TEST(CaptureRoad, CaseTable) {
+    for (const auto& c : test::loadCases(test::dataFile("capture.cases"), test::casekeys::capture)) {
+        CaptureResult r = captureText(c.u32("text"), textOptionsOf(c), stageOf(c));
+        EXPECT_EQ(text::toUtf8(r.piece), c.at("expect"));
+        EXPECT_EQ(static_cast<int>(r.problems.size()), c.integer("problems", 0));
+        EXPECT_EQ(text::toUtf8(r.emptyCause), c.get("message"));
+        EXPECT_EQ(r.numberOnly, c.integer("numberonly", 0) != 0);
+    }
+}
+
+// A keyword whose search runs over the engine's limits is named as the cause.
+TEST(CaptureRoad, KeywordOverTheLimitsIsTheCause) {
+    const std::u32string line(40, U'a');
+    const std::u32string key = U"(a|aa)+[^a]";
+    TextOptions o;
+    o.blankLink = o.blankIndent = false;
+    o.intercept.model = 1;
+    o.intercept.key1 = key;
+    CaptureResult r = captureText(line, o, {});
+    EXPECT_TRUE(r.piece.empty());
+    EXPECT_EQ(text::toUtf8(r.emptyCause), "关键字1“@2(a|aa)+[^a]@2”匹配超出限制");
+    EXPECT_EQ(text::toUtf8(nothingCapturedMessage(r)), "@1未捕获到内容@1：关键字1“@2(a|aa)+[^a]@2”匹配超出限制！");
+    EXPECT_TRUE(r.problems.empty());
+
+    // Lines without the keyword: the lines stay, and the overrun is a problem of the capture.
+    std::u32string text;
+    for (int i = 0; i < 50; ++i) text += line + U"\n";
+    o.intercept.model = 6;
+    r = captureText(text, o, {});
+    EXPECT_EQ(r.piece, text.substr(0, text.size() - 1));
+    EXPECT_TRUE(r.emptyCause.empty());
+    ASSERT_EQ(r.problems.size(), 1u);
+    EXPECT_EQ(text::toUtf8(r.problems[0]), "关键字1“@2(a|aa)+[^a]@2”匹配超出限制，按未找到处理");
+}
+
+} // namespace
+} // namespace quenlor
