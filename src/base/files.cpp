@@ -175,7 +175,8 @@ bool iconvTarget(std::string_view encodingIn, std::string& target, std::string& 
     else if (enc == "gbk") target = "GBK";
     else if (enc == "gb18030") target = "GB18030";
     else if (enc == "big5") target = "BIG5";
-    else unknown = true;
+    else
+        unknown = true;
     return !unknown;
 }
 
@@ -203,9 +204,9 @@ bool iconvReplacing(const std::string& target, const std::string& utf8, std::str
         std::string result;
         std::size_t pos = 0;
         while (pos < in.size()) {
-            const std::size_t len =
-                perCharacter ? std::min(utf8Length(static_cast<unsigned char>(in[pos])), in.size() - pos)
-                             : in.size() - pos;
+            const std::size_t len = perCharacter
+                                        ? std::min(utf8Length(static_cast<unsigned char>(in[pos])), in.size() - pos)
+                                        : in.size() - pos;
             const std::size_t mark = result.size();
             char* inp = const_cast<char*>(in.data() + pos);
             size_t inleft = len;
@@ -307,9 +308,9 @@ void cleanFolderOnce(const std::filesystem::path& folder) {
 }
 
 std::string hex16() {
-    static thread_local std::mt19937_64 gen{std::random_device{}() ^
-                                            static_cast<std::uint64_t>(
-                                                std::chrono::steady_clock::now().time_since_epoch().count())};
+    static thread_local std::mt19937_64 gen{
+        std::random_device{}() ^
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())};
     static const char* digits = "0123456789abcdef";
     std::uint64_t v = gen();
     std::string out(16, '0');
@@ -332,9 +333,8 @@ bool isTemporaryFileName(std::string_view name) {
     if (name.size() > kTempSuffix.size() + 18 && name.substr(name.size() - kTempSuffix.size()) == kTempSuffix) {
         std::string_view rest = name.substr(0, name.size() - kTempSuffix.size());
         std::string_view hex = rest.substr(rest.size() - 16);
-        return rest[rest.size() - 17] == '.' && allOf(hex, [](char c) {
-                   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-               });
+        return rest[rest.size() - 17] == '.' &&
+               allOf(hex, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
     }
     // ".<target>.tmp<digits>", as earlier versions named them.
     const std::size_t tmp = name.rfind(".tmp");

@@ -61,8 +61,8 @@ bool writeExcelDocument(const std::filesystem::path& path, const std::vector<std
                 const auto& value = std::get<std::u32string>(rows[r][c]);
                 if (value.empty()) continue;
                 if (value.size() > INT_MAX_CELL_CHARS && cutCells) ++*cutCells;
-                const std::string utf8 =
-                    text::toUtf8(std::u32string_view(value).substr(0, std::min(value.size(), INT_MAX_CELL_CHARS)));
+                const std::string utf8 = text::toUtf8(
+                    std::u32string_view(value).substr(0, std::min(value.size(), INT_MAX_CELL_CHARS)));
                 err = worksheet_write_string(ws, row, col, utf8.c_str(), nullptr);
             }
             if (err != LXW_NO_ERROR) ok = false;
@@ -322,15 +322,17 @@ std::filesystem::path keepEarlierRecord(const std::filesystem::path& file) {
     const std::string ext = file.extension().string();
     std::filesystem::path kept;
     for (int n = 1; n <= 99 && kept.empty(); ++n) {
-        const auto candidate =
-            file.parent_path() / (stem + "-" + stamp + (n > 1 ? "-" + std::to_string(n) : std::string()) + ext);
+        const auto candidate = file.parent_path() /
+                               (stem + "-" + stamp + (n > 1 ? "-" + std::to_string(n) : std::string()) + ext);
         if (std::filesystem::exists(candidate, ec)) {
             // Kept already (a run that ended before it wrote its own record).
             if (sameContent(file, candidate)) return candidate;
             continue;
         }
-        if (publicMethods::keepCopy(file, candidate)) kept = candidate;
-        else if (!std::filesystem::exists(candidate, ec)) break;
+        if (publicMethods::keepCopy(file, candidate))
+            kept = candidate;
+        else if (!std::filesystem::exists(candidate, ec))
+            break;
     }
     if (kept.empty()) {
         std::cout << "keepEarlierRecord: " << file.string() << " could not be kept" << std::endl;

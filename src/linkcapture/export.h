@@ -81,11 +81,11 @@ std::vector<std::filesystem::path> keptRecords(const std::filesystem::path& file
 
 // What one auto-save did, for the status line. Each notice is given once per run.
 struct AutoSaveReport {
-    bool written = true;                // false: the file could not be written (the old one stands)
-    std::filesystem::path file;         // the file written or meant
-    std::filesystem::path keptCopy;     // where the earlier run's file was kept (first save of the file)
-    std::u32string replaced;            // characters written as "?" (first time in this run)
-    std::size_t cutCells = 0;           // workbook texts cut to the cell limit (first time in this run)
+    bool written = true;            // false: the file could not be written (the old one stands)
+    std::filesystem::path file;     // the file written or meant
+    std::filesystem::path keptCopy; // where the earlier run's file was kept (first save of the file)
+    std::u32string replaced;        // characters written as "?" (first time in this run)
+    std::size_t cutCells = 0;       // workbook texts cut to the cell limit (first time in this run)
 };
 
 // Auto-save of one run of the program into one folder: record.txt for text capture,

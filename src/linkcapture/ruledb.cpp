@@ -15,7 +15,7 @@ namespace {
 
 // The columns of a rule, as ruleOf reads them after the id.
 const std::vector<std::string_view> kRuleColumns = {"name",     "expression", "domain",  "extraction", "password",
-                                                     "excLocat", "pwLocat",    "remarks", "note"};
+                                                    "excLocat", "pwLocat",    "remarks", "note"};
 
 int intCell(const pm::DbValue& v) {
     auto i = pm::cellInt(v);
@@ -61,8 +61,8 @@ std::vector<RuleEntry> listRules(std::string_view dbFile) {
     std::vector<RuleEntry> out;
     try {
         // The order first (ids alone), then the names, each read only within the bound.
-        auto order = pm::getDatabFromSQL(
-            "SELECT id FROM screen ORDER BY (sort IS NOT NULL AND sort <> ''), sort, id", {}, dbFile);
+        auto order = pm::getDatabFromSQL("SELECT id FROM screen ORDER BY (sort IS NOT NULL AND sort <> ''), sort, id",
+                                         {}, dbFile);
         std::map<std::int64_t, std::u32string> names;
         for (const auto& r : boundedRuleRows("listRules", {"name"}, {}, {}, dbFile))
             if (auto id = pm::cellInt(r[0])) names[*id] = textCell(r[1]);
@@ -118,9 +118,9 @@ std::vector<ManagedRule> listRulesForManager(std::string_view dbFile) {
     try {
         auto order = pm::getDatabFromSQL("SELECT id FROM screen ORDER BY sort ASC, id ASC", {}, dbFile);
         std::map<std::int64_t, ManagedRule> rules;
-        for (const auto& r : boundedRuleRows("listRulesForManager",
-                                             {"name", "expression", "extraction", "password", "domain", "note"}, {},
-                                             {}, dbFile)) {
+        for (const auto& r :
+             boundedRuleRows("listRulesForManager", {"name", "expression", "extraction", "password", "domain", "note"},
+                             {}, {}, dbFile)) {
             auto id = pm::cellInt(r[0]);
             if (!id) continue;
             ManagedRule m;

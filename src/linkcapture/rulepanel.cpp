@@ -226,8 +226,7 @@ void RulePanel::buildMultiList(const std::vector<std::int64_t>& ids, const std::
 }
 
 void RulePanel::loadRules(bool readDatabase) {
-    if (readDatabase && !publicMethods::createTables())
-        std::printf("loadRules: the rule table could not be created\n");
+    if (readDatabase && !publicMethods::createTables()) std::printf("loadRules: the rule table could not be created\n");
     const std::int64_t keepId =
         loaded_ && ctrl_comboScreen->currentIndex() >= 0 &&
                 static_cast<std::size_t>(ctrl_comboScreen->currentIndex()) < listIds_.size()

@@ -55,10 +55,10 @@ KeyInfo info(const HistoryKey& k) { return {k.prefix, {}, k.storedForm, k.kind};
 const std::vector<KeyInfo>& keyTable() {
     using namespace keys;
     static const std::vector<KeyInfo> table = {
-        info(TipTime),      info(EditEnable), info(AutoStart),   info(Capture),     info(AutoSave),
-        info(TextCode),     info(BlankLink),  info(BlankIndent), info(CleanHtml),   info(MulScreen),
-        info(Screen),       info(ConnectModel), info(TextSeparator), info(Find),    info(Replace),
-        info(Regular),      info(Case),       info(FilterCode),  info(FilterModel),
+        info(TipTime),  info(EditEnable),   info(AutoStart),     info(Capture),     info(AutoSave),
+        info(TextCode), info(BlankLink),    info(BlankIndent),   info(CleanHtml),   info(MulScreen),
+        info(Screen),   info(ConnectModel), info(TextSeparator), info(Find),        info(Replace),
+        info(Regular),  info(Case),         info(FilterCode),    info(FilterModel),
     };
     return table;
 }
@@ -229,9 +229,7 @@ bool isReadKey(const std::string& name) {
     return names.count(name) > 0;
 }
 
-void reportLocked(const char* where) {
-    std::cout << where << ": system.db is locked by another program" << std::endl;
-}
+void reportLocked(const char* where) { std::cout << where << ": system.db is locked by another program" << std::endl; }
 
 } // namespace
 
@@ -298,8 +296,8 @@ BatchEnd writePairs(pm::DbConnection& conn, const std::vector<std::pair<std::str
         std::set<std::string> batch;
         for (const auto& p : pairs) batch.insert(p.first);
         try {
-            for (const auto& r : conn.boundedRows(constant::STR_SETUP_TABLE, {"name"}, {}, {},
-                                                  pm::INT_MAX_STORED_VALUE_BYTES)) {
+            for (const auto& r :
+                 conn.boundedRows(constant::STR_SETUP_TABLE, {"name"}, {}, {}, pm::INT_MAX_STORED_VALUE_BYTES)) {
                 auto id = pm::cellInt(r[0]);
                 if (!id || std::holds_alternative<std::monostate>(r[1])) continue;
                 std::string name = pm::cellText(r[1]);

@@ -117,10 +117,10 @@ struct Options {
     bool blankLink = keys::BlankLink.defaultValue;
     bool blankIndent = keys::BlankIndent.defaultValue;
     bool cleanHtml = keys::CleanHtml.defaultValue;
-    std::vector<std::int64_t> mulScreen; // in ticking order, each id once
+    std::vector<std::int64_t> mulScreen;    // in ticking order, each id once
     int screen = keys::Screen.defaultValue; // position in the rule selector (not yet held to its length)
     int connectModel = keys::ConnectModel.defaultValue;
-    std::u32string textSeparator; // as typed
+    std::u32string textSeparator;     // as typed
     std::vector<FindEntry> finds;     // newest first
     std::vector<FilterEntry> filters; // newest first
     bool operator==(const Options&) const = default;
@@ -128,7 +128,7 @@ struct Options {
 
 // One row of the key table, for listing every key (diagnostics, tests).
 struct KeyInfo {
-    std::string_view name; // the prefix for history keys
+    std::string_view name;    // the prefix for history keys
     std::string defaultValue; // stored form of the default; empty for id lists and histories
     std::string_view storedForm;
     KeyKind kind = KeyKind::Text;

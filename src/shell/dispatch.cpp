@@ -132,18 +132,18 @@ void main::dispatch(const std::u32string& text) {
 }
 
 void main::autoSave(int model) {
-    const auto report =
-        autoSaver_->save(model, textPanel_->collectedText(), linkPanel_->rows(), options_.textCode);
+    const auto report = autoSaver_->save(model, textPanel_->collectedText(), linkPanel_->rows(), options_.textCode);
     auto say = [this](const QString& m) { setStatusContent(m, nullptr, QString(), true); };
     const QString file = toQ(text::fromUtf8(report.file.filename().string()));
     if (!report.keptCopy.empty())
-        say(QStringLiteral(" 上次的记录已另存为“@2%1@2”。").arg(toQ(text::fromUtf8(report.keptCopy.filename().string()))));
+        say(QStringLiteral(" 上次的记录已另存为“@2%1@2”。")
+                .arg(toQ(text::fromUtf8(report.keptCopy.filename().string()))));
     if (!report.written) {
         std::cout << "handleMethod: auto-save failed in " << autoSaver_->folder().string() << std::endl;
         // Name the file (and for text the encoding) so the user can act.
         say(model == 1 ? QStringLiteral(" 无法以@2%1@2编码写入“@2%2@2”，@1自动保存失败！@1")
-                                 .arg(QString::fromStdString(options_.textCode), file)
-                           : QStringLiteral(" 无法写入“@2%1@2”，@1自动保存失败！@1").arg(file));
+                             .arg(QString::fromStdString(options_.textCode), file)
+                       : QStringLiteral(" 无法写入“@2%1@2”，@1自动保存失败！@1").arg(file));
         return;
     }
     if (!report.replaced.empty()) {

@@ -114,11 +114,10 @@ TEST(SaveTextFile, ReplacingWritesQuestionMarksForWhatTheEncodingCannotHold) {
         std::string bytes;
         std::u32string replaced;
     };
-    for (const Case& c : {Case{"GBK", U"中😀文©😀", "\xD6\xD0?\xCE\xC4??", U"😀©"},
-                          Case{"GB2312", U"a€b", "a?b", U"€"},
-                          Case{"BIG5", U"價格\n😀", "\xBB\xF9\xAE\xE6\r\n?", U"😀"},
-                          Case{"GB18030", U"😀", "\x94\x39\xFC\x36", U""},
-                          Case{"UTF-8", U"😀", "\xF0\x9F\x98\x80", U""}}) {
+    for (const Case& c :
+         {Case{"GBK", U"中😀文©😀", "\xD6\xD0?\xCE\xC4??", U"😀©"}, Case{"GB2312", U"a€b", "a?b", U"€"},
+          Case{"BIG5", U"價格\n😀", "\xBB\xF9\xAE\xE6\r\n?", U"😀"}, Case{"GB18030", U"😀", "\x94\x39\xFC\x36", U""},
+          Case{"UTF-8", U"😀", "\xF0\x9F\x98\x80", U""}}) {
         SCOPED_TRACE(c.encoding);
         std::string out;
         std::u32string replaced;
@@ -165,9 +164,9 @@ TEST(TemporaryFiles, StaleOnesAreRemovedAtTheFirstWriteIntoTheFolder) {
     testing::internal::GetCapturedStdout();
     std::set<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.insert(e.path().filename().string());
-    EXPECT_EQ(names, (std::set<std::string>{"record.txt", ".other.tmpl", "notes.txt",
-                                            ".record.txt.aaaaaaaaaaaaaaaa.quenlor-tmp",
-                                            ".dir.bbbbbbbbbbbbbbbb.quenlor-tmp"}));
+    EXPECT_EQ(names,
+              (std::set<std::string>{"record.txt", ".other.tmpl", "notes.txt",
+                                     ".record.txt.aaaaaaaaaaaaaaaa.quenlor-tmp", ".dir.bbbbbbbbbbbbbbbb.quenlor-tmp"}));
     // The sweep by itself, with no age limit, takes the young one too.
     EXPECT_EQ(publicMethods::removeStaleTemporaryFiles(dir.path(), std::chrono::seconds(0)), 1);
     EXPECT_EQ(publicMethods::removeStaleTemporaryFiles(dir / "missing"), 0);

@@ -157,8 +157,9 @@ TEST(Workbook, UnwritableTargetReportsFailureAndLeavesNoTemporaryFile) {
 TEST(Workbook, LongValuesAreCountedWhenCutAndKeptWholeInText) {
     TempDir dir;
     const std::u32string longLink = U"https://pan.example/s/" + std::u32string(40000, U'链');
-    const std::vector<LinkRow> rows = {row(1, longLink, U"abcd", std::u32string(publicMethods::INT_MAX_CELL_CHARS, U'备'), U"t"),
-                                       row(2, U"https://short/", U"", U"", std::u32string(50000, U'类'))};
+    const std::vector<LinkRow> rows = {
+        row(1, longLink, U"abcd", std::u32string(publicMethods::INT_MAX_CELL_CHARS, U'备'), U"t"),
+        row(2, U"https://short/", U"", U"", std::u32string(50000, U'类'))};
     std::size_t cut = 99;
     ASSERT_TRUE(saveLinksWorkbook(dir / "a.xlsx", rows, &cut));
     EXPECT_EQ(cut, 2u) << "the link and the type; a remark of exactly the limit is whole";
@@ -213,12 +214,14 @@ TEST(AutoSave, NarrowEncodingWritesQuestionMarksAndSaysSoOnce) {
     auto first = saver.saveText(U"价格€5 😀©€", "GBK");
     ASSERT_TRUE(first.written);
     EXPECT_EQ(first.replaced, U"😀©");
-    EXPECT_EQ(readBytes(dir / "record.txt"), "\xBC\xDB\xB8\xF1\x80" "5 ??\x80\r\n")
+    EXPECT_EQ(readBytes(dir / "record.txt"), "\xBC\xDB\xB8\xF1\x80"
+                                             "5 ??\x80\r\n")
         << "GBK holds the euro sign (0x80)";
     auto second = saver.saveText(U"价格€5 😀©€\n第二章", "GBK");
     ASSERT_TRUE(second.written);
     EXPECT_TRUE(second.replaced.empty()) << "said once per run";
-    EXPECT_EQ(readBytes(dir / "record.txt"), "\xBC\xDB\xB8\xF1\x80" "5 ??\x80\r\n\xB5\xDA\xB6\xFE\xD5\xC2\r\n");
+    EXPECT_EQ(readBytes(dir / "record.txt"), "\xBC\xDB\xB8\xF1\x80"
+                                             "5 ??\x80\r\n\xB5\xDA\xB6\xFE\xD5\xC2\r\n");
     auto gb2312 = AutoSaver(dir.path()).saveText(U"価€A", "GB2312");
     ASSERT_TRUE(gb2312.written);
     EXPECT_EQ(gb2312.replaced, U"価€");
@@ -300,8 +303,8 @@ TEST(AutoSave, TheFirstSaveOfARunKeepsTheEarlierRecord) {
     EXPECT_EQ(links.keptCopy, dir / "record-20261222-080000.xlsx") << "each file once";
     EXPECT_EQ(readBytes(dir / "record-20261222-080000.xlsx"), "yesterday's workbook");
     EXPECT_TRUE(saver.saveLinks({row(1, U"L", U"", U"", U"t")}).keptCopy.empty());
-    EXPECT_TRUE(strayFiles(dir.path(), {"record.txt", "record.xlsx", "record-20261223-210509.txt",
-                                        "record-20261222-080000.xlsx"})
+    EXPECT_TRUE(strayFiles(dir.path(),
+                           {"record.txt", "record.xlsx", "record-20261223-210509.txt", "record-20261222-080000.xlsx"})
                     .empty());
 
     // The next run keeps this run's record in turn.

@@ -485,7 +485,8 @@ TEST_F(Fixture, LongValuesArePaintedShortAndKeptWhole) {
     build();
     const std::u32string longLink = U"https://pan.example/s/" + std::u32string(2 * 1024 * 1024, U'a');
     const std::u32string longRemark = std::u32string(100000, U'注') + U"\U0001F600";
-    ASSERT_TRUE(panel->captureLinks(longRemark + U"\n" + longLink + U" 提取码：ab12\n" + longLink + U"\n", {}, nullptr));
+    ASSERT_TRUE(
+        panel->captureLinks(longRemark + U"\n" + longLink + U" 提取码：ab12\n" + longLink + U"\n", {}, nullptr));
     ASSERT_EQ(panel->rowCount(), 2);
     EXPECT_EQ(table().topLevelItem(0)->text(1).size(), static_cast<qsizetype>(longLink.size()));
 

@@ -38,8 +38,8 @@ std::string describe(const FilterEntry& e) { return text::toUtf8(e.code) + "\t" 
 
 TEST(SettingKeys, StoredTextGivesTheOptions) {
     const test::Keys keys{.optional = {"set *", "tipTime", "editEnable", "autoStart", "capture", "autoSave", "textCode",
-                                       "blankLink", "blankIndent", "cleanHtml", "mulScreen", "screen", "connectModel", "textSeparator",
-                                       "finds", "find#", "filters", "filter#"}};
+                                       "blankLink", "blankIndent", "cleanHtml", "mulScreen", "screen", "connectModel",
+                                       "textSeparator", "finds", "find#", "filters", "filter#"}};
     for (const auto& c : test::loadCases(test::dataFile("setting_cases.txt"), keys)) {
         const std::map<std::string, std::string> stored = c.withPrefix("set ");
         const Options o = parseOptions(stored);
@@ -133,10 +133,10 @@ TEST(SettingKeys, NumbersOutsideTheirRange) {
         long long stored;
         int expected;
     };
-    for (const Case& c : {Case{keys::TipTime, 61, 60}, Case{keys::TipTime, -1, 0}, Case{keys::TipTime, 0, 0},
-                          Case{keys::ConnectModel, 4, 0}, Case{keys::ConnectModel, -1, 0},
-                          Case{keys::ConnectModel, 3, 3}, Case{keys::Screen, -7, 0},
-                          Case{keys::Screen, 100000, 100000}}) {
+    for (const Case& c :
+         {Case{keys::TipTime, 61, 60}, Case{keys::TipTime, -1, 0}, Case{keys::TipTime, 0, 0},
+          Case{keys::ConnectModel, 4, 0}, Case{keys::ConnectModel, -1, 0}, Case{keys::ConnectModel, 3, 3},
+          Case{keys::Screen, -7, 0}, Case{keys::Screen, 100000, 100000}}) {
         const std::string text = std::to_string(c.stored);
         EXPECT_EQ(parseStored(c.key, &text), c.expected) << c.key.name << " " << text;
     }
@@ -170,10 +170,22 @@ TEST(SettingKeys, CloseWritesInSequence) {
     o.connectModel = 3;
     o.textSeparator = U"\\n——\\n";
     std::vector<std::pair<std::string, std::string>> expected = {
-        {"Find1", "a"},       {"Replace1", "b"},     {"Regular1", "1"},    {"Case1", "0"},
-        {"Find2", "c"},       {"Replace2", ""},      {"Regular2", "0"},    {"Case2", "1"},
-        {"FilterCode1", "★"}, {"FilterModel1", "1"}, {"BlankLink", "0"},   {"BlankIndent", "1"},
-        {"CleanHtml", "1"},   {"MulScreen", "3,5"},  {"Screen", "2"},      {"ConnectModel", "3"},
+        {"Find1", "a"},
+        {"Replace1", "b"},
+        {"Regular1", "1"},
+        {"Case1", "0"},
+        {"Find2", "c"},
+        {"Replace2", ""},
+        {"Regular2", "0"},
+        {"Case2", "1"},
+        {"FilterCode1", "★"},
+        {"FilterModel1", "1"},
+        {"BlankLink", "0"},
+        {"BlankIndent", "1"},
+        {"CleanHtml", "1"},
+        {"MulScreen", "3,5"},
+        {"Screen", "2"},
+        {"ConnectModel", "3"},
         {"TextSeparator", "\\n——\\n"},
     };
     EXPECT_EQ(closeWrites(o), expected);
@@ -374,9 +386,9 @@ TEST(SettingsPersistence, ALockedDatabaseIsMetOnce) {
 TEST(SettingsPersistence, AKeyThatRollsBackTheBatchCostsOnlyItself) {
     TempDir dir;
     initSetup();
-    ASSERT_TRUE(publicMethods::setDatabFromSQL(
-        "CREATE TRIGGER undo_all BEFORE INSERT ON setup WHEN NEW.name = 'Screen' "
-        "BEGIN SELECT RAISE(ROLLBACK, 'refused'); END"));
+    ASSERT_TRUE(
+        publicMethods::setDatabFromSQL("CREATE TRIGGER undo_all BEFORE INSERT ON setup WHEN NEW.name = 'Screen' "
+                                       "BEGIN SELECT RAISE(ROLLBACK, 'refused'); END"));
     Options o;
     o.connectModel = 3;
     o.blankLink = false;

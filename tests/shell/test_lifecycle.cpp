@@ -173,7 +173,8 @@ TEST(Lifecycle, TheSeparatorTextIsRestored) {
         w.tabs()->setCurrentIndex(1);
         w.handleMethod(U"第一章");
         w.handleMethod(U"第二章");
-        EXPECT_EQ(U"\n※※\n第一章\n※※\n第二章", w.textPanel()->collectedText()) << "the separator goes before every piece";
+        EXPECT_EQ(U"\n※※\n第一章\n※※\n第二章", w.textPanel()->collectedText())
+            << "the separator goes before every piece";
         w.close();
     }
     ASSERT_TRUE(setDatabFromSQL("DELETE FROM setup WHERE name = 'TextSeparator'"));
