@@ -2,14 +2,12 @@
 #include "cli/cliutil.h"
 #include "cli/commands.h"
 
-#include "linkcapture/engine.h"
-#include "linkcapture/ruledb.h"
+#include "linkcapture/capture.h"
 #include "linkcapture/tablealgo.h"
 #include "base/strings.h"
 
 #include <cstdio>
 #include <filesystem>
-#include <iterator>
 #include <memory>
 
 namespace quenlor::cli {
@@ -141,7 +139,7 @@ int cmdLinks(const Args& args) {
     std::optional<std::string> file;
     if (!p.positional().empty()) file = p.positional()[0];
 
-    std::vector<linkcapture::LinkRule> rules;
+    linkcapture::RuleChoice choice;
     if (auto db = p.value("db")) {
         if (p.value("expr")) throw usageError("--expr and --db exclude each other");
         const auto ids = p.values("rule");
@@ -150,7 +148,7 @@ int cmdLinks(const Args& args) {
         if (!std::filesystem::is_regular_file(*db, ec)) throw usageError("no database file " + *db);
         std::vector<std::int64_t> list;
         for (const auto& s : ids) list.push_back(ruleId(s));
-        rules = linkcapture::readRules(list, std::filesystem::absolute(*db).string());
+        choice = linkcapture::RuleChoice::stored(std::move(list), std::filesystem::absolute(*db).string());
     } else {
         auto expr = p.value("expr");
         if (!expr || expr->empty()) throw usageError("--expr is required and must not be empty");
@@ -163,19 +161,13 @@ int cmdLinks(const Args& args) {
         r.pwLocat = static_cast<int>(p.intValue("password-at", 0, 2).value_or(0));
         r.remarks = static_cast<int>(p.intValue("remarks", 0, 6).value_or(0));
         r.name = text::fromUtf8(p.value("name").value_or("自定义"));
-        rules.push_back(std::move(r));
+        choice = linkcapture::RuleChoice::one(std::move(r));
     }
 
-    std::u32string input = readText(file);
-    linkcapture::stripLineIndentInPlace(input);
-    std::vector<linkcapture::LinkRecord> records;
-    for (const auto& r : rules) {
-        bool ok = true;
-        auto recs = linkcapture::getHyperlinksInfo(input, r, {}, nullptr, &ok);
-        if (!ok) throw failure("the expression of rule '" + text::toUtf8(r.name) + "' does not compile");
-        records.insert(records.end(), std::make_move_iterator(recs.begin()), std::make_move_iterator(recs.end()));
-    }
-    linkcapture::sortRecords(records);
+    linkcapture::LinkCapture result = linkcapture::captureLinks(readText(file), choice);
+    if (result.failed())
+        throw failure("the expression of rule '" + text::toUtf8(result.failedRule) + "' does not compile");
+    std::vector<linkcapture::LinkRecord>& records = result.records;
     if (!p.has("json")) {
         writeOutput(printRecords(records));
         return 0;

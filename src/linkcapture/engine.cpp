@@ -686,12 +686,6 @@ std::u32string getRemarks(std::u32string_view text, std::size_t position, int mo
     return remarksAt(idx, text, position, mode);
 }
 
-std::u32string findCode(std::u32string_view window, std::u32string_view keywords, bool first) {
-    if (keywords.empty()) return {};
-    re::Match m;
-    return std::u32string(codeIn(keywordsOf(keywords), window, first, m));
-}
-
 std::vector<LinkRecord> getHyperlinksInfo(const std::u32string& text, const LinkRule& rule,
                                           const transform::StageOptions& stage, transform::StageReport* report,
                                           bool* ok) {

@@ -32,9 +32,6 @@ std::u32string supplementWhole(std::u32string_view link, std::u32string_view dom
 // Remarks taken from the lines around position (mode 0..6: none, 1-3 lines before, 1-3 lines
 // from the position on), joined with "\n" in text order.
 std::u32string getRemarks(std::u32string_view text, std::size_t position, int mode);
-// The code that the keywords announce in a window (first match when first is set,
-// otherwise the last); empty when none or when the keywords do not compile.
-std::u32string findCode(std::u32string_view window, std::u32string_view keywords, bool first);
 
 // The records of one rule, in match order. ok (when given) becomes false when the rule's
 // expression does not compile; the list is then empty.

@@ -1,12 +1,13 @@
 #include "linkcapture/linkpanel.h"
 
+#include "linkcapture/capture.h"
 #include "linkcapture/engine.h"
 #include "linkcapture/exportactions.h"
 #include "linkcapture/linktable.h"
-#include "linkcapture/ruledb.h"
 #include "linkcapture/rulepanel.h"
 #include "linkcapture/tablealgo.h"
 #include "ui/asker.h"
+#include "base/constant.h"
 #include "base/files.h"
 #include "ui/host.h"
 #include "ui/images.h"
@@ -204,60 +205,29 @@ void LinkPanel::appendRows(const std::vector<linkcapture::LinkRecord>& records) 
     pm::showInterlacedStyle(ctrl_treeDatas);
 }
 
-namespace {
-
-// The engine meets an invalid stage entry once per link and again in its filtered copy of
-// the text; the user is told once.
-void mergeProblems(transform::StageReport* into, const transform::StageReport& found) {
-    if (!into) return;
-    for (const auto& p : found.problems)
-        if (std::find(into->problems.begin(), into->problems.end(), p) == into->problems.end())
-            into->problems.push_back(p);
+linkcapture::RuleChoice LinkPanel::ruleChoice() const {
+    if (rulePanel_->intScreenModel() == 0) return linkcapture::RuleChoice::one(rulePanel_->currentRule());
+    return linkcapture::RuleChoice::stored(rulePanel_->listChkValue(),
+                                           (host_.programFolder() / constant::STR_SETUP_DB).string());
 }
 
-} // namespace
+bool LinkPanel::showCapture(const linkcapture::LinkCapture& result, transform::StageReport* report) {
+    if (report)
+        for (const auto& p : result.problems)
+            if (std::find(report->problems.begin(), report->problems.end(), p) == report->problems.end())
+                report->problems.push_back(p);
+    if (result.failed()) {
+        if (!result.message.empty()) host_.setStatusContent(toQ(result.message));
+        return false;
+    }
+    appendRows(result.records);
+    host_.setStatusContent(QStringLiteral("已成功捕获到@1%1@1条链接！").arg(result.records.size()));
+    return true;
+}
 
 bool LinkPanel::captureLinks(const std::u32string& text, const transform::StageOptions& stage,
                              transform::StageReport* report) {
-    transform::StageReport found;
-    const bool captured = captureWith(text, stage, &found);
-    mergeProblems(report, found);
-    return captured;
-}
-
-bool LinkPanel::captureWith(const std::u32string& text, const transform::StageOptions& stage,
-                            transform::StageReport* report) {
-    const std::u32string t = linkcapture::stripLineIndent(text);
-    std::vector<linkcapture::LinkRecord> records;
-    if (rulePanel_->intScreenModel() == 0) {
-        const linkcapture::LinkRule rule = rulePanel_->currentRule();
-        bool ok = !rule.expression.empty() &&
-                  linkcapture::isCorrectRegular(linkcapture::convertExpression(rule.expression));
-        if (ok) records = linkcapture::getHyperlinksInfo(t, rule, stage, report, &ok);
-        if (!ok) {
-            host_.setStatusContent(QStringLiteral("表达式为@2空@2或填写不正确！"));
-            return false;
-        }
-    } else {
-        const auto& ids = rulePanel_->listChkValue();
-        if (ids.empty()) return false;
-        // Rules that no longer exist are skipped.
-        const auto rules = linkcapture::readRules(ids);
-        for (const auto& r : rules) {
-            bool ok = true;
-            auto recs = linkcapture::getHyperlinksInfo(t, r, stage, report, &ok);
-            if (!ok) {
-                // A stored expression that does not compile abandons the capture.
-                host_.setStatusContent(QStringLiteral("筛选规则“@2%1@2”的表达式为@2空@2或填写不正确！").arg(toQ(r.name)));
-                return false;
-            }
-            records.insert(records.end(), std::make_move_iterator(recs.begin()), std::make_move_iterator(recs.end()));
-        }
-        linkcapture::sortRecords(records);
-    }
-    appendRows(records);
-    host_.setStatusContent(QStringLiteral("已成功捕获到@1%1@1条链接！").arg(records.size()));
-    return true;
+    return showCapture(linkcapture::captureLinks(text, ruleChoice(), {stage}), report);
 }
 
 void LinkPanel::clearAll() { pm::deleteTableItem(ctrl_treeDatas, 1); }

@@ -1,5 +1,6 @@
 #pragma once
 // The link tab: rule selection (single / several rules), the link table and its buttons.
+#include "linkcapture/capture.h"
 #include "linkcapture/linkrecord.h"
 #include "settings/settingkeys.h"
 #include "transform/stage.h"
@@ -23,8 +24,14 @@ public:
 
     int rowCount() const;
     std::vector<linkcapture::LinkRow> rows() const;
-    // The link branch of the capture dispatch. False when the dispatch ends here
-    // (invalid single-rule expression, no ticked rule): no auto-save, no history.
+    // The rules a capture applies, as the tab's fields stand.
+    linkcapture::RuleChoice ruleChoice() const;
+    // Shows a capture: its rows appended and the count on the status line, or its failure
+    // message. The stage problems join report (each once). False when the dispatch ends
+    // here (invalid expression, no ticked rule): no auto-save, no history.
+    bool showCapture(const linkcapture::LinkCapture& result, transform::StageReport* report);
+    // The link branch of the capture dispatch: the capture of the text with the tab's
+    // rules, shown.
     bool captureLinks(const std::u32string& text, const transform::StageOptions& stage,
                       transform::StageReport* report);
     // Deletes every row (new capture task).
@@ -62,9 +69,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // captureLinks with the engine's own report, which repeats an entry per link.
-    bool captureWith(const std::u32string& text, const transform::StageOptions& stage,
-                     transform::StageReport* report);
     QWidget* buildTableFrame();
     void appendRows(const std::vector<linkcapture::LinkRecord>& records);
 

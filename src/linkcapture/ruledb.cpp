@@ -89,21 +89,4 @@ std::vector<LinkRule> readRules(const std::vector<std::int64_t>& ids, std::strin
     return out;
 }
 
-std::vector<LinkRecord> applyRules(const std::u32string& text, const std::vector<LinkRule>& rules,
-                                   const transform::StageOptions& stage, transform::StageReport* report, int* bad) {
-    std::vector<LinkRecord> all;
-    if (bad) *bad = 0;
-    for (const LinkRule& r : rules) {
-        bool ok = true;
-        auto recs = getHyperlinksInfo(text, r, stage, report, &ok);
-        if (!ok) {
-            if (bad) ++*bad;
-            continue;
-        }
-        all.insert(all.end(), std::make_move_iterator(recs.begin()), std::make_move_iterator(recs.end()));
-    }
-    sortRecords(all);
-    return all;
-}
-
 } // namespace quenlor::linkcapture

@@ -1,5 +1,5 @@
 #pragma once
-// Reading link rules from the screen table, and applying several of them to one text.
+// Reading link rules from the screen table.
 #include "linkcapture/engine.h"
 #include "base/constant.h"
 
@@ -27,12 +27,5 @@ struct StoredRule {
 std::optional<StoredRule> readRule(std::int64_t id, std::string_view dbFile = constant::STR_SETUP_DB);
 // The rules with these ids (each once, ids without a row skipped), in table order.
 std::vector<LinkRule> readRules(const std::vector<std::int64_t>& ids, std::string_view dbFile = constant::STR_SETUP_DB);
-
-// Several rules on one text: every rule's records, merged by position, link, code,
-// remarks and rule name. Rules whose expression does not compile are skipped; bad
-// (when given) counts them.
-std::vector<LinkRecord> applyRules(const std::u32string& text, const std::vector<LinkRule>& rules,
-                                   const transform::StageOptions& stage = {},
-                                   transform::StageReport* report = nullptr, int* bad = nullptr);
 
 } // namespace quenlor::linkcapture

@@ -320,8 +320,6 @@ linkcapture::LinkRule RulePanel::currentRule() const {
     return r;
 }
 
-QString RulePanel::expressionText() const { return ctrl_entryExpression->text(); }
-
 void RulePanel::applyOptions(const settings::Options& o) {
     savedScreen_ = o.screen;
     listChkValue_ = o.mulScreen;

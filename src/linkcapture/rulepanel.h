@@ -37,7 +37,6 @@ public:
     // The rule a single-rule capture applies: the fields as they stand, named after the
     // selector's entry ("自定义" for the custom rule).
     linkcapture::LinkRule currentRule() const;
-    QString expressionText() const;
     const std::vector<std::int64_t>& listChkValue() const { return listChkValue_; }
     const std::vector<std::int64_t>& listIds() const { return listIds_; }
 

@@ -9,6 +9,7 @@
 #include "transform/stage.h"
 #include "transform/stagepanel.h"
 #include "ui/asker.h"
+#include "base/markup.h"
 #include "base/strings.h"
 
 #include <QTimer>
@@ -114,18 +115,27 @@ void main::handleMethod(const std::u32string& text) {
 
 void main::dispatch(const std::u32string& text) {
     if (deps_.onDispatch) deps_.onDispatch(text);
-    // 1-2: the before-capture steps of the processing stage on the whole text.
     transform::StageOptions stage = stagePanel_->snapshot();
     transform::StageReport report;
-    std::u32string before = transform::baseSetupChange(text, 1, stage, &report);
-    // 3-4: the branch of the capture mode; the panels write their outcome message.
+    // The branch of the capture mode; the panels write their outcome message.
     bool goOn = true;
-    if (intModel_ == 1)
-        textPanel_->captureText(before, stage, &report);
-    else
+    const int rowsBefore = linkPanel_->rowCount(), textsBefore = textPanel_->textCounter();
+    if (intModel_ == 1) {
+        // The text road runs the before-capture steps itself.
+        textPanel_->captureText(text, stage, &report);
+    } else {
+        // 1-2: the before-capture steps of the processing stage on the whole text.
+        std::u32string before = transform::baseSetupChange(text, 1, stage, &report);
         goOn = linkPanel_->captureLinks(before, stage, &report);
+    }
+    const QString outcome = lastMessage_;
     reportProblems(report.problems);
     if (!goOn) return;
+    if (intModel_ == 1 ? textPanel_->textCounter() > textsBefore : linkPanel_->rowCount() > rowsBefore) {
+        QString plain;
+        for (const auto& run : markup::parse(outcome.toStdU32String())) plain += toQ(run.text);
+        emit captured(plain);
+    }
     // 5: auto-save of the active mode (held back within a burst of queued copies).
     if (options_.autoSave) requestAutoSave();
     // 6: the current filter and find/replace entries go into their histories.

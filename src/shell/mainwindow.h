@@ -31,6 +31,9 @@ struct MainDeps {
     // Makes a clipboard backend: one for the window, one for every listener (each
     // listener reads through its own connection). Default: the platform backend.
     std::function<std::unique_ptr<clipboard::Backend>()> backendFactory;
+    // What start-up says about how the clipboard is watched; default: the platform
+    // factory's answer (none with an injected factory).
+    std::function<clipboard::SessionNote()> sessionNote;
     // Message boxes; default: the real dialogs.
     Asker* asker = nullptr;
     std::chrono::milliseconds pollInterval{200};
@@ -102,6 +105,11 @@ public:
     // The longest a capture's auto-save is held back while a burst of copies is dispatched.
     static constexpr std::chrono::milliseconds AUTO_SAVE_DELAY{1000};
 
+signals:
+    // A capture added links or text; the message is the capture's status message in
+    // plain text (for a notice while the window is out of sight).
+    void captured(const QString& message);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -143,6 +151,7 @@ private:
     bool isListening_ = false;
     int iconMode_ = -1;
     bool closed_ = false;
+    QString lastMessage_; // the latest message that replaced the status line
 
     QToolBar* ctrl_toolbar = nullptr;
     std::map<QString, QToolButton*> buttons_;

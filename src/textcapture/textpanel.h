@@ -22,8 +22,9 @@ class TextPanel : public QWidget {
 public:
     TextPanel(Host& host, QWidget* parent = nullptr);
 
-    // The text branch of the capture dispatch (clean, intercept, number, after-capture
-    // stage, append; status message when something was appended).
+    // The text branch of the capture dispatch: the capture road of one text
+    // (textcapture::captureText) with the tab's options, then the append and its message.
+    // The text is the clipboard text as read; the road runs the before-capture steps.
     void captureText(const std::u32string& text, const transform::StageOptions& stage,
                      transform::StageReport* report);
     bool isEmpty() const;

@@ -1,12 +1,15 @@
+#include "common/readonly.h"
 #include "common/tempdir.h"
 #include "base/files.h"
 #include "base/strings.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+
+#include <iterator>
 
 using namespace quenlor;
 using quenlor::test::readBytes;
+using quenlor::test::ReadOnlyFile;
 using quenlor::test::TempDir;
 using quenlor::test::writeBytes;
 
@@ -45,7 +48,9 @@ TEST_P(SaveAndRead, RoundTripsChineseWithCrLfOnDisk) {
     EXPECT_NE(bytes.find(utf16 ? std::string("\r\0\n\0", 4) : std::string("\r\n")), std::string::npos);
     EXPECT_EQ(publicMethods::getTextfileContent(path), text);
     std::string want = GetParam().detectedPrefix;
-    if (!want.empty()) EXPECT_EQ(publicMethods::detectFileCode(path).rfind(want, 0), 0u) << publicMethods::detectFileCode(path);
+    if (!want.empty()) {
+        EXPECT_EQ(publicMethods::detectFileCode(path).rfind(want, 0), 0u) << publicMethods::detectFileCode(path);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, SaveAndRead,
@@ -89,13 +94,16 @@ TEST(SaveTextFile, MissingFolderOrUnknownEncodingFails) {
 }
 
 TEST(SaveTextFile, ReadOnlyFolderFailsAndKeepsOldFile) {
-    if (geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
     TempDir dir;
     writeBytes(dir / "keep.txt", "old");
-    chmod(dir.path().c_str(), 0555);
-    EXPECT_FALSE(publicMethods::saveTextFile(dir / "keep.txt", U"new"));
-    chmod(dir.path().c_str(), 0755);
+    {
+        ReadOnlyFile guard(dir.path());
+        ASSERT_TRUE(guard.ok()) << "the file system cannot protect the folder";
+        EXPECT_FALSE(publicMethods::saveTextFile(dir / "keep.txt", U"new"));
+    }
     EXPECT_EQ(readBytes(dir / "keep.txt"), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1)
+        << "no temporary file left behind";
 }
 
 TEST(GetTextfileContent, BomCrLfAndEmpty) {

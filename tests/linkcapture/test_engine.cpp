@@ -1,6 +1,7 @@
 // The link extraction engine: the case table, the windows around a link, several rules,
 // positions under filtering, and hostile input.
 #include "common/casetable.h"
+#include "linkcapture/casekeys.h"
 #include "linkcapture/engine.h"
 #include "base/strings.h"
 
@@ -48,22 +49,23 @@ LinkRule panRule() {
 } // namespace
 
 TEST(Engine, CaseTable) {
-    auto cases = test::loadCases(std::string(QUENLOR_TEST_DATA_DIR "/engine_cases.cases"));
-    for (const auto& c : cases) {
-        SCOPED_TRACE("case " + c.id + " (line " + std::to_string(c.line) + ")");
+    for (const auto& c : test::loadCases(test::dataFile("engine_cases.cases"), test::casekeys::engine)) {
         bool ok = false;
         auto got = getHyperlinksInfo(c.u32("text"), ruleOf(c), {}, nullptr, &ok);
         EXPECT_TRUE(ok);
         const int count = c.integer("count", -1);
-        ASSERT_GE(count, 0) << "case without count";
-        ASSERT_EQ(got.size(), static_cast<std::size_t>(count));
+        EXPECT_EQ(got.size(), static_cast<std::size_t>(count));
         for (int k = 0; k < count; ++k) {
             const std::string key = "r" + std::to_string(k + 1);
-            EXPECT_EQ(recordText(got[k]), c.at(key)) << key;
-            EXPECT_EQ(got[k].type, c.u32("name", U"R"));
             const std::string pk = "p" + std::to_string(k + 1);
-            if (c.has(pk)) {
-                EXPECT_EQ(got[k].position, static_cast<std::size_t>(c.integer(pk, -1))) << pk;
+            EXPECT_TRUE(c.has(key)) << "no " << key << " for a count of " << count;
+            const std::string want = c.get(key);
+            const int position = c.integer(pk, -1);
+            if (k >= static_cast<int>(got.size())) continue;
+            EXPECT_EQ(recordText(got[k]), want) << key;
+            EXPECT_EQ(got[k].type, c.u32("name", U"R"));
+            if (position >= 0) {
+                EXPECT_EQ(got[k].position, static_cast<std::size_t>(position)) << pk;
             }
         }
     }

@@ -1,9 +1,8 @@
 // The export commands: dialogs, files written, status messages and the " 打开 " button.
+#include "common/fakehost.h"
 #include "common/tempdir.h"
 #include "linkcapture/exportactions.h"
-#include "ui/asker.h"
 #include "base/files.h"
-#include "ui/host.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -15,41 +14,12 @@
 
 using namespace quenlor;
 using quenlor::linkcapture::LinkRow;
+using quenlor::test::FakeHost;
 using quenlor::test::readBytes;
 using quenlor::test::TempDir;
 using quenlor::test::writeBytes;
 
 namespace {
-
-class FakeHost final : public Host {
-public:
-    explicit FakeHost(std::filesystem::path folder) : folder_(std::move(folder)) {}
-    ScriptedAsker ask;
-    std::string code = "UTF-8";
-    QString message, message2;
-    std::unique_ptr<QWidget> embedded;
-    int statusWrites = 0;
-
-    void setStatusContent(const QString& m, QWidget* e, const QString& m2, bool) override {
-        message = m;
-        embedded.reset(e);
-        message2 = m2;
-        ++statusWrites;
-    }
-    void createToolTip(QWidget*, const QString&) override {}
-    Asker& asker() override { return ask; }
-    std::filesystem::path programFolder() const override { return folder_; }
-    int tipTime() const override { return 0; }
-    bool isEditableTextBox() const override { return true; }
-    bool isAutoSave() const override { return true; }
-    std::string strCode() const override { return code; }
-    bool writeClipboard(const std::u32string&) override { return true; }
-    bool isListening() const override { return false; }
-    void stop(int) override {}
-
-private:
-    std::filesystem::path folder_;
-};
 
 const std::vector<LinkRow> kRows = {
     {1, U"https://pan.example.com/s/1a", U"x7y8", U"第一章", U"网盘"},
@@ -97,11 +67,11 @@ TEST(ExportDialog, ThreeKindsWithTitlesNamesAndFilters) {
         {"保存为网页文件", "捕获数据.htm", {"页面文件 (*.html *.htm)", "所有文件 (*.*)"}},
     };
     for (int kind = 0; kind < 3; ++kind) {
-        host.ask.savePaths.push_back(QStringLiteral("/chosen/name-without-extension"));
+        host.scripted.savePaths.push_back(QStringLiteral("/chosen/name-without-extension"));
         EXPECT_EQ(getExportFilepath(host, nullptr, kind), std::filesystem::path("/chosen/name-without-extension"))
             << "no extension is added";
-        ASSERT_EQ(host.ask.saveCalls.size(), static_cast<size_t>(kind + 1));
-        const auto& call = host.ask.saveCalls.back();
+        ASSERT_EQ(host.scripted.saveCalls.size(), static_cast<size_t>(kind + 1));
+        const auto& call = host.scripted.saveCalls.back();
         EXPECT_EQ(call.title, QString::fromUtf8(expect[kind].title));
         EXPECT_EQ(call.suggestedName, QString::fromUtf8(expect[kind].name));
         EXPECT_EQ(call.filters, expect[kind].filters);
@@ -114,12 +84,12 @@ TEST(ExportActions, EmptyTableAsksNothing) {
     installTemplate(dir, "[@LOOP->]r[@<-LOOP]");
     FakeHost host(dir.path());
     for (auto* fn : {&export2Text, &saveExcelFile, &export2HTML}) {
-        host.message.clear();
+        host.statuses.clear();
         fn(host, nullptr, {});
-        EXPECT_EQ(host.message, QStringLiteral("未发现存在捕获的链接！"));
+        EXPECT_EQ(host.last(), QStringLiteral("未发现存在捕获的链接！"));
         EXPECT_FALSE(host.embedded);
     }
-    EXPECT_TRUE(host.ask.saveCalls.empty());
+    EXPECT_TRUE(host.scripted.saveCalls.empty());
 }
 
 TEST(ExportActions, CancelledDialogWritesAndSaysNothing) {
@@ -129,8 +99,8 @@ TEST(ExportActions, CancelledDialogWritesAndSaysNothing) {
     export2Text(host, nullptr, kRows);
     saveExcelFile(host, nullptr, kRows);
     export2HTML(host, nullptr, kRows);
-    EXPECT_EQ(host.ask.saveCalls.size(), 3u);
-    EXPECT_EQ(host.statusWrites, 0);
+    EXPECT_EQ(host.scripted.saveCalls.size(), 3u);
+    EXPECT_TRUE(host.statuses.empty());
 }
 
 TEST(ExportActions, TextExportWritesBlocksAndOffersToOpenTheFile) {
@@ -138,11 +108,11 @@ TEST(ExportActions, TextExportWritesBlocksAndOffersToOpenTheFile) {
     OpenRecorder recorder(dir);
     FakeHost host(dir.path());
     const auto out = dir / "导出";
-    host.ask.savePaths.push_back(q(out));
+    host.scripted.savePaths.push_back(q(out));
     export2Text(host, nullptr, {kRows[0]});
     EXPECT_EQ(readBytes(out), "1.【网盘】\r\nhttps://pan.example.com/s/1a\r\n提取码：x7y8\r\n备注：第一章\r\n"
                               "————————————————————");
-    EXPECT_EQ(host.message, QStringLiteral("已成功将链接导出到“@2%1@2”文件中！").arg(q(out)));
+    EXPECT_EQ(host.last(), QStringLiteral("已成功将链接导出到“@2%1@2”文件中！").arg(q(out)));
     auto* button = qobject_cast<QPushButton*>(host.embedded.get());
     ASSERT_TRUE(button);
     EXPECT_EQ(button->text(), QStringLiteral(" 打开 "));
@@ -158,20 +128,20 @@ TEST(ExportActions, WorkbookExport) {
     TempDir dir;
     FakeHost host(dir.path());
     const auto out = dir / "links.xlsx";
-    host.ask.savePaths.push_back(q(out));
+    host.scripted.savePaths.push_back(q(out));
     saveExcelFile(host, nullptr, kRows);
     EXPECT_EQ(readBytes(out).substr(0, 2), "PK");
-    EXPECT_EQ(host.message, QStringLiteral("已成功将链接导出到“@2%1@2”文件中！").arg(q(out)));
+    EXPECT_EQ(host.last(), QStringLiteral("已成功将链接导出到“@2%1@2”文件中！").arg(q(out)));
     EXPECT_TRUE(qobject_cast<QPushButton*>(host.embedded.get()));
 }
 
 TEST(ExportActions, MissingTemplateIsReportedBeforeAnyDialog) {
     TempDir dir;
     FakeHost host(dir.path());
-    host.ask.savePaths.push_back(q(dir / "page.htm"));
+    host.scripted.savePaths.push_back(q(dir / "page.htm"));
     export2HTML(host, nullptr, kRows);
-    EXPECT_TRUE(host.ask.saveCalls.empty());
-    EXPECT_EQ(host.message,
+    EXPECT_TRUE(host.scripted.saveCalls.empty());
+    EXPECT_EQ(host.last(),
               QStringLiteral("未发现网页模板文件：“@2%1@2”").arg(q(dir.path() / "images" / "Template.html")));
     EXPECT_FALSE(std::filesystem::exists(dir / "page.htm"));
 }
@@ -180,9 +150,9 @@ TEST(ExportActions, TemplateWithoutLoopMarkersWritesNothing) {
     TempDir dir;
     installTemplate(dir, "<html>[@INDEX] only</html>");
     FakeHost host(dir.path());
-    host.ask.savePaths.push_back(q(dir / "page.htm"));
+    host.scripted.savePaths.push_back(q(dir / "page.htm"));
     export2HTML(host, nullptr, kRows);
-    EXPECT_TRUE(host.message.contains(QStringLiteral("缺少循环标记"))) << host.message.toStdString();
+    EXPECT_TRUE(host.last().contains(QStringLiteral("缺少循环标记"))) << host.last().toStdString();
     EXPECT_FALSE(host.embedded);
     EXPECT_FALSE(std::filesystem::exists(dir / "page.htm"));
 }
@@ -191,11 +161,11 @@ TEST(ExportActions, PageFromTheShippedTemplate) {
     TempDir dir;
     installTemplate(dir, readBytes(std::filesystem::path(QUENLOR_IMAGES_DIR) / "Template.html"));
     FakeHost host(dir.path());
-    host.code = "GBK";
+    host.options.textCode = "GBK";
     const auto out = dir / "page.htm";
-    host.ask.savePaths.push_back(q(out));
+    host.scripted.savePaths.push_back(q(out));
     export2HTML(host, nullptr, kRows);
-    EXPECT_EQ(host.message, QStringLiteral("已成功将链接导出到“@2%1@2”网页文件中！").arg(q(out)));
+    EXPECT_EQ(host.last(), QStringLiteral("已成功将链接导出到“@2%1@2”网页文件中！").arg(q(out)));
     const std::u32string page = publicMethods::getTextfileContent(out);
     const std::string utf8 = QString::fromStdU32String(page).toStdString();
     EXPECT_NE(utf8.find("charset=\"GBK\""), std::string::npos) << "the page names the encoding it is written in";
@@ -207,17 +177,17 @@ TEST(ExportActions, PageFromTheShippedTemplate) {
 TEST(ExportActions, FailedWriteSaysSoAndKeepsTheOldFile) {
     TempDir dir;
     FakeHost host(dir.path());
-    host.code = "GB2312";
+    host.options.textCode = "GB2312";
     const auto out = dir / "old.txt";
     writeBytes(out, "previous export");
-    host.ask.savePaths.push_back(q(out));
+    host.scripted.savePaths.push_back(q(out));
     export2Text(host, nullptr, {{1, U"https://a.example/€", U"", U"", U"t"}});
-    EXPECT_TRUE(host.message.startsWith(QStringLiteral("@1导出失败@1"))) << host.message.toStdString();
+    EXPECT_TRUE(host.last().startsWith(QStringLiteral("@1导出失败@1"))) << host.last().toStdString();
     EXPECT_FALSE(host.embedded);
     EXPECT_EQ(readBytes(out), "previous export");
 
-    host.ask.savePaths.push_back(q(dir / "no" / "folder.xlsx"));
+    host.scripted.savePaths.push_back(q(dir / "no" / "folder.xlsx"));
     saveExcelFile(host, nullptr, kRows);
-    EXPECT_TRUE(host.message.startsWith(QStringLiteral("@1导出失败@1"))) << host.message.toStdString();
+    EXPECT_TRUE(host.last().startsWith(QStringLiteral("@1导出失败@1"))) << host.last().toStdString();
     EXPECT_FALSE(host.embedded);
 }

@@ -1,7 +1,7 @@
 // The link tab on the offscreen platform: rules from a real system.db, the field checks,
 // the capture branch, and the table commands.
 #include "common/tempdir.h"
-#include "linkcapture/linkfakehost.h"
+#include "common/fakehost.h"
 #include "linkcapture/linkpanel.h"
 #include "linkcapture/linktable.h"
 #include "linkcapture/rulepanel.h"
@@ -36,7 +36,7 @@ void addRule(const std::string& name, const std::string& expr, pm::DbValue sort,
 
 struct Fixture : ::testing::Test {
     test::TempDir dir;
-    test::LinkFakeHost host;
+    test::FakeHost host;
     std::unique_ptr<LinkPanel> panel;
 
     void SetUp() override {

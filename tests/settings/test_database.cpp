@@ -1,6 +1,6 @@
 #include "common/tempdir.h"
 #include "settings/database.h"
-#include "settings/readonly.h"
+#include "common/readonly.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

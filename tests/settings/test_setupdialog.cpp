@@ -1,6 +1,6 @@
 #include "common/tempdir.h"
 #include "settings/database.h"
-#include "settings/fakehost.h"
+#include "common/fakehost.h"
 #include "settings/setupdialog.h"
 
 #include <QApplication>
@@ -36,7 +36,12 @@ int setupRows() { return static_cast<int>(*publicMethods::cellInt(getDatabFromSQ
 struct SetupDialogTest : ::testing::Test {
     TempDir dir;
     FakeHost host;
-    void SetUp() override { ASSERT_TRUE(publicMethods::createTables()); }
+    void SetUp() override {
+        host.folder = dir.path();
+        host.attachTips = true;
+        host.options.autoSave = true; // the stored default, so that unticking it shows
+        ASSERT_TRUE(publicMethods::createTables());
+    }
 };
 
 } // namespace

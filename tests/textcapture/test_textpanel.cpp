@@ -2,7 +2,7 @@
 
 #include "common/casetable.h"
 #include "common/tempdir.h"
-#include "fakehost.h"
+#include "common/fakehost.h"
 #include "textcapture/textbox.h"
 #include "base/files.h"
 #include "base/strings.h"
@@ -25,7 +25,7 @@
 namespace quenlor {
 namespace {
 
-using test::TextFakeHost;
+using test::FakeHost;
 
 std::vector<std::u32string> splitBars(const std::u32string& s) {
     std::vector<std::u32string> out(1);
@@ -60,7 +60,7 @@ std::string shadingMask(const TextBox& box) {
 
 class TextPanelTest : public ::testing::Test {
 protected:
-    TextFakeHost host;
+    FakeHost host;
     std::unique_ptr<TextPanel> panel;
     transform::StageOptions stage;
 
@@ -90,8 +90,9 @@ protected:
 };
 
 TEST_F(TextPanelTest, AppendTable) {
-    for (const auto& c : test::loadCases(QUENLOR_TEST_DATA_DIR "/append.cases")) {
-        SCOPED_TRACE(c.id);
+    for (const auto& c :
+         test::loadCases(test::dataFile("append.cases"),
+                         {.required = {"captures", "expect"}, .optional = {"connect", "separator", "counter"}})) {
         panel->clearAll();
         choose("ctrl_comConnectModel", c.integer("connect", 0));
         child<QLineEdit>("str_textSeparator")->setText(QString::fromStdU32String(c.u32("separator", U"")));
@@ -124,9 +125,9 @@ TEST_F(TextPanelTest, CaptureNumbersAndReportsLengthWithoutConnectingBreaks) {
     choose("ctrl_comIndexModel", 1);
     EXPECT_TRUE(child<QSpinBox>("str_spbStartIndex")->isEnabled());
     capture(U"abc");
-    EXPECT_EQ(host.lastStatus(), QStringLiteral("已成功追加@16@1字的文本信息，累计捕获信息@11@1处！"));
+    EXPECT_EQ(host.last(), QStringLiteral("已成功追加@16@1字的文本信息，累计捕获信息@11@1处！"));
     capture(U"de");
-    EXPECT_EQ(host.lastStatus(), QStringLiteral("已成功追加@15@1字的文本信息，累计捕获信息@12@1处！"));
+    EXPECT_EQ(host.last(), QStringLiteral("已成功追加@15@1字的文本信息，累计捕获信息@12@1处！"));
     EXPECT_EQ(panel->collectedText(), U"\n\n第1章abc\n\n第2章de");
 }
 
@@ -149,7 +150,7 @@ TEST_F(TextPanelTest, UndoTwiceAfterThreeCapturesThenNextGetsSecondNumber) {
     EXPECT_EQ(panel->collectedText(), U"\n第1章x\n第2章y\n第3章z");
     panel->undoTextBox();
     panel->undoTextBox();
-    EXPECT_EQ(host.lastStatus(), QStringLiteral("已恢复到上一次捕获的状态！"));
+    EXPECT_EQ(host.last(), QStringLiteral("已恢复到上一次捕获的状态！"));
     EXPECT_EQ(panel->collectedText(), U"\n第1章x");
     EXPECT_EQ(panel->textCounter(), 1);
     capture(U"w");
@@ -164,16 +165,16 @@ TEST_F(TextPanelTest, UndoAtStartAndAfterClearDoesNothing) {
     panel->insertTextContent(U"b");
     host.scripted.answers = {Answer::Yes};
     panel->cleanTextBox();
-    EXPECT_EQ(host.lastStatus(), QStringLiteral("已将文本框的内容清空。"));
+    EXPECT_EQ(host.last(), QStringLiteral("已将文本框的内容清空。"));
     EXPECT_EQ(panel->textCounter(), 0);
     EXPECT_FALSE(panel->textBox()->document()->isUndoAvailable());
     panel->undoTextBox();
     EXPECT_TRUE(panel->isEmpty());
-    EXPECT_EQ(host.lastStatus(), QStringLiteral("已将文本框的内容清空。"));
+    EXPECT_EQ(host.last(), QStringLiteral("已将文本框的内容清空。"));
 }
 
 TEST_F(TextPanelTest, UndoWithEmptyHistoryKeepsCounter) {
-    host.editable = true;
+    host.options.editEnable = true;
     panel->setEditable(true);
     panel->insertTextContent(U"a");
     panel->textBox()->document()->undo(); // the user's own undo in an editable box
@@ -223,27 +224,27 @@ TEST_F(TextPanelTest, ClearAllAsksNothing) {
 
 TEST_F(TextPanelTest, CopyPutsWholeTextOnClipboard) {
     panel->copyTextBox();
-    ASSERT_EQ(host.clipboardWrites.size(), 1u);
-    EXPECT_EQ(host.clipboardWrites[0], U"");
-    EXPECT_EQ(host.lastStatus(), QStringLiteral("已将文本框内的@2捕获内容@2复制到剪切板中。"));
+    ASSERT_EQ(host.clipboard.size(), 1u);
+    EXPECT_EQ(host.clipboard[0], U"");
+    EXPECT_EQ(host.last(), QStringLiteral("已将文本框内的@2捕获内容@2复制到剪切板中。"));
     choose("ctrl_comConnectModel", 1);
     panel->insertTextContent(U"一\u00a0");
     panel->insertTextContent(U"二");
     panel->copyTextBox();
-    EXPECT_EQ(host.clipboardWrites.back(), U"\n一\u00a0\n二");
+    EXPECT_EQ(host.clipboard.back(), U"\n一\u00a0\n二");
     host.clipboardWorks = false;
     panel->copyTextBox();
-    EXPECT_NE(host.lastStatus(), QStringLiteral("已将文本框内的@2捕获内容@2复制到剪切板中。"));
+    EXPECT_NE(host.last(), QStringLiteral("已将文本框内的@2捕获内容@2复制到剪切板中。"));
 }
 
 TEST_F(TextPanelTest, ExportWritesTextFile) {
     test::TempDir dir;
     panel->exportTextBox();
-    EXPECT_EQ(host.lastStatus(), QStringLiteral("请先捕获到内容后再导出。"));
+    EXPECT_EQ(host.last(), QStringLiteral("请先捕获到内容后再导出。"));
     EXPECT_TRUE(host.scripted.saveCalls.empty());
 
     panel->insertTextContent(U"第一行\n第二行");
-    host.code = "GBK";
+    host.options.textCode = "GBK";
     auto file = dir / "out.txt";
     host.scripted.savePaths = {QString::fromStdString(file.string())};
     panel->exportTextBox();
@@ -251,7 +252,7 @@ TEST_F(TextPanelTest, ExportWritesTextFile) {
     EXPECT_EQ(host.scripted.saveCalls[0].suggestedName, QStringLiteral("捕获数据.txt"));
     EXPECT_EQ(publicMethods::getTextfileContent(file), U"第一行\n第二行");
     EXPECT_EQ(test::readBytes(file).size(), 14u); // GBK, CR LF
-    EXPECT_TRUE(host.lastStatus().contains(QString::fromStdString(file.string())));
+    EXPECT_TRUE(host.last().contains(QString::fromStdString(file.string())));
     EXPECT_EQ(host.embeddedWidgets, 1);
 
     // cancelled dialog: nothing at all
@@ -262,7 +263,7 @@ TEST_F(TextPanelTest, ExportWritesTextFile) {
     // a folder that does not exist: the status line says it failed
     host.scripted.savePaths = {QString::fromStdString((dir / "no" / "such.txt").string())};
     panel->exportTextBox();
-    EXPECT_TRUE(host.lastStatus().contains(QStringLiteral("失败")));
+    EXPECT_TRUE(host.last().contains(QStringLiteral("失败")));
     EXPECT_EQ(host.embeddedWidgets, 1);
 }
 
@@ -271,7 +272,7 @@ TEST_F(TextPanelTest, ConnectModeEnablesSeparatorAndKeepsItsText) {
     EXPECT_FALSE(sep->isEnabled());
     choose("ctrl_comConnectModel", 3);
     EXPECT_TRUE(sep->isEnabled());
-    EXPECT_EQ(host.lastStatus(),
+    EXPECT_EQ(host.last(),
               QStringLiteral("可用来添加每段数据间的分隔符，如常见的@2-------------------------@2！"));
     sep->setText(QStringLiteral("--"));
     choose("ctrl_comConnectModel", 0);
@@ -286,7 +287,7 @@ TEST_F(TextPanelTest, IndexStyleChoiceEnablesItsControls) {
     EXPECT_FALSE(start->isEnabled());
     choose("ctrl_comIndexModel", 2);
     EXPECT_TRUE(enter->isEnabled() && start->isEnabled());
-    EXPECT_TRUE(host.lastStatus().startsWith(QStringLiteral("可以选用现有模板样式")));
+    EXPECT_TRUE(host.last().startsWith(QStringLiteral("可以选用现有模板样式")));
     choose("ctrl_comIndexModel", 0);
     EXPECT_FALSE(enter->isEnabled() || start->isEnabled());
 }
@@ -297,17 +298,17 @@ TEST_F(TextPanelTest, LeavingIndexStyleChecksIt) {
     EXPECT_TRUE(host.statuses.empty()); // 无序号
     combo->setEditText(QStringLiteral("第章"));
     leave(combo);
-    EXPECT_TRUE(host.lastStatus().startsWith(QStringLiteral("当前输入的序号格式@1不正确@1")));
+    EXPECT_TRUE(host.last().startsWith(QStringLiteral("当前输入的序号格式@1不正确@1")));
     combo->setEditText(QStringLiteral("第1节"));
     leave(combo);
-    EXPECT_EQ(host.lastStatus(), QStringLiteral("序号表达式正确！"));
+    EXPECT_EQ(host.last(), QStringLiteral("序号表达式正确！"));
 }
 
 TEST_F(TextPanelTest, LeavingKeywordChecksExpression) {
     auto* key = child<QLineEdit>("str_textInterceptKey2");
     key->setText(QStringLiteral("(第"));
     leave(key);
-    EXPECT_EQ(host.lastStatus(), QStringLiteral("关键字的表达式@1格式不正确@1，请参考正则表达，“@2(第@2”！"));
+    EXPECT_EQ(host.last(), QStringLiteral("关键字的表达式@1格式不正确@1，请参考正则表达，“@2(第@2”！"));
     host.statuses.clear();
     key->setText(QStringLiteral("第.*章"));
     leave(key);
@@ -337,7 +338,7 @@ TEST_F(TextPanelTest, InterceptModeEnablesItsControls) {
         for (int i = 0; i < 5; ++i) EXPECT_EQ(controls[i]->isEnabled(), r.on[i] == '1') << i;
         EXPECT_EQ(include->isEnabled(), r.on[4] == '1');
         if (r.message)
-            EXPECT_TRUE(host.lastStatus().startsWith(QString::fromUtf8(r.message)));
+            EXPECT_TRUE(host.last().startsWith(QString::fromUtf8(r.message)));
         else
             EXPECT_TRUE(host.statuses.empty());
     }
@@ -376,7 +377,7 @@ TEST_F(TextPanelTest, ReadOnlyUnlessEditable) {
     EXPECT_TRUE(panel->textBox()->isReadOnly());
     panel->setEditable(true);
     EXPECT_FALSE(panel->textBox()->isReadOnly());
-    host.editable = true;
+    host.options.editEnable = true;
     TextPanel editablePanel(host);
     EXPECT_FALSE(editablePanel.textBox()->isReadOnly());
 }

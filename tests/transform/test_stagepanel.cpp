@@ -1,43 +1,22 @@
 // The "公共设置" group on the offscreen platform with a small fake host.
 #include "transform/stagepanel.h"
-#include "ui/asker.h"
-#include "ui/host.h"
+
+#include "common/fakehost.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMap>
 #include <gtest/gtest.h>
 
 namespace {
 
 using namespace quenlor;
 
-class PanelHost : public Host {
-public:
-    QStringList statuses;
-    QMap<QWidget*, QString> tooltips;
-    ScriptedAsker scripted;
-    void setStatusContent(const QString& message, QWidget*, const QString& message2, bool) override {
-        statuses << message + message2;
-    }
-    void createToolTip(QWidget* widget, const QString& text) override { tooltips[widget] = text; }
-    Asker& asker() override { return scripted; }
-    std::filesystem::path programFolder() const override { return {}; }
-    int tipTime() const override { return 8; }
-    bool isEditableTextBox() const override { return false; }
-    bool isAutoSave() const override { return false; }
-    std::string strCode() const override { return "UTF-8"; }
-    bool writeClipboard(const std::u32string&) override { return true; }
-    bool isListening() const override { return false; }
-    void stop(int) override {}
-};
-
 class StagePanelTest : public ::testing::Test {
 protected:
-    PanelHost host;
+    test::FakeHost host;
     StagePanel panel{host};
     QComboBox* box(const char* name) { return panel.findChild<QComboBox*>(QString::fromLatin1(name)); }
     QCheckBox* check(const char* name) { return panel.findChild<QCheckBox*>(QString::fromLatin1(name)); }
@@ -110,8 +89,8 @@ TEST_F(StagePanelTest, OrderBoxesEnableTheirWidgetsAndKeepContent) {
     pick(box("ctrl_comboFilterOrder"), 1);
     EXPECT_TRUE(box("ctrl_comboFilterCode")->isEnabled());
     EXPECT_TRUE(box("ctrl_comboFilterModel")->isEnabled());
-    ASSERT_FALSE(host.statuses.isEmpty());
-    EXPECT_TRUE(host.statuses.last().startsWith(QStringLiteral("干扰码大多是为了防网站屏蔽")));
+    ASSERT_FALSE(host.statuses.empty());
+    EXPECT_TRUE(host.last().startsWith(QStringLiteral("干扰码大多是为了防网站屏蔽")));
     box("ctrl_comboFilterCode")->setEditText(QStringLiteral("ab|cd"));
     pick(box("ctrl_comboFilterOrder"), 0);
     EXPECT_FALSE(box("ctrl_comboFilterCode")->isEnabled());
@@ -121,7 +100,7 @@ TEST_F(StagePanelTest, OrderBoxesEnableTheirWidgetsAndKeepContent) {
     for (QWidget* w : {static_cast<QWidget*>(box("ctrl_comboFind")), static_cast<QWidget*>(box("ctrl_comboReplace")),
                        static_cast<QWidget*>(check("ctrl_chkReg")), static_cast<QWidget*>(check("ctrl_chkCase"))})
         EXPECT_TRUE(w->isEnabled());
-    EXPECT_EQ(host.statuses.last(),
+    EXPECT_EQ(host.last(),
               QStringLiteral("替换功能可以很方便地清除内容中的@1广告@1和@1无用信息@1，也能更灵活地清除干扰码！"));
     check("ctrl_chkReg")->setChecked(true);
     pick(box("ctrl_comboReplaceOrder"), 0);
@@ -132,15 +111,15 @@ TEST_F(StagePanelTest, OrderBoxesEnableTheirWidgetsAndKeepContent) {
 TEST_F(StagePanelTest, ConversionMessages) {
     pick(box("ctrl_comboConvertOrder"), 1);
     EXPECT_TRUE(box("ctrl_comboConvert")->isEnabled());
-    EXPECT_EQ(host.statuses.last(),
+    EXPECT_EQ(host.last(),
               QStringLiteral("先将剪切板中所有@1全角@1@2字符@2转换为@1半角@1@2字符@2后，再进行捕获。"));
     pick(box("ctrl_comboConvertOrder"), 2);
     pick(box("ctrl_comboConvert"), 4);
-    EXPECT_EQ(host.statuses.last(),
+    EXPECT_EQ(host.last(),
               QStringLiteral("先从剪切板中捕获数据，捕获到后再将所有@1全角@1符合的@2链接字符@2"
                              "（＝＋－——～！＠＃￥％＆？＼／。·∶＇＂｜）转换为@1半角@1字符。"));
     pick(box("ctrl_comboConvert"), 13);
-    EXPECT_EQ(host.statuses.last(),
+    EXPECT_EQ(host.last(),
               QStringLiteral("先从剪切板中捕获数据，捕获到后再将全部@1繁体中文@1转换为@2简体中文@2。"));
     EXPECT_EQ(panel.snapshot().conversion, 13);
     EXPECT_EQ(panel.snapshot().convertOrder, 2);

@@ -1,7 +1,8 @@
 #pragma once
-// Makes a file unwritable for the test process, also when it runs as root (for whom file
-// permissions do not count): root sets the immutable attribute, anyone else drops the
-// write bits. The guard undoes it so the temporary folder can be removed.
+// Makes a file or a folder unwritable for the test process, also when it runs as root (for
+// whom permissions do not count): root sets the immutable attribute, anyone else drops the
+// write bits. An immutable folder takes no new, renamed or removed entries. The guard
+// undoes it so the temporary folder can be removed.
 #include <filesystem>
 #include <string>
 
@@ -15,17 +16,20 @@ namespace quenlor::test {
 
 class ReadOnlyFile {
 public:
-    explicit ReadOnlyFile(std::filesystem::path p) : path_(std::move(p)) {
+    explicit ReadOnlyFile(std::filesystem::path p)
+        : path_(std::move(p)), folder_(std::filesystem::is_directory(path_)) {
         if (geteuid() == 0) {
             immutable_ = setImmutable(true);
             ok_ = immutable_;
         } else {
-            ok_ = chmod(path_.c_str(), 0444) == 0;
+            ok_ = chmod(path_.c_str(), folder_ ? 0555 : 0444) == 0;
         }
     }
     ~ReadOnlyFile() {
-        if (immutable_) setImmutable(false);
-        else chmod(path_.c_str(), 0644);
+        if (immutable_)
+            setImmutable(false);
+        else
+            chmod(path_.c_str(), folder_ ? 0755 : 0644);
     }
     ReadOnlyFile(const ReadOnlyFile&) = delete;
     ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
@@ -47,6 +51,7 @@ private:
     }
 
     std::filesystem::path path_;
+    bool folder_ = false;
     bool immutable_ = false;
     bool ok_ = false;
 };

@@ -1,0 +1,47 @@
+#pragma once
+// Link capture of one text, the road that the link tab's dispatch and quenlor-cli both
+// take: the indentation of every line removed, then one rule or several stored rules
+// applied, their records merged in text order.
+#include "linkcapture/engine.h"
+#include "transform/stage.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quenlor::linkcapture {
+
+// Which rules a capture applies.
+struct RuleChoice {
+    bool several = false;
+    LinkRule rule;                 // one rule: its fields as typed, named for the type column
+    std::vector<std::int64_t> ids; // several rules: the ids of the stored rules
+    std::string dbFile;            // ... read from this database file
+
+    static RuleChoice one(LinkRule rule);
+    static RuleChoice stored(std::vector<std::int64_t> ids, std::string dbFile);
+};
+
+struct CaptureOptions {
+    transform::StageOptions stage;
+};
+
+enum class CaptureFailure {
+    None,
+    NoRule,        // several rules, none ticked: the capture ends without a word
+    BadExpression, // an expression that is empty (one rule) or does not compile
+};
+
+struct LinkCapture {
+    std::vector<LinkRecord> records;      // in text order
+    std::vector<std::u32string> problems; // invalid stage entries, each once
+    CaptureFailure failure = CaptureFailure::None;
+    std::u32string failedRule; // the rule that failed
+    std::u32string message;    // the status line's message of a failure (empty: none)
+    bool failed() const { return failure != CaptureFailure::None; }
+};
+
+// The capture of one text (taken over, so a large text is not held twice).
+LinkCapture captureLinks(std::u32string text, const RuleChoice& rules, const CaptureOptions& options = {});
+
+} // namespace quenlor::linkcapture

@@ -1,1 +1,0 @@
-#include "linkcapture/linkrecord.h"
