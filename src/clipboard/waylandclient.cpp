@@ -286,9 +286,9 @@ void Client::kick() {
 }
 
 void Client::markDead() {
-    // Called with m_ held.
+    // Called with m_ held. The offer is let go with the other objects in the destructor;
+    // nothing uses it once dead_ is set.
     dead_ = true;
-    offer_ = nullptr;
     offerMimes_.clear();
     changeCount.fetch_add(1);
     cv_.notify_all();

@@ -3,7 +3,10 @@
 // keeps one clipboard selection for its clients, and runs a command with WAYLAND_DISPLAY
 // naming it. Exits with the command's status.
 // Usage: clipboard_wayland_fake --offer ext|wlr|both|none COMMAND [ARG]...
-// Every client's binding is logged to standard error ("bound <interface>").
+// Every client's binding is logged to standard error ("bound <interface>"). SIGUSR1 makes it
+// go away as a compositor that ends does: every client is disconnected and the socket
+// removed, while it still waits for the command (which finds its process id in
+// QUENLOR_FAKE_COMPOSITOR_PID).
 #include "ext-data-control-v1-server.h"
 #include "wlr-data-control-unstable-v1-server.h"
 
@@ -170,6 +173,16 @@ void bindSeat(wl_client* client, void*, std::uint32_t version, std::uint32_t id)
     wl_resource_set_implementation(r, &seatImpl, nullptr, nullptr);
 }
 
+wl_display* theDisplay = nullptr;
+std::string socketPath;
+int onGone(int, void*) {
+    wl_display_destroy_clients(theDisplay);
+    std::error_code ignored;
+    std::filesystem::remove(socketPath, ignored);
+    std::filesystem::remove(socketPath + ".lock", ignored);
+    return 0;
+}
+
 pid_t child = -1;
 int childStatus = 1;
 bool childDone = false;
@@ -206,10 +219,15 @@ int main(int argc, char** argv) {
     sigset_t mask;
     sigemptyset(&mask);
     sigaddset(&mask, SIGCHLD);
+    sigaddset(&mask, SIGUSR1);
     sigprocmask(SIG_BLOCK, &mask, nullptr);
     wl_event_loop* loop = wl_display_get_event_loop(display);
     wl_event_source* childWatch = wl_event_loop_add_signal(loop, SIGCHLD, onChild, nullptr);
     std::string path = std::string(runtime) + "/" + socket;
+    theDisplay = display;
+    socketPath = path;
+    wl_event_source* goneWatch = wl_event_loop_add_signal(loop, SIGUSR1, onGone, nullptr);
+    setenv("QUENLOR_FAKE_COMPOSITOR_PID", std::to_string(getpid()).c_str(), 1);
     child = fork();
     if (child == 0) {
         sigprocmask(SIG_UNBLOCK, &mask, nullptr);
@@ -222,6 +240,7 @@ int main(int argc, char** argv) {
         wl_event_loop_dispatch(loop, 1000);
     }
     wl_event_source_remove(childWatch);
+    wl_event_source_remove(goneWatch);
     wl_display_destroy_clients(display);
     wl_display_destroy(display);
     std::error_code ignored;
