@@ -152,3 +152,31 @@ TEST(Listening, OwnWriteKeepsTheCopiesQueuedBeforeIt) {
     EXPECT_EQ(numberedRange(0, 6), f.seen());
     w.stop(0);
 }
+
+// A queue that never runs empty does not hold auto-save back for more than about a second.
+TEST(Listening, AutoSaveOfALongBurstIsNotHeldBackForLong) {
+    ShellFixture f;
+    f.extra = [](const std::u32string&) { QThread::msleep(5); }; // dispatches slower than the copies
+    main w(f.deps());
+    w.show();
+    w.tabs()->setCurrentIndex(1);
+    w.start(1);
+    spinFor(100);
+    std::atomic<bool> copying{true};
+    std::thread other([&] {
+        for (int i = 0; copying; ++i) {
+            f.clip.putText(numbered(i));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    ASSERT_TRUE(spinUntil([&] { return !f.seen().empty(); }));
+    QElapsedTimer t;
+    t.start();
+    bool saved = spinUntil([&] { return std::filesystem::exists(f.dir / "record.txt"); }, 3000);
+    qint64 took = t.elapsed();
+    copying = false;
+    other.join();
+    EXPECT_TRUE(saved);
+    EXPECT_LT(took, 2500); // the hold-back is 1 s; the bound leaves room for a loaded machine
+    w.stop(0);
+}
