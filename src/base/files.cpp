@@ -6,9 +6,14 @@
 #include <uchardet/uchardet.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <mutex>
+#include <random>
+#include <set>
 
 namespace quenlor::publicMethods {
 
@@ -41,6 +46,8 @@ std::string utf8Path(const std::filesystem::path& p) {
     const std::u8string u = p.u8string();
     return std::string(u.begin(), u.end());
 }
+
+std::u8string u8(const std::string& s) { return std::u8string(s.begin(), s.end()); }
 
 } // namespace
 
@@ -82,21 +89,24 @@ std::u32string decodeText(std::string_view bytes) {
 
 std::u32string getTextfileContent(const std::filesystem::path& path) { return decodeText(readFileBytes(path)); }
 
-bool encodeText(std::u32string_view textIn, std::string_view encodingIn, std::string& out) {
+namespace {
+
+std::string withCrLf(std::u32string_view textIn) {
     std::u32string crlf;
     crlf.reserve(textIn.size() + textIn.size() / 16);
     for (char32_t c : textIn) {
         if (c == U'\n') crlf.push_back(U'\r');
         crlf.push_back(c);
     }
-    std::string utf8 = text::toUtf8(crlf);
-    std::string enc = lower(std::string(encodingIn));
-    if (enc == "utf-8" || enc == "utf8") {
-        out = std::move(utf8);
-        return true;
-    }
-    std::string target;
-    std::string prefix;
+    return text::toUtf8(crlf);
+}
+
+// The conversion's name and byte-order mark of one of the program's encodings; false for
+// UTF-8 (written as it is) and for names it does not know (unknown set then).
+bool iconvTarget(std::string_view encodingIn, std::string& target, std::string& prefix, bool& unknown) {
+    const std::string enc = lower(std::string(encodingIn));
+    unknown = false;
+    if (enc == "utf-8" || enc == "utf8") return false;
     if (enc == "utf-16") {
         target = "UTF-16LE";
         prefix = "\xFF\xFE";
@@ -104,21 +114,184 @@ bool encodeText(std::u32string_view textIn, std::string_view encodingIn, std::st
     else if (enc == "gbk") target = "GBK";
     else if (enc == "gb18030") target = "GB18030";
     else if (enc == "big5") target = "BIG5";
-    else return false;
+    else
+        unknown = true;
+    return !unknown;
+}
+
+} // namespace
+
+bool encodeText(std::u32string_view textIn, std::string_view encodingIn, std::string& out) {
+    std::string utf8 = withCrLf(textIn);
+    std::string target, prefix;
+    bool unknown = false;
+    if (!iconvTarget(encodingIn, target, prefix, unknown)) {
+        if (unknown) return false;
+        out = std::move(utf8);
+        return true;
+    }
     std::string body;
     if (!platform::encodeFromUtf8(target, utf8, body)) return false;
     out = prefix + body;
     return true;
 }
 
+bool encodeTextReplacing(std::u32string_view textIn, std::string_view encodingIn, std::string& out,
+                         std::u32string& replaced) {
+    std::string utf8 = withCrLf(textIn);
+    std::string target, prefix;
+    bool unknown = false;
+    if (!iconvTarget(encodingIn, target, prefix, unknown)) {
+        if (unknown) return false;
+        out = std::move(utf8);
+        return true;
+    }
+    std::string body;
+    if (platform::encodeFromUtf8(target, utf8, body)) {
+        out = prefix + body;
+        return true;
+    }
+    if (!platform::encodeFromUtf8Replacing(target, utf8, body, replaced)) return false;
+    out = prefix + body;
+    return true;
+}
+
+namespace {
+
+constexpr std::string_view kTempSuffix = ".quenlor-tmp";
+
+std::mutex g_cleanMutex;
+std::set<std::filesystem::path> g_cleanedFolders;
+
+void cleanFolderOnce(const std::filesystem::path& folder) {
+    std::error_code ec;
+    auto key = std::filesystem::weakly_canonical(folder, ec);
+    if (ec) key = folder;
+    {
+        std::lock_guard lock(g_cleanMutex);
+        if (!g_cleanedFolders.insert(key).second) return;
+    }
+    removeStaleTemporaryFiles(folder);
+}
+
+std::string hex16() {
+    static thread_local std::mt19937_64 gen{
+        std::random_device{}() ^
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())};
+    static const char* digits = "0123456789abcdef";
+    std::uint64_t v = gen();
+    std::string out(16, '0');
+    for (int i = 15; i >= 0; --i, v >>= 4) out[static_cast<std::size_t>(i)] = digits[v & 0xF];
+    return out;
+}
+
+bool allOf(std::string_view s, bool (*pred)(char)) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (!pred(c)) return false;
+    return true;
+}
+
+} // namespace
+
+bool isTemporaryFileName(std::string_view name) {
+    if (name.size() < 2 || name.front() != '.') return false;
+    // ".<target>.<16 hex digits>.quenlor-tmp"
+    if (name.size() > kTempSuffix.size() + 18 && name.substr(name.size() - kTempSuffix.size()) == kTempSuffix) {
+        std::string_view rest = name.substr(0, name.size() - kTempSuffix.size());
+        std::string_view hex = rest.substr(rest.size() - 16);
+        return rest[rest.size() - 17] == '.' &&
+               allOf(hex, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    }
+    // ".<target>.tmp<digits>", as earlier versions named them.
+    const std::size_t tmp = name.rfind(".tmp");
+    if (tmp == std::string_view::npos || tmp < 2) return false;
+    std::string_view digits = name.substr(tmp + 4);
+    return digits.size() <= 10 && allOf(digits, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+int removeStaleTemporaryFiles(const std::filesystem::path& folder, std::chrono::seconds olderThan) {
+    int removed = 0;
+    std::error_code ec;
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const auto& entry = *it;
+        std::error_code e2;
+        if (!entry.is_regular_file(e2) || entry.is_symlink(e2)) continue;
+        if (!isTemporaryFileName(entry.path().filename().string())) continue;
+        const auto written = entry.last_write_time(e2);
+        if (e2 || now - written < olderThan) continue;
+        if (std::filesystem::remove(entry.path(), e2)) ++removed;
+    }
+    if (removed > 0)
+        std::cout << "removeStaleTemporaryFiles: " << removed << " left by interrupted writes in " << folder.string()
+                  << std::endl;
+    return removed;
+}
+
+std::filesystem::path reserveTemporaryFile(const std::filesystem::path& target) {
+    auto folder = target.parent_path();
+    if (folder.empty()) folder = ".";
+    cleanFolderOnce(folder);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        auto tmp = folder / (std::u8string(u8".") + target.filename().u8string() + u8"." + u8(hex16()) +
+                             u8(std::string(kTempSuffix)));
+        const auto made = platform::createExclusive(tmp, target);
+        if (made == platform::Created::Yes) return tmp;
+        if (made != platform::Created::Exists) break;
+    }
+    return {};
+}
+
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
-    return platform::writeFileAtomically(path, bytes);
+    std::error_code ec;
+    auto folder = path.parent_path();
+    if (folder.empty()) folder = ".";
+    if (!std::filesystem::is_directory(folder, ec)) return false;
+    if (std::filesystem::is_directory(path, ec)) return false;
+    const auto tmp = reserveTemporaryFile(path);
+    if (tmp.empty()) return false;
+    return platform::writeAndReplace(tmp, path, bytes);
 }
 
 bool saveTextFile(const std::filesystem::path& path, std::u32string_view text, std::string_view encoding) {
     std::string bytes;
     if (!encodeText(text, encoding, bytes)) return false;
     return writeFileAtomically(path, bytes);
+}
+
+bool saveTextFileReplacing(const std::filesystem::path& path, std::u32string_view text, std::string_view encoding,
+                           std::u32string& replaced) {
+    std::string bytes;
+    if (!encodeTextReplacing(text, encoding, bytes, replaced)) return false;
+    return writeFileAtomically(path, bytes);
+}
+
+std::string modificationStamp(const std::filesystem::path& path) {
+    std::tm local{};
+    if (!platform::modificationTime(path, local)) return {};
+    char buf[32];
+    if (std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &local) == 0) return {};
+    return buf;
+}
+
+bool keepCopy(const std::filesystem::path& file, const std::filesystem::path& copy) {
+    std::error_code ec;
+    if (std::filesystem::exists(copy, ec)) return false;
+    std::filesystem::create_hard_link(file, copy, ec);
+    if (!ec) return true;
+    if (ec == std::errc::file_exists) return false;
+    // No second link on this file system: a copy, written whole or not at all.
+    const auto tmp = reserveTemporaryFile(copy);
+    if (tmp.empty()) return false;
+    bool ok = std::filesystem::copy_file(file, tmp, std::filesystem::copy_options::overwrite_existing, ec) &&
+              !std::filesystem::exists(copy, ec);
+    if (ok) {
+        std::filesystem::rename(tmp, copy, ec);
+        ok = !ec;
+    }
+    if (!ok) std::filesystem::remove(tmp, ec);
+    return ok;
 }
 
 void setOpenCommand(const std::string& command) {

@@ -1,6 +1,7 @@
 #pragma once
 // The operating system's side of the file helpers (platform_posix.cpp, platform_win32.cpp):
 // encoding conversion, atomic writes, handing a file or an address to the desktop.
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -14,16 +15,24 @@ bool decodeToUtf8(std::string_view encoding, std::string_view bytes, std::string
 // encoding is unknown. Nothing is ever replaced by a substitute character.
 bool encodeFromUtf8(std::string_view encoding, std::string_view utf8, std::string& bytes);
 
-// Writes the bytes to a new temporary file in the target's folder, flushes it to disk and
-// renames it over the target (keeping the old file's permissions); on any failure the
-// temporary file is removed and the old file stays as it was.
-bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+// As encodeFromUtf8, but a character the encoding cannot hold is written as "?" and added
+// to replaced (each once, in the order of first appearance). False only for an unknown
+// encoding.
+bool encodeFromUtf8Replacing(std::string_view encoding, std::string_view utf8, std::string& bytes,
+                             std::u32string& replaced);
 
-// Creates a new empty file of a random name beside target (with target's permissions when
-// it exists) for a writer that renames it over target; empty when none can be made.
-std::filesystem::path reserveTempFile(const std::filesystem::path& target);
+// Creates the file, which must not exist yet, empty (with the permissions of
+// permissionsFrom when that exists).
+enum class Created { Yes, Exists, Failed };
+Created createExclusive(const std::filesystem::path& file, const std::filesystem::path& permissionsFrom);
+// Writes the bytes into the (new, empty) temporary file, flushes it to disk and renames it
+// over target; on any failure the temporary file is removed and target stays as it was.
+bool writeAndReplace(const std::filesystem::path& temporary, const std::filesystem::path& target,
+                     std::string_view bytes);
 // Flushes a written file to disk.
 bool syncFile(const std::filesystem::path& path);
+// The file's modification time in local time; false when it cannot be read.
+bool modificationTime(const std::filesystem::path& path, std::tm& local);
 
 // Starts program with one argument (UTF-8) without waiting for it; an empty program hands
 // the argument to the desktop's default handler. False with a diagnostic line when it

@@ -244,16 +244,52 @@ bool encodeFromUtf8(std::string_view encodingIn, std::string_view utf8, std::str
     return wideToCodePage(cp, w, bytes);
 }
 
-bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
-    std::error_code ec;
-    auto folder = path.parent_path();
-    if (folder.empty()) folder = ".";
-    if (!std::filesystem::is_directory(folder, ec)) return false;
-    if (std::filesystem::is_directory(path, ec)) return false;
-    std::random_device rd;
-    const auto tmp = folder / (L"." + path.filename().wstring() + L".tmp" + std::to_wstring(rd()));
-    HANDLE h = CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
+bool encodeFromUtf8Replacing(std::string_view encoding, std::string_view utf8, std::string& bytes,
+                             std::u32string& replaced) {
+    bytes.clear();
+    std::string question;
+    if (!encodeFromUtf8(encoding, "?", question)) return false; // unknown encoding
+    if (encodeFromUtf8(encoding, utf8, bytes)) return true;
+    // Line by line, and one character at a time in a line that does not convert whole.
+    const std::u32string text = text::fromUtf8(utf8);
+    bytes.clear();
+    std::string piece;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(U'\n', start);
+        end = end == std::u32string::npos ? text.size() : end + 1;
+        const std::u32string_view line(text.data() + start, end - start);
+        if (encodeFromUtf8(encoding, text::toUtf8(line), piece)) {
+            bytes += piece;
+        } else {
+            for (char32_t c : line) {
+                if (encodeFromUtf8(encoding, text::toUtf8(std::u32string_view(&c, 1)), piece)) {
+                    bytes += piece;
+                } else {
+                    bytes += question;
+                    if (replaced.find(c) == std::u32string::npos) replaced.push_back(c);
+                }
+            }
+        }
+        start = end;
+    }
+    return true;
+}
+
+Created createExclusive(const std::filesystem::path& file, const std::filesystem::path& permissionsFrom) {
+    (void)permissionsFrom; // Windows files take their folder's access rules
+    HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_EXISTS ? Created::Exists : Created::Failed;
+    CloseHandle(h);
+    return Created::Yes;
+}
+
+bool writeAndReplace(const std::filesystem::path& tmp, const std::filesystem::path& path, std::string_view bytes) {
+    HANDLE h = CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        DeleteFileW(tmp.c_str());
+        return false;
+    }
     const char* p = bytes.data();
     std::size_t left = bytes.size();
     bool ok = true;
@@ -269,26 +305,21 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view byt
     }
     if (ok && !FlushFileBuffers(h)) ok = false;
     if (!CloseHandle(h)) ok = false;
-    // A read-only target refuses the replacement, as its folder's permissions do on Linux.
+    // A read-only or open target refuses the replacement, as a read-only folder does on Linux.
     if (ok && !MoveFileExW(tmp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) ok = false;
     if (!ok) DeleteFileW(tmp.c_str());
     return ok;
 }
 
-std::filesystem::path reserveTempFile(const std::filesystem::path& target) {
-    auto folder = target.parent_path();
-    if (folder.empty()) folder = ".";
-    std::random_device rd;
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        auto tmp = folder / (L"." + target.filename().wstring() + L".tmp" + std::to_wstring(rd()));
-        HANDLE h = CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h != INVALID_HANDLE_VALUE) {
-            CloseHandle(h);
-            return tmp;
-        }
-        if (GetLastError() != ERROR_FILE_EXISTS) break;
-    }
-    return {};
+bool modificationTime(const std::filesystem::path& path, std::tm& local) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return false;
+    // FILETIME: 100 ns steps since 1601-01-01 UTC.
+    ULARGE_INTEGER t;
+    t.LowPart = data.ftLastWriteTime.dwLowDateTime;
+    t.HighPart = data.ftLastWriteTime.dwHighDateTime;
+    const std::time_t seconds = static_cast<std::time_t>(t.QuadPart / 10000000ULL - 11644473600ULL);
+    return localtime_s(&local, &seconds) == 0;
 }
 
 bool syncFile(const std::filesystem::path& p) {
@@ -349,9 +380,12 @@ bool startDetached(const std::string& program, const std::string& argument) {
 }
 
 bool canWriteFolder(const std::filesystem::path& folder) {
-    const auto probe = reserveTempFile(folder / L"write-probe");
-    if (probe.empty()) return false;
-    DeleteFileW(probe.c_str());
+    std::random_device rd;
+    const auto probe = folder / (L".quenlor-write-probe-" + std::to_wstring(rd()));
+    HANDLE h = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(h);
     return true;
 }
 
