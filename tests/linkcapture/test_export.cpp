@@ -14,12 +14,9 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-<<<<<<< HEAD
 #endif
-=======
+#include <chrono>
 #include <ctime>
-#include <fcntl.h>
->>>>>>> main
 
 using namespace quenlor;
 using namespace quenlor::linkcapture;
@@ -267,9 +264,7 @@ TEST(AutoSave, ReadOnlyFolderLeavesBothRecordsWholeAndReportsIt) {
     EXPECT_EQ(readBytes(dir / "record.xlsx"), "old workbook");
     EXPECT_TRUE(strayFiles(dir.path(), {"record.txt", "record.xlsx"}).empty());
 }
-<<<<<<< HEAD
 #endif
-=======
 
 namespace {
 
@@ -284,8 +279,9 @@ void setModified(const std::filesystem::path& p, int year, int month, int day, i
     t.tm_sec = second;
     t.tm_isdst = -1;
     const std::time_t when = std::mktime(&t);
-    const timespec times[2] = {{when, 0}, {when, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
+    std::error_code ec;
+    std::filesystem::last_write_time(p, std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(when)), ec);
+    ASSERT_FALSE(ec) << ec.message();
 }
 
 } // namespace
@@ -350,4 +346,3 @@ TEST(AutoSave, TheNewestTwentyCopiesAreKept) {
     EXPECT_EQ(kept.back().filename(), "record-20261221-120000-2.txt");
     EXPECT_EQ(kept.front().filename(), "record-20261203-120000.txt");
 }
->>>>>>> main
