@@ -187,21 +187,33 @@ void main::flushAutoSave() {
 }
 
 void main::autoSave(int model) {
-    bool saved = linkcapture::autoSaveCaptureDatas(programFolder(), model, textPanel_->collectedText(),
-                                                   linkPanel_->rows(), options_.textCode);
-    if (!saved) {
-        std::cout << "handleMethod: auto-save failed in " << programFolder().string() << std::endl;
-        // Name the file (and for text the encoding, the usual cause) so the user can act.
-        QString why = model == 1
-                          ? QStringLiteral(" 无法以@2%1@2编码写入“@2%2@2”，")
-                                .arg(QString::fromStdString(options_.textCode),
-                                     QString::fromUtf8(constant::STR_AUTO_SAVE_TEXT_FILE.data(),
-                                                       int(constant::STR_AUTO_SAVE_TEXT_FILE.size())))
-                          : QStringLiteral(" 无法写入“@2%1@2”，")
-                                .arg(QString::fromUtf8(constant::STR_AUTO_SAVE_EXCEL_FILE.data(),
-                                                       int(constant::STR_AUTO_SAVE_EXCEL_FILE.size())));
-        setStatusContent(why + QStringLiteral("@1自动保存失败！@1"), nullptr, QString(), true);
+    const auto report = autoSaver_->save(model, textPanel_->collectedText(), linkPanel_->rows(), options_.textCode);
+    auto say = [this](const QString& m) { setStatusContent(m, nullptr, QString(), true); };
+    const QString file = toQ(text::fromUtf8(report.file.filename().string()));
+    if (!report.keptCopy.empty())
+        say(QStringLiteral(" 上次的记录已另存为“@2%1@2”。")
+                .arg(toQ(text::fromUtf8(report.keptCopy.filename().string()))));
+    if (!report.written) {
+        std::cout << "handleMethod: auto-save failed in " << autoSaver_->folder().string() << std::endl;
+        // Name the file (and for text the encoding) so the user can act.
+        say(model == 1 ? QStringLiteral(" 无法以@2%1@2编码写入“@2%2@2”，@1自动保存失败！@1")
+                             .arg(QString::fromStdString(options_.textCode), file)
+                       : QStringLiteral(" 无法写入“@2%1@2”，@1自动保存失败！@1").arg(file));
+        return;
     }
+    if (!report.replaced.empty()) {
+        // Said once per run: which characters the encoding could not hold.
+        constexpr std::size_t kShown = 10;
+        QString chars = toQ(report.replaced.substr(0, kShown));
+        if (report.replaced.size() > kShown) chars += QStringLiteral("等%1个字符").arg(report.replaced.size());
+        say(QStringLiteral(" “@2%1@2”无法以@2%2@2编码保存，已在“@2%3@2”中写为“?”，建议改用@2UTF-8@2或@2GB18030@2编码！")
+                .arg(chars, QString::fromStdString(options_.textCode), file));
+    }
+    if (report.cutCells > 0)
+        say(QStringLiteral(" “@2%1@2”中有@1%2@1个单元格超过%3个字符，已截断（导出文本可保存完整内容）！")
+                .arg(file)
+                .arg(report.cutCells)
+                .arg(publicMethods::INT_MAX_CELL_CHARS));
 }
 
 void main::reportProblems(const std::vector<std::u32string>& problems) {

@@ -24,6 +24,9 @@ namespace quenlor {
 
 class LinkPanel;
 class StagePanel;
+namespace linkcapture {
+class AutoSaver;
+}
 class TextPanel;
 
 // What the window gets from outside; tests inject the memory clipboard and an asker.
@@ -125,6 +128,8 @@ private:
     // Auto-save of a capture: at once, or (deferSave_) once the burst is over.
     void requestAutoSave();
     void flushAutoSave();
+    // Auto-save of one mode (0 links, 1 text) into the data folder, with its notices on the
+    // status line (appended to the capture's message).
     void autoSave(int model);
 
     class GuiPoster;
@@ -147,6 +152,7 @@ private:
     QTimer* saveTimer_ = nullptr;
 
     settings::Options options_;
+    std::unique_ptr<linkcapture::AutoSaver> autoSaver_;
     int intModel_ = 0;
     bool isListening_ = false;
     int iconMode_ = -1;

@@ -286,6 +286,7 @@ void TextPanel::applyOptions(const settings::Options& o) {
     chkHtml_->setChecked(o.cleanHtml);
     comConnectModel_->setCurrentIndex(std::clamp(o.connectModel, 0, comConnectModel_->count() - 1));
     textSeparator_->setEnabled(comConnectModel_->currentIndex() == 3);
+    textSeparator_->setText(QString::fromStdU32String(o.textSeparator));
 }
 
 void TextPanel::collectOptions(settings::Options& o) const {
@@ -293,6 +294,7 @@ void TextPanel::collectOptions(settings::Options& o) const {
     o.blankIndent = chkBlankIndent_->isChecked();
     o.cleanHtml = chkHtml_->isChecked();
     o.connectModel = comConnectModel_->currentIndex();
+    o.textSeparator = textSeparator_->text().toStdU32String();
 }
 
 void TextPanel::setEditable(bool editable) { textDatas_->setReadOnly(!editable); }
