@@ -47,7 +47,7 @@ LinkCapture captureLinks(std::u32string text, const RuleChoice& rules, const Cap
     if (!rules.several) {
         const LinkRule& rule = rules.rule;
         bool ok = !rule.expression.empty() && isCorrectRegular(convertExpression(rule.expression));
-        if (ok) out.records = getHyperlinksInfo(text, rule, options.stage, &report, &ok);
+        if (ok) out.records = getHyperlinksInfo(text, rule, options, &report, &ok);
         addProblems(out.problems, report);
         if (!ok) return failure(std::move(out), rule.name, U"表达式为@2空@2或填写不正确！");
         return out;
@@ -57,14 +57,27 @@ LinkCapture captureLinks(std::u32string text, const RuleChoice& rules, const Cap
         return out;
     }
     // Rules that no longer exist are skipped.
-    for (const LinkRule& rule : readRules(rules.ids, rules.dbFile)) {
-        bool ok = true;
-        auto recs = getHyperlinksInfo(text, rule, options.stage, &report, &ok);
-        addProblems(out.problems, report);
+    return applyRules(text, readRules(rules.ids, rules.dbFile), options);
+}
+
+LinkCapture applyRules(const std::u32string& text, const std::vector<LinkRule>& rules, const CaptureOptions& options) {
+    LinkCapture out;
+    transform::StageReport report;
+    // The links of every rule are found first, so that each link's windows end at its
+    // neighbours whichever rule found them.
+    std::vector<std::vector<FoundLink>> found(rules.size());
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
+    for (std::size_t i = 0; i < rules.size(); ++i) {
         // A stored expression that does not compile abandons the capture.
-        if (!ok) return failure(std::move(out), rule.name, U"筛选规则“@2" + rule.name + U"@2”的表达式为@2空@2或填写不正确！");
-        out.records.insert(out.records.end(), std::make_move_iterator(recs.begin()), std::make_move_iterator(recs.end()));
+        if (!findLinks(text, rules[i], options, found[i], &report)) {
+            addProblems(out.problems, report);
+            return failure(std::move(out), rules[i].name,
+                           U"筛选规则“@2" + rules[i].name + U"@2”的表达式为@2空@2或填写不正确！");
+        }
+        for (const FoundLink& f : found[i]) spans.emplace_back(f.start, f.end);
     }
+    if (!spans.empty()) out.records = CaptureText(text, spans, options, &report).records(rules, std::move(found));
+    addProblems(out.problems, report);
     sortRecords(out.records);
     return out;
 }

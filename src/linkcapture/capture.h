@@ -22,10 +22,6 @@ struct RuleChoice {
     static RuleChoice stored(std::vector<std::int64_t> ids, std::string dbFile);
 };
 
-struct CaptureOptions {
-    transform::StageOptions stage;
-};
-
 enum class CaptureFailure {
     None,
     NoRule,        // several rules, none ticked: the capture ends without a word
@@ -43,5 +39,10 @@ struct LinkCapture {
 
 // The capture of one text (taken over, so a large text is not held twice).
 LinkCapture captureLinks(std::u32string text, const RuleChoice& rules, const CaptureOptions& options = {});
+// Several rules on a text whose indentation is removed already: every rule's links bound
+// the others' windows, the records are merged in text order. A rule whose expression does
+// not compile fails the capture.
+LinkCapture applyRules(const std::u32string& text, const std::vector<LinkRule>& rules,
+                       const CaptureOptions& options = {});
 
 } // namespace quenlor::linkcapture

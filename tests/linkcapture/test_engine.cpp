@@ -1,7 +1,9 @@
 // The link extraction engine: the case table, the windows around a link, several rules,
 // positions under filtering, and hostile input.
 #include "common/casetable.h"
+#include "linkcapture/capture.h"
 #include "linkcapture/engine.h"
+#include "linkcapture/linktext.h"
 #include "base/strings.h"
 
 #include <gtest/gtest.h>
@@ -16,17 +18,31 @@ std::string S(const std::u32string& s) { return text::toUtf8(s); }
 
 std::string recordText(const LinkRecord& r) { return S(r.link) + "\t" + S(r.code) + "\t" + S(r.remarks); }
 
-LinkRule ruleOf(const test::Case& c) {
+LinkRule ruleOf(const test::Case& c, const std::string& suffix = "") {
     LinkRule r;
-    r.name = c.u32("name", U"R");
-    r.expression = c.u32("expr");
-    r.domain = c.u32("domain", U"");
-    r.extraction = c.u32("code", U"");
-    r.password = c.u32("password", U"");
-    r.excLocat = c.integer("code_at", 0);
-    r.pwLocat = c.integer("password_at", 0);
-    r.remarks = c.integer("remarks", 0);
+    r.name = c.u32("name" + suffix, suffix.empty() ? U"R" : U"R" + text::fromUtf8(suffix));
+    r.expression = c.u32("expr" + suffix);
+    r.domain = c.u32("domain" + suffix, U"");
+    r.extraction = c.u32("code" + suffix, U"");
+    r.password = c.u32("password" + suffix, U"");
+    r.excLocat = c.integer("code_at" + suffix, 0);
+    r.pwLocat = c.integer("password_at" + suffix, 0);
+    r.remarks = c.integer("remarks" + suffix, 0);
     return r;
+}
+
+void expectRecords(const test::Case& c, const std::vector<LinkRecord>& got) {
+    const int count = c.integer("count", -1);
+    ASSERT_GE(count, 0) << "case without count";
+    ASSERT_EQ(got.size(), static_cast<std::size_t>(count));
+    for (int k = 0; k < count; ++k) {
+        const std::string key = "r" + std::to_string(k + 1);
+        EXPECT_EQ(recordText(got[k]), c.at(key)) << key;
+        const std::string pk = "p" + std::to_string(k + 1);
+        if (c.has(pk)) {
+            EXPECT_EQ(got[k].position, static_cast<std::size_t>(c.integer(pk, -1))) << pk;
+        }
+    }
 }
 
 std::u32string repeat(const std::u32string& s, std::size_t n) {
@@ -54,23 +70,27 @@ TEST(Engine, CaseTable) {
         bool ok = false;
         auto got = getHyperlinksInfo(c.u32("text"), ruleOf(c), {}, nullptr, &ok);
         EXPECT_TRUE(ok);
-        const int count = c.integer("count", -1);
-        ASSERT_GE(count, 0) << "case without count";
-        ASSERT_EQ(got.size(), static_cast<std::size_t>(count));
-        for (int k = 0; k < count; ++k) {
-            const std::string key = "r" + std::to_string(k + 1);
-            EXPECT_EQ(recordText(got[k]), c.at(key)) << key;
-            EXPECT_EQ(got[k].type, c.u32("name", U"R"));
-            const std::string pk = "p" + std::to_string(k + 1);
-            if (c.has(pk)) {
-                EXPECT_EQ(got[k].position, static_cast<std::size_t>(c.integer(pk, -1))) << pk;
-            }
-        }
+        expectRecords(c, got);
+        for (const auto& r : got) EXPECT_EQ(r.type, c.u32("name", U"R"));
+    }
+}
+
+// Share texts as users copy them, through the capture of one text (one rule, or two).
+TEST(Engine, ShareTexts) {
+    for (const auto& c : test::loadCases(test::dataFile("share_texts.cases"))) {
+        SCOPED_TRACE("case " + c.id + " (line " + std::to_string(c.line) + ")");
+        CaptureOptions options;
+        options.formatted = c.integer("formatted", 0) != 0;
+        LinkCapture got = c.has("expr2")
+                              ? applyRules(stripLineIndent(c.u32("text")), {ruleOf(c), ruleOf(c, "2")}, options)
+                              : captureLinks(c.u32("text"), RuleChoice::one(ruleOf(c)), options);
+        EXPECT_FALSE(got.failed());
+        expectRecords(c, got.records);
     }
 }
 
 // Keyword and code must lie in the 100 characters before the link or the 100 from its
-// first character on (200 for passwords); a code cut by the window end is kept partly.
+// first character on (200 for passwords); a code that begins inside the window is taken whole.
 TEST(Engine, CodeWindows) {
     auto codeAfter = [](std::size_t keywordOffset) {
         // link, filler up to keywordOffset (counted from the link's first character), keyword.
@@ -79,7 +99,7 @@ TEST(Engine, CodeWindows) {
         return r.size() == 1 ? S(r[0].code) : std::string("?");
     };
     EXPECT_EQ(codeAfter(92), "abcd"); // keyword 92..94, colon 95, code 96..99
-    EXPECT_EQ(codeAfter(94), "ab");   // code at 98..101: cut at 100
+    EXPECT_EQ(codeAfter(94), "abcd"); // code at 98..101: begins inside, taken whole
     EXPECT_EQ(codeAfter(96), "");     // code would start at 100
 
     auto codeBefore = [](std::size_t distance) {
@@ -100,7 +120,7 @@ TEST(Engine, CodeWindows) {
         return r.size() == 1 ? S(r[0].remarks) : std::string("?");
     };
     EXPECT_EQ(passwordAfter(190), "解压密码：【p4ss】");
-    EXPECT_EQ(passwordAfter(193), "解压密码：【p4】"); // code 198..201: cut at 200
+    EXPECT_EQ(passwordAfter(193), "解压密码：【p4ss】"); // 198..201: begins inside, taken whole
     EXPECT_EQ(passwordAfter(196), "");
 }
 
@@ -135,7 +155,8 @@ TEST(Engine, ExpressionThatDoesNotCompileFailsTheCall) {
 }
 
 TEST(Engine, RuleOperations) {
-    EXPECT_EQ(convertExpression(U"a*b*"), U"a[^\\s]+b[^\\s]+");
+    const std::u32string run = U"(?-i:[^\\s" + linkStopClass() + U"])+";
+    EXPECT_EQ(convertExpression(U"a*b*"), U"a" + run + U"b" + run);
     EXPECT_TRUE(isCorrectRegular(U"提取码|密码"));
     EXPECT_TRUE(isCorrectRegular(U""));
     EXPECT_FALSE(isCorrectRegular(U"提取码("));

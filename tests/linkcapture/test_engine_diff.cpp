@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 #include <utf8.h>
 
+#include <algorithm>
+#include <map>
+#include <optional>
 #include <random>
 
 using namespace quenlor;
@@ -17,6 +20,14 @@ using namespace quenlor::linkcapture;
 namespace {
 
 std::string S(std::u32string_view s) { return text::toUtf8(s); }
+
+// Compiled once: the classes of the stop set take long to compile without regard to case.
+const re::Regex& rx(const std::u32string& pattern, unsigned flags) {
+    static std::map<std::pair<std::u32string, unsigned>, re::Regex> compiled;
+    auto it = compiled.find({pattern, flags});
+    if (it == compiled.end()) it = compiled.emplace(std::make_pair(pattern, flags), re::Regex(pattern, flags)).first;
+    return it->second;
+}
 
 bool startsCaseless(std::u32string_view s, std::u32string_view literal, bool whole) {
     std::u32string p = U"\\A" + re::escape(literal) + (whole ? U"\\z" : U"");
@@ -31,29 +42,92 @@ std::u32string refComplete(std::u32string_view m, const std::u32string& scheme, 
     return whole + U"/" + std::u32string(m);
 }
 
-std::u32string refCode(std::u32string_view w, const std::u32string& keywords, bool first) {
-    if (keywords.empty() || w.empty()) return {};
-    re::Regex rx(U"\\s?(" + keywords + U")+[:：\\s]*([0-9a-z]+)\\s*", re::IgnoreCase | re::Multiline);
-    if (!rx.valid()) return {};
-    auto all = rx.findAll(w);
-    if (all.empty()) return {};
-    return (first ? all.front() : all.back()).str(w, rx.groupCount());
+// The stop set written out: where the run that '*' stands for ends, besides white space.
+const std::u32string kStops = U"\"<>\\x{2010}-\\x{2027}\\x{2030}-\\x{205E}\\x{2E80}-\\x{2FDF}\\x{3000}-\\x{303F}"
+                              U"\\x{3400}-\\x{4DBF}\\x{4E00}-\\x{9FFF}\\x{F900}-\\x{FAFF}\\x{FE10}-\\x{FE1F}"
+                              U"\\x{FE30}-\\x{FE6F}\\x{FF00}-\\x{FFEF}\\x{20000}-\\x{323AF}";
+const std::u32string kHostChar = U"(?:\\.|[^\\W" + kStops + U"])";
+
+struct Hit {
+    std::u32string text;
+    std::size_t at = std::u32string::npos; // where the code begins in the text
+    bool found() const { return at != std::u32string::npos; }
+};
+
+// Every keyword match in t[from, to), as (code, where the code begins).
+std::vector<Hit> hits(std::u32string_view t, std::size_t from, std::size_t to, const std::u32string& keywords,
+                      bool password) {
+    std::vector<Hit> out;
+    if (keywords.empty() || from >= to || !re::Regex::isValid(keywords)) return out;
+    const std::u32string code = password ? U"([^\\s\"“”‘’「」『』【】《》（）〈〉〔〕〖〗，。；！？、]+)" : U"([0-9a-z]+)";
+    const re::Regex& k = rx(U"(?>(?:" + keywords + U")+)[:：\\s]*+[\"“‘「『【《（〈〔〖]?+" + code, re::IgnoreCase | re::Multiline);
+    if (!k.valid()) return out;
+    const std::u32string_view s = t.substr(from, to - from);
+    for (const re::Match& m : k.findAll(s))
+        out.push_back({m.str(s, k.groupCount()), from + static_cast<std::size_t>(m.groups[k.groupCount()].start)});
+    return out;
 }
 
-// Own line first (after the link, then in front of it), then the after- and the before-window.
-std::u32string refLocate(std::u32string_view t, std::size_t p, std::size_t size, int where,
-                         const std::u32string& keywords) {
-    const std::size_t b0 = p > size ? p - size : 0;
-    const auto before = t.substr(b0, p - b0), after = t.substr(p, size);
-    if (where == 1) return refCode(before, keywords, false);
-    if (where == 2) return refCode(after, keywords, true);
-    std::size_t ls = p, le = p;
-    while (ls > 0 && !text::isLineBreak(t[ls - 1])) --ls;
-    while (le < t.size() && !text::isLineBreak(t[le])) ++le;
-    for (auto c : {refCode(after.substr(0, le - p), keywords, true),
-                   refCode(t.substr(std::max(ls, b0), p - std::max(ls, b0)), keywords, false),
-                   refCode(after, keywords, true), refCode(before, keywords, false)})
-        if (!c.empty()) return c;
+// The first code that begins in [from, limit) (searched up to to), and the last one
+// lying wholly in [from, to).
+Hit firstCode(std::u32string_view t, std::size_t from, std::size_t to, std::size_t limit, const std::u32string& k,
+              bool password) {
+    auto all = hits(t, from, to, k, password);
+    if (all.empty() || all.front().at >= limit || from >= limit) return {};
+    return all.front();
+}
+Hit lastCode(std::u32string_view t, std::size_t from, std::size_t to, const std::u32string& k, bool password) {
+    auto all = hits(t, from, to, k, password);
+    return all.empty() ? Hit{} : all.back();
+}
+
+// Codes of the links at [starts[i], ends[i]): each window ends at the neighbouring links;
+// 链接前 / 链接后 take one side, 自动 the side on which more links find one (after on a tie),
+// a link without one there the other side's code if no link took that one.
+std::vector<Hit> refCodes(std::u32string_view t, const std::vector<std::size_t>& starts,
+                          const std::vector<std::size_t>& ends, std::size_t size, int where,
+                          const std::u32string& k, bool password) {
+    const std::size_t n = starts.size();
+    std::vector<Hit> after(n), before(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t lo = i ? ends[i - 1] : 0, hi = i + 1 < n ? starts[i + 1] : t.size();
+        const std::size_t s = starts[i];
+        after[i] = firstCode(t, s, std::min(hi, s + 2 * size), std::min(hi, s + size), k, password);
+        before[i] = lastCode(t, std::max(lo, s >= size ? s - size : 0), s, k, password);
+    }
+    if (where == 1) return before;
+    if (where == 2) return after;
+    std::size_t a = 0, b = 0;
+    for (std::size_t i = 0; i < n; ++i) a += after[i].found(), b += before[i].found();
+    std::vector<Hit> side = b > a ? before : after, other = b > a ? after : before;
+    std::vector<std::size_t> taken;
+    for (const Hit& h : side)
+        if (h.found()) taken.push_back(h.at);
+    for (std::size_t i = 0; i < n; ++i)
+        if (!side[i].found() && other[i].found() &&
+            std::find(taken.begin(), taken.end(), other[i].at) == taken.end())
+            side[i] = other[i];
+    return side;
+}
+
+std::size_t lineStartOf(std::u32string_view t, std::size_t p) {
+    while (p > 0 && !text::isLineBreak(t[p - 1])) --p;
+    return p;
+}
+std::size_t lineEndOf(std::u32string_view t, std::size_t p) {
+    while (p < t.size() && !text::isLineBreak(t[p])) ++p;
+    return p;
+}
+
+std::u32string refLinkCode(const std::u32string& link) {
+    re::Regex rx(U"[?&#](?:pwd|password)=([^&#]+)", re::IgnoreCase);
+    for (const re::Match& m : rx.findAll(link)) {
+        // the names are ASCII: a letter that folds to one (ſ, K) does not count
+        const std::u32string name = link.substr(m.start() + 1, link.find(U'=', m.start()) - m.start() - 1);
+        bool ascii = true;
+        for (char32_t c : name) ascii = ascii && c < 0x80;
+        if (ascii) return m.str(link, 1);
+    }
     return {};
 }
 
@@ -72,12 +146,14 @@ std::u32string refRemarks(std::u32string_view t, std::size_t p, int mode) {
 
 // The rules as written out: the link pattern and the host check searched from anywhere.
 std::vector<LinkRecord> reference(const std::u32string& t, const LinkRule& rule) {
-    const std::u32string e = convertExpression(rule.expression);
+    std::u32string e;
+    for (char32_t c : rule.expression) e += c == U'*' ? U"[^\\s" + kStops + U"]+" : std::u32string(1, c);
     const std::u32string d = rule.domain.empty() ? std::u32string() : rectifyDomain(rule.domain);
     std::u32string scheme, host, rest;
-    re::Regex linkRx, hostRx;
+    const re::Regex* linkRx = nullptr;
+    const re::Regex* hostRx = nullptr;
     if (d.empty()) {
-        linkRx = re::Regex(e, re::IgnoreCase | re::Multiline);
+        linkRx = &rx(e, re::IgnoreCase | re::Multiline);
     } else {
         const auto sep = d.find(U"://");
         scheme = d.substr(0, sep);
@@ -85,29 +161,56 @@ std::vector<LinkRecord> reference(const std::u32string& t, const LinkRule& rule)
         re::Regex split(U"(" + scheme + U"://)?(" + re::escape(host) + U")?(.*)/?", re::IgnoreCase);
         rest = e;
         if (auto m = split.search(e)) rest = m->str(e, 3);
-        linkRx = re::Regex(U"(" + scheme + U"://)?([\\w\\.]*)(?:" + rest + U")", re::IgnoreCase | re::Multiline);
-        hostRx = re::Regex(U"([\\w\\.]+)(?:" + rest + U")", re::IgnoreCase);
+        linkRx = &rx(U"(" + scheme + U"://)?(" + kHostChar + U"*)(?:" + rest + U")", re::IgnoreCase | re::Multiline);
+        hostRx = &rx(U"(" + kHostChar + U"+)(?:" + rest + U")", re::IgnoreCase);
     }
     std::vector<LinkRecord> out;
-    for (const re::Match& m : linkRx.findAll(t)) {
+    std::vector<std::size_t> starts, ends;
+    for (const re::Match& m : linkRx->findAll(t)) {
         if (m.end() == m.start()) continue;
         const std::u32string_view mv = std::u32string_view(t).substr(m.start(), m.end() - m.start());
         LinkRecord r;
         r.position = m.start();
         if (!d.empty()) {
-            if (auto h = hostRx.search(mv); h && !startsCaseless(h->str(mv, 1), host, true)) continue;
+            if (auto h = hostRx->search(mv); h && !startsCaseless(h->str(mv, 1), host, true)) continue;
             r.link = refComplete(mv, scheme, host);
         } else {
             r.link = std::u32string(mv);
         }
-        const int codeAt = rule.excLocat < 0 || rule.excLocat > 2 ? 0 : rule.excLocat;
-        const int pwAt = rule.pwLocat < 0 || rule.pwLocat > 2 ? 0 : rule.pwLocat;
-        r.code = refLocate(t, r.position, INT_CODE_WINDOW, codeAt, rule.extraction);
-        const std::u32string pw = refLocate(t, r.position, INT_PASSWORD_WINDOW, pwAt, rule.password);
-        if (!pw.empty()) r.remarks = U"解压密码：【" + pw + U"】";
-        r.remarks += refRemarks(t, r.position, rule.remarks);
         r.type = rule.name;
         out.push_back(std::move(r));
+        starts.push_back(m.start());
+        ends.push_back(m.end());
+    }
+    const int codeAt = rule.excLocat < 0 || rule.excLocat > 2 ? 0 : rule.excLocat;
+    const int pwAt = rule.pwLocat < 0 || rule.pwLocat > 2 ? 0 : rule.pwLocat;
+    const auto codes = refCodes(t, starts, ends, INT_CODE_WINDOW, codeAt, rule.extraction, false);
+    auto pws = refCodes(t, starts, ends, INT_PASSWORD_WINDOW, pwAt, rule.password, true);
+    if (out.size() >= 2) {
+        // one password above the first link's line or below the last link's line: for all
+        const std::size_t W = INT_PASSWORD_WINDOW, s0 = starts.front(), sl = starts.back();
+        const Hit head = lastCode(t, s0 >= W ? s0 - W : 0, lineStartOf(t, s0), rule.password, true);
+        const std::size_t tailFrom = lineEndOf(t, ends.back());
+        const Hit tail = firstCode(t, tailFrom, std::min(t.size(), sl + 2 * W), sl + W, rule.password, true);
+        std::optional<Hit> all;
+        if (head.found() && tail.found()) {
+            if (head.text == tail.text) all = head;
+        } else if (head.found() || tail.found()) {
+            all = head.found() ? head : tail;
+        }
+        if (all)
+            for (Hit& h : pws)
+                if (!h.found()) h = *all;
+    }
+    const bool seeks = !rule.extraction.empty() && re::Regex::isValid(rule.extraction);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        LinkRecord& r = out[i];
+        if (seeks) {
+            const std::u32string own = refLinkCode(r.link);
+            r.code = !own.empty() ? own : codes[i].text;
+        }
+        if (pws[i].found()) r.remarks = U"解压密码：【" + pws[i].text + U"】";
+        r.remarks += refRemarks(t, r.position, rule.remarks);
     }
     return out;
 }
@@ -130,7 +233,9 @@ std::u32string forumText(std::mt19937& g) {
         U"/s/", U"s/", U"www.pan.example/s/", U"other.example/s/", U"pan.example.evil/s/", U"https://", U"ab12",
         U"Xy9Q", U"abcdefgh", U"k", U"\u212A", U"\u017F", U"httpſ://", U" ", U"\t", U"\u3000", U"\n", U"\r\n", U"\r",
         U"\u2028", U"\u0085", U"\x1C", U"：", U":", U".", U"_", U"/", U"中", U"\U0002A6A5", U"\U0001F600", U"链接：",
-        U"\n  ", U"\n\n", U"ftp://files.example.org/", U"files.example.org/x/", U"(", U"#"};
+        U"\n  ", U"\n\n", U"ftp://files.example.org/", U"files.example.org/x/", U"(", U"#", U"?pwd=", U"&pwd=ab12",
+        U"#password=x9", U"?PWD=", U"解压码：res@2024_v2", U"以上全部解压密码：", U"“", U"”", U"【", U"】", U"（", U"）",
+        U"，", U"。", U"\"", U"<", U">", U"…", U"\uFF21", U"\u3400", U"\U00020001", U"é", U"%E4%B8%AD", U"-"};
     std::u32string t;
     for (unsigned i = 0, n = g() % 160; i < n; ++i) t += pick(g, pieces);
     return t;
@@ -144,7 +249,8 @@ LinkRule randomRule(std::mt19937& g) {
     static const std::u32string domains[] = {U"", U"https://pan.example", U"pan.example", U"https://PAN.example",
                                              U"ftp://files.example.org", U"k.example", U"HTTPS://pan.example"};
     static const std::u32string keywords[] = {U"", U"提取码|密码", U"提取码", U"解压密码|解压", U"提取码(",
-                                              U"提取|", U"提取 码", U"[提密]码", U"k", U"\\s*码"};
+                                              U"提取|", U"提取 码", U"[提密]码", U"k", U"\\s*码", U"解压码|解压密码",
+                                              U"码+", U"a)|(b"};
     LinkRule r;
     r.name = U"R";
     r.expression = pick(g, exprs);
