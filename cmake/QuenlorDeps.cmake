@@ -12,7 +12,7 @@ add_library(quenlor_utfcpp INTERFACE)
 target_include_directories(quenlor_utfcpp SYSTEM INTERFACE ${UTFCPP_INCLUDE_DIR})
 
 if(QUENLOR_GUI)
-  find_package(Qt6 REQUIRED COMPONENTS Widgets Gui Core)
+  find_package(Qt6 REQUIRED COMPONENTS Widgets Gui Core Network)
   set(CMAKE_AUTOMOC ON)
   set(CMAKE_AUTORCC ON)
 endif()

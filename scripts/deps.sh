@@ -1,18 +1,52 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Quenlor needs to build, run and test, when missing.
-# Usage: scripts/deps.sh [run|test]   (test adds the test and CI tools)
+# Installs the Debian packages Quenlor needs, when missing.
+# Usage: scripts/deps.sh [run|test|package|fresh-root|window-check]
+#   run         build and start the program (./run.sh)
+#   test        run plus the test, benchmark and cross-build tools (./test.sh, .ci/run)
+#   package     run plus the packaging tools (scripts/package.sh)
+#   fresh-root  the tools of scripts/fresh-root-check.sh on the host
+#   window-check  what that check adds inside the root to show and close the window
+# Every package is named here, even when a usual Debian system happens to have it: the
+# lists must be complete on a minimal root (scripts/fresh-root-check.sh checks that).
+# Add a package to the group that needs it, one group per line.
 set -euo pipefail
 
-RUN_PACKAGES=(cmake g++ ninja-build pkg-config qt6-base-dev qt6-translations-l10n libgl-dev
+RUN_PACKAGES=(
+  cmake g++ ninja-build pkg-config                 # build tools
+  python3                                          # generates the shipped rule database
+  qt6-base-dev libgl-dev qt6-translations-l10n     # Qt widgets and their Chinese texts
   libpcre2-dev libutfcpp-dev libuchardet-dev libsqlite3-dev libsqlitecpp-dev libxml2-dev
-  libxlsxwriter-dev libxcb1-dev libxcb-xfixes0-dev fonts-wqy-microhei xdg-utils)
-TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev xvfb xauth xclip xdotool imagemagick
-  clang-14 libclang-rt-14-dev g++-mingw-w64-x86-64-posix wine64 python3-openpyxl chromium opencc
-  x11-utils)
+  libxlsxwriter-dev zlib1g-dev                     # libxlsxwriter links against zlib
+  libxcb1-dev libxcb-xfixes0-dev                   # X11 clipboard
+  fonts-wqy-microhei xdg-utils                     # Chinese font, opening links and files
+)
+TEST_PACKAGES=(
+  googletest libgtest-dev libbenchmark-dev
+  xvfb xauth xclip xdotool x11-utils imagemagick   # display tests and screenshots
+  clang-14 libclang-rt-14-dev                      # fuzzing and sanitizers
+  g++-mingw-w64-x86-64-posix wine64                # Windows clipboard backend under Wine
+  python3-openpyxl chromium opencc                 # checks of exported files and dictionaries
+)
+PACKAGE_PACKAGES=(
+  dpkg-dev file                                    # .deb dependencies from the shared libraries
+  desktop-file-utils                               # desktop entry check
+)
+FRESH_ROOT_PACKAGES=(
+  debootstrap                                      # the minimal Debian root
+)
+WINDOW_CHECK_PACKAGES=(
+  xvfb xauth xdotool openbox                       # inside that root: show the window, close it
+)
 
 mode="${1:-run}"
-wanted=("${RUN_PACKAGES[@]}")
-if [[ "$mode" == "test" ]]; then wanted+=("${TEST_PACKAGES[@]}"); fi
+case "$mode" in
+  run) wanted=("${RUN_PACKAGES[@]}") ;;
+  test) wanted=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
+  package) wanted=("${RUN_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}") ;;
+  fresh-root) wanted=("${FRESH_ROOT_PACKAGES[@]}") ;;
+  window-check) wanted=("${WINDOW_CHECK_PACKAGES[@]}") ;;
+  *) echo "Usage: scripts/deps.sh [run|test|package|fresh-root|window-check]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${wanted[@]}"; do

@@ -22,6 +22,8 @@ struct Regex::Impl {
     pcre2_code* code = nullptr;
     bool jit = false;
     std::string error;
+    int errorCode = 0;
+    std::size_t errorOffset = 0;
     std::size_t groups = 0;
     ~Impl() {
         if (code) pcre2_code_free(code);
@@ -54,6 +56,8 @@ Regex::Regex(std::u32string_view pattern, unsigned flags) : d(std::make_unique<I
         std::string msg;
         for (int i = 0; i < n; ++i) msg.push_back(buf[i] < 128 ? char(buf[i]) : '?');
         d->error = msg + " at " + std::to_string(erroffset);
+        d->errorCode = errcode;
+        d->errorOffset = erroffset;
         return;
     }
     d->jit = pcre2_jit_compile(d->code, PCRE2_JIT_COMPLETE) == 0;
@@ -65,6 +69,8 @@ Regex::Regex(std::u32string_view pattern, unsigned flags) : d(std::make_unique<I
 bool Regex::isValid(std::u32string_view pattern, unsigned flags) { return Regex(pattern, flags).valid(); }
 bool Regex::valid() const { return d && d->code; }
 const std::string& Regex::error() const { return d->error; }
+int Regex::errorCode() const { return d->errorCode; }
+std::size_t Regex::errorOffset() const { return d->errorOffset; }
 std::size_t Regex::groupCount() const { return d->groups; }
 
 int Regex::groupNumber(std::u32string_view name) const {

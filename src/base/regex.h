@@ -51,6 +51,11 @@ public:
 
     bool valid() const;
     const std::string& error() const;
+    // The compiler's error number (PCRE2_ERROR_...) and the position in the pattern where
+    // it stopped, in characters; 0 and 0 when the pattern compiled. regexmessage.h words
+    // them for the user.
+    int errorCode() const;
+    std::size_t errorOffset() const;
     std::size_t groupCount() const;
     // Number of a named group, or -1.
     int groupNumber(std::u32string_view name) const;

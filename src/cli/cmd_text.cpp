@@ -19,8 +19,12 @@ const char* kNumeralHelp =
 const char* kTextHelp =
     "Usage: quenlor-cli text [options] [FILE]\n"
     "Prints the piece that text capture would append for FILE (or standard input):\n"
-    "HTML cleaning, empty lines and indentation removed, interception, chapter number.\n"
+    "HTML cleaning (character references decoded), empty lines and indentation removed,\n"
+    "interception, chapter number.\n"
     "  --no-clean-html --no-blank-lines --no-indent   turn one of the cleanings off\n"
+    "  --formatted       the input is the fragment of a clipboard HTML entry: cleaned as\n"
+    "                    markup even without a tag (otherwise only a text holding an\n"
+    "                    HTML tag, comment or doctype is cleaned)\n"
     "  --mode 0..10      interception: 0 none, 1 after keyword 1, 2 before keyword 2,\n"
     "                    3 between (first pair), 4 between (every pair), 5 lines with\n"
     "                    keyword 1, 6 lines without it, 7 lines shorter than len1,\n"
@@ -61,11 +65,12 @@ int cmdNumeral(const Args& args) {
 
 int cmdText(const Args& args) {
     if (helpRequested(args, kTextHelp)) return 0;
-    ArgParser p(args, {"no-clean-html", "no-blank-lines", "no-indent", "enter"},
+    ArgParser p(args, {"no-clean-html", "no-blank-lines", "no-indent", "enter", "formatted"},
                 {"mode", "key1", "key2", "match", "keys", "len1", "len2", "style", "start", "counter"});
     if (p.positional().size() > 1) throw usageError("expected at most one FILE");
     textcapture::TextOptions o;
     o.cleanHtml = !p.has("no-clean-html");
+    o.formatted = p.has("formatted");
     o.blankLink = !p.has("no-blank-lines");
     o.blankIndent = !p.has("no-indent");
     o.intercept.model = static_cast<int>(p.intValue("mode", 0, 10).value_or(0));

@@ -9,6 +9,7 @@
 #include "transform/stage.h"
 #include "transform/stagepanel.h"
 #include "ui/asker.h"
+#include "base/markup.h"
 #include "base/strings.h"
 
 #include <QToolButton>
@@ -107,6 +108,7 @@ void main::dispatch(const std::u32string& text) {
     transform::StageReport report;
     // The branch of the capture mode; the panels write their outcome message.
     bool goOn = true;
+    const int rowsBefore = linkPanel_->rowCount(), textsBefore = textPanel_->textCounter();
     if (intModel_ == 1) {
         // The text road runs the before-capture steps itself.
         textPanel_->captureText(text, stage, &report);
@@ -115,8 +117,14 @@ void main::dispatch(const std::u32string& text) {
         std::u32string before = transform::baseSetupChange(text, 1, stage, &report);
         goOn = linkPanel_->captureLinks(before, stage, &report);
     }
+    const QString outcome = lastMessage_;
     reportProblems(report.problems);
     if (!goOn) return;
+    if (intModel_ == 1 ? textPanel_->textCounter() > textsBefore : linkPanel_->rowCount() > rowsBefore) {
+        QString plain;
+        for (const auto& run : markup::parse(outcome.toStdU32String())) plain += toQ(run.text);
+        emit captured(plain);
+    }
     // 5: auto-save of the active mode.
     if (options_.autoSave) {
         bool saved = linkcapture::autoSaveCaptureDatas(programFolder(), intModel_, textPanel_->collectedText(),

@@ -231,9 +231,12 @@ void main::openSetupWindow() {
     if (quenlor::openSetupWindow(*this, this, options_)) textPanel_->setEditable(options_.editEnable);
 }
 
-void main::openAbout() { openAboutWindow(this); }
+void main::openAbout() {
+    openAboutWindow(this, QString::fromStdU16String(programFolder().u16string()));
+}
 
 void main::setStatusContent(const QString& message, QWidget* embedded, const QString& message2, bool append) {
+    if (!append) lastMessage_ = message;
     publicMethods::setStatusContent(ctrl_textStatus, message, nullptr, embedded, message2, !append);
 }
 

@@ -97,6 +97,11 @@ public:
     // Where the window goes on a screen of the given size.
     static QPoint centredPosition(QSize screen);
 
+signals:
+    // A capture added links or text; the message is the capture's status message in
+    // plain text (for a notice while the window is out of sight).
+    void captured(const QString& message);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -121,6 +126,7 @@ private:
     bool isListening_ = false;
     int iconMode_ = -1;
     bool closed_ = false;
+    QString lastMessage_; // the latest message that replaced the status line
 
     QToolBar* ctrl_toolbar = nullptr;
     std::map<QString, QToolButton*> buttons_;

@@ -1,5 +1,7 @@
 #include "textcapture/textclean.h"
 
+#include "textcapture/htmltext.h"
+
 #include "transform/numeral.h"
 #include "transform/width.h"
 #include "base/regex.h"
@@ -229,21 +231,7 @@ std::u32string interceptMatchingLines(std::u32string_view text, const Keyword& k
 
 } // namespace
 
-// True when the text holds something that looks like a tag: "<" followed by a letter,
-// "/", "!" or "?". Plain text has nothing to clean.
-static bool hasMarkup(std::u32string_view text) {
-    for (std::size_t i = text.find(U'<'); i != std::u32string_view::npos && i + 1 < text.size();
-         i = text.find(U'<', i + 1)) {
-        char32_t c = text[i + 1];
-        if ((c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || c == U'/' || c == U'!' || c == U'?') return true;
-    }
-    return false;
-}
-
 std::u32string getHtml2Text(std::u32string_view html) {
-    // Without any tag the text is not markup: collapsing its white space would only run a
-    // copied chapter's paragraphs into one line.
-    if (!hasMarkup(html)) return std::u32string(html);
     std::u32string text;
     if (auto body = serializedBody(html))
         text = std::move(*body);
@@ -256,7 +244,10 @@ std::u32string getHtml2Text(std::u32string_view html) {
         text = onTagPart(text, [&](std::u32string_view part) { return tag.replaceLiteral(part, U"\n"); });
     }
     static const re::Regex anyTag(U"<[^>]*>");
-    return onTagPart(text, [&](std::u32string_view part) { return anyTag.replaceLiteral(part, U""); });
+    text = onTagPart(text, [&](std::u32string_view part) { return anyTag.replaceLiteral(part, U""); });
+    // The text as the page showed it: the references left in the text (all of them in a
+    // fragment; "&amp;", "&lt;" and "&gt;" from the body's re-serialisation) decoded once.
+    return decodeCharacterReferences(text);
 }
 
 KeyKeep keyLenght(int includeHandle) {
@@ -335,7 +326,7 @@ std::u32string interceptText(std::u32string_view text, const InterceptOptions& o
 }
 
 bool isCorrectIndexFormat(std::u32string_view style) {
-    return style.find_first_of(U"1一壹１") != std::u32string_view::npos;
+    return style.find_first_of(INDEX_PLACEHOLDERS) != std::u32string_view::npos;
 }
 
 std::u32string getCurrentIndexText(std::u32string_view style, long long counter, long long startIndex) {
@@ -350,10 +341,22 @@ std::u32string getCurrentIndexText(std::u32string_view style, long long counter,
         // Outside the numerals' range the Chinese forms fall back to Arabic digits.
         std::cout << "index " << n << " has no Chinese numeral: " << e.what() << std::endl;
     }
-    std::u32string out = text::replaceAll(style, U"1", arabic);
-    out = text::replaceAll(out, U"一", everyday);
-    out = text::replaceAll(out, U"壹", formal);
-    return text::replaceAll(out, U"１", publicMethods::convertB2Q(arabic));
+    const std::u32string common = publicMethods::withCommonTen(everyday);
+    const std::u32string fullWidth = publicMethods::convertB2Q(arabic);
+    // One pass over the style: a numeral written in holds 一 and 十 itself, and those
+    // must stay as they are.
+    std::u32string out;
+    for (char32_t c : style) {
+        switch (c) {
+        case U'1': out += arabic; break;
+        case U'一': out += everyday; break;
+        case U'十': out += common; break;
+        case U'壹': out += formal; break;
+        case U'１': out += fullWidth; break;
+        default: out.push_back(c); break;
+        }
+    }
+    return out;
 }
 
 std::optional<std::u32string> indexPrefix(const IndexOptions& o) {
@@ -367,7 +370,9 @@ std::optional<std::u32string> indexPrefix(const IndexOptions& o) {
 
 std::u32string getTextContent(std::u32string_view input, const TextOptions& o) {
     std::u32string text(input);
-    if (o.cleanHtml) text = getHtml2Text(text);
+    // Only markup is cleaned: collapsing the white space of a plain text would run a
+    // copied chapter's paragraphs into one line.
+    if (o.cleanHtml && (o.formatted || isMarkup(text))) text = getHtml2Text(text);
     if (o.blankLink) text = publicMethods::deleteBlankLine(text, 0);
     if (o.blankIndent) {
         static const re::Regex indent(U"^\\s+", re::Multiline);

@@ -25,8 +25,8 @@ inline constexpr std::array<std::u32string_view, 4> LIST_STR_INTERCEPT_HANDLES =
     U"全不匹配时取空值", U"全不匹配时取原值", U"半匹配时取空值", U"半匹配时部分筛选"};
 inline constexpr std::array<std::u32string_view, 4> LIST_STR_INCLUDE_HANDLES = {
     U"含关键字", U"不含关键字", U"仅含关键字1", U"仅含关键字2"};
-inline constexpr std::array<std::u32string_view, 9> LIST_STR_INDEX_MODELS = {
-    U"无序号", U"第1章", U"第一章", U"第壹章", U"第１章", U"1.", U"一、", U"(一)、", U"1) ."};
+inline constexpr std::array<std::u32string_view, 10> LIST_STR_INDEX_MODELS = {
+    U"无序号", U"第1章", U"第一章", U"第十章", U"第壹章", U"第１章", U"1.", U"一、", U"(一)、", U"1) ."};
 inline constexpr std::array<std::u32string_view, 4> LIST_STR_CONNECT_MODELS = {
     U"直接连接", U"确保换行", U"添加空行", U"插入字符"};
 
@@ -52,6 +52,9 @@ struct IndexOptions {
 
 struct TextOptions {
     bool cleanHtml = true;
+    // The text is the fragment of the clipboard's HTML entry: cleaned as markup even when
+    // it holds no tag. Otherwise only a text that holds markup (isMarkup) is cleaned.
+    bool formatted = false;
     bool blankLink = true;
     bool blankIndent = true;
     InterceptOptions intercept;
@@ -71,7 +74,8 @@ struct KeyKeep {
 
 // The whole preparation: HTML cleaning, blank lines, indentation, interception, number.
 std::u32string getTextContent(std::u32string_view text, const TextOptions& o);
-// HTML markup to text (tags dropped, paragraph and line tags turned into line breaks).
+// HTML markup to text (tags dropped, paragraph and line tags turned into line breaks,
+// character references decoded).
 std::u32string getHtml2Text(std::u32string_view html);
 std::u32string interceptText(std::u32string_view text, const InterceptOptions& o);
 KeyKeep keyLenght(int includeHandle);
@@ -81,8 +85,13 @@ std::u32string interceptMatchingKey(std::u32string_view text, const std::optiona
                                     const std::optional<KeyMatch>& closing, int includeHandle, int matchHandle,
                                     bool pairMode = false);
 
+// The characters that stand for the number in an index style: 1 Arabic digits, 一 the
+// everyday numeral (一十, 一十九), 十 the everyday numeral as most readers write it (十,
+// 十九; 一百一十 as 一 has it), 壹 the formal numeral, １ full-width digits.
+inline constexpr std::u32string_view INDEX_PLACEHOLDERS = U"1一十壹１";
+
 bool isCorrectIndexFormat(std::u32string_view style);
-// The style with its placeholders replaced by the number counter + startIndex.
+// The style with each placeholder replaced by the number counter + startIndex.
 std::u32string getCurrentIndexText(std::u32string_view style, long long counter, long long startIndex);
 // The number put in front of a capture, or nothing when numbering is off or the style
 // holds no placeholder. A backslash-n in the style stands for a line break.

@@ -192,7 +192,8 @@ void TextPanel::buildRows(QWidget* box) {
     host_.createToolTip(textSeparator_, QStringLiteral("指定捕获数据间的分隔文本\n可以用 @1\\n@1 表示换行符\n"
                                                        "即：@2\\n\\n\\n@2表示数据间至少2空行"));
     host_.createToolTip(comIndexModel_,
-                        QStringLiteral("为每次捕获添加章节序号，可先样式\n可手动输入，必须有@11、一、壹、１@1其一\n"
+                        QStringLiteral("为每次捕获添加章节序号，可先样式\n可手动输入，必须有@11、一、十、壹、１@1其一\n"
+                                       "用@2十@2时十位的一不写：第十章、第十九章\n"
                                        "用于表达序号的样式和位置\n可用@1\\n@1 表示换行符"));
     host_.createToolTip(chkIndexEnter_,
                         QStringLiteral("序号与数据是否同行设定\n也可以在前下拉菜单中输入@2\\n@2来实现"));
@@ -374,15 +375,15 @@ void TextPanel::onSetState_Index() {
     spbStartIndex_->setEnabled(!none);
     if (!none)
         host_.setStatusContent(QStringLiteral(
-            "可以选用现有模板样式，也可以手动输入，但需注意表达式中必须有@11@1、@1一@1、@1壹@1、@1１@1（1的全角字符）"
-            "这4种字符中至少一个，用来确定序号@2样式@2和@2位置@2！"));
+            "可以选用现有模板样式，也可以手动输入，但需注意表达式中必须有@11@1、@1一@1、@1十@1、@1壹@1、@1１@1（1的全角字符）"
+            "这5种字符中至少一个，用来确定序号@2样式@2和@2位置@2！"));
 }
 
 void TextPanel::onCheckIndexFomat() {
     std::u32string style = comIndexModel_->currentText().toStdU32String();
     if (style == textcapture::LIST_STR_INDEX_MODELS[0]) return;
     if (!textcapture::isCorrectIndexFormat(style))
-        host_.setStatusContent(QStringLiteral("当前输入的序号格式@1不正确@1，序号表达式中至少有@21、一、壹、１(1的全角)@2"
+        host_.setStatusContent(QStringLiteral("当前输入的序号格式@1不正确@1，序号表达式中至少有@21、一、十、壹、１(1的全角)@2"
                                               "中一个，支持同时用多种样式！"));
     else
         host_.setStatusContent(QStringLiteral("序号表达式正确！"));

@@ -14,13 +14,14 @@ constexpr std::u32string_view kFormalUnits = U" 拾佰仟";
 constexpr std::array<std::u32string_view, 4> kGroupUnits = {U"", U"万", U"亿", U"兆"};
 constexpr std::size_t kMaxDigits = 16;
 
-// One group of up to four digits, highest place first.
+// One group of up to four digits, highest place first, holding at least one non-zero
+// digit. Zeros before a non-zero digit are one 零 (also at the top of the group);
+// zeros after the last non-zero digit are silent.
 std::u32string writeGroup(std::string_view group, bool formal) {
     std::u32string_view digitChars = formal ? kFormalDigits : kEverydayDigits;
     std::u32string_view unitChars = formal ? kFormalUnits : kEverydayUnits;
     std::u32string out;
     bool pendingZero = false;
-    bool anyNonZero = false;
     for (std::size_t i = 0; i < group.size(); ++i) {
         int d = group[i] - '0';
         std::size_t place = group.size() - 1 - i;
@@ -28,14 +29,11 @@ std::u32string writeGroup(std::string_view group, bool formal) {
             pendingZero = true;
             continue;
         }
-        // A run of zeros followed by a non-zero digit inside the group is one 零.
         if (pendingZero) out += U'零';
         pendingZero = false;
-        anyNonZero = true;
         out += digitChars[d];
         if (place > 0) out += unitChars[place];
     }
-    if (!anyNonZero) return U"零";
     return out;
 }
 
@@ -46,28 +44,43 @@ std::u32string convertDigit2Chinese(std::string_view digits, int style) {
     for (char c : digits)
         if (c < '0' || c > '9') throw NumeralDomainError("not a decimal number: " + std::string(digits));
     std::size_t first = digits.find_first_not_of('0');
-    digits = first == std::string_view::npos ? digits.substr(digits.size() - 1) : digits.substr(first);
+    if (first == std::string_view::npos) return U"零";
+    digits = digits.substr(first);
     if (digits.size() > kMaxDigits) throw NumeralDomainError("more than 16 digits: " + std::string(digits));
 
     bool formal = style != 1;
     std::size_t groups = (digits.size() + 3) / 4;
     std::size_t headLen = digits.size() - (groups - 1) * 4;
     std::u32string out;
+    // An all-zero group writes nothing, nor its unit; the next group that writes
+    // something then begins with one 零 (the highest group is never all zeros).
+    bool afterZeroGroup = false;
     std::size_t pos = 0;
     for (std::size_t g = groups; g-- > 0;) {
         std::size_t len = (g == groups - 1) ? headLen : 4;
-        out += writeGroup(digits.substr(pos, len), formal);
-        out += kGroupUnits[g];
+        std::string_view group = digits.substr(pos, len);
         pos += len;
+        if (group.find_first_not_of('0') == std::string_view::npos) {
+            afterZeroGroup = true;
+            continue;
+        }
+        std::u32string written = writeGroup(group, formal);
+        if (afterZeroGroup && written.front() != U'零') out += U'零';
+        afterZeroGroup = false;
+        out += written;
+        out += kGroupUnits[g];
     }
-    // The 零 of an all-zero lowest group goes.
-    if (out.size() > 1 && out.back() == U'零') out.pop_back();
     return out;
 }
 
 std::u32string convertDigit2Chinese(std::int64_t number, bool formal) {
     if (number < 0) throw NumeralDomainError("negative number: " + std::to_string(number));
     return convertDigit2Chinese(std::to_string(number), formal ? 0 : 1);
+}
+
+std::u32string withCommonTen(std::u32string numeral) {
+    if (numeral.size() >= 2 && numeral[0] == U'一' && numeral[1] == U'十') numeral.erase(0, 1);
+    return numeral;
 }
 
 } // namespace quenlor::publicMethods

@@ -4,6 +4,7 @@
 #include "transform/width.h"
 #include "base/constant.h"
 #include "base/regex.h"
+#include "base/regexmessage.h"
 #include "base/strings.h"
 
 #include <algorithm>
@@ -11,8 +12,6 @@
 namespace quenlor::transform {
 
 namespace {
-
-std::u32string u32(std::string_view ascii) { return text::fromUtf8(ascii); }
 
 // Long entries are shortened in messages so the status line stays readable.
 std::u32string shown(std::u32string_view entry) {
@@ -23,6 +22,17 @@ std::u32string shown(std::u32string_view entry) {
 
 void addProblem(StageReport* report, std::u32string message) {
     if (report) report->problems.push_back(std::move(message));
+}
+
+// Why an interference code gives no pattern, at a position in the code as typed. In
+// combination mode the code is a whole expression: when it does not compile alone its
+// own error is the one to show (the parentheses put around it can hide where it is).
+std::u32string filterCodeError(const re::Regex& wrapped, const StageOptions& o) {
+    if (o.filterMode != 1) {
+        re::Regex alone(o.filterCode, re::Multiline);
+        if (!alone.valid()) return re::compileErrorMessage(alone, 0, o.filterCode.size());
+    }
+    return re::compileErrorMessage(wrapped, 1, o.filterCode.size());
 }
 
 bool isAsciiLetter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
@@ -71,14 +81,14 @@ std::u32string filterText(const std::u32string& text, const StageOptions& o, Sta
             o.filterMode == 1 ? U"[" + o.filterCode + U"]+" : U"(" + o.filterCode + U")";
         re::Regex rx(pattern, re::Multiline);
         if (!rx.valid()) {
-            addProblem(report, U"干扰码@1" + shown(o.filterCode) + U"@1无效（" + u32(rx.error()) + U"），未过滤");
+            addProblem(report, U"干扰码@1" + shown(o.filterCode) + U"@1无效：" + filterCodeError(rx, o) + U"，未过滤");
         } else {
             re::Status st = re::Status::Ok;
             std::u32string filtered = rx.replaceLiteral(t, U"", &st);
             if (st == re::Status::Ok || st == re::Status::NoMatch)
                 t = std::move(filtered);
             else
-                addProblem(report, U"干扰码@1" + shown(o.filterCode) + U"@1匹配超出限制，未过滤");
+                addProblem(report, U"干扰码@1" + shown(o.filterCode) + U"@1" + re::limitMessage() + U"，未过滤");
         }
     }
     return convertText(t, o);
@@ -204,13 +214,14 @@ std::u32string regexReplace(std::u32string_view text, std::u32string_view find, 
     if (!text::isValid(text)) return regexReplace(text::sanitize(text), find, templ, caseSensitive, error);
     re::Regex rx(find, re::Multiline | (caseSensitive ? re::None : re::IgnoreCase));
     if (!rx.valid())
-        return fail(U"查找内容@1" + shown(find) + U"@1不是有效的正则表达式（" + u32(rx.error()) + U"），未替换");
+        return fail(U"查找内容@1" + shown(find) + U"@1不是有效的正则表达式：" + re::compileErrorMessage(rx, 0, find.size()) +
+                    U"，未替换");
     SubstitutionTemplate tpl(templ, rx);
     if (!tpl.ok()) return fail(tpl.error() + U"，未替换");
     re::Status st = re::Status::Ok;
     std::u32string out = rx.replace(text, [&](const re::Match& m) { return tpl.expand(text, m); }, &st);
     if (st != re::Status::Ok && st != re::Status::NoMatch)
-        return fail(U"查找内容@1" + shown(find) + U"@1匹配超出限制，未替换");
+        return fail(U"查找内容@1" + shown(find) + U"@1" + re::limitMessage() + U"，未替换");
     return out;
 }
 

@@ -73,7 +73,7 @@ QLabel* label(QWidget* parent, const QString& text, const QString& family, int s
 
 } // namespace
 
-about::about(QWidget* owner) : QDialog(owner) {
+about::about(QWidget* owner, const QString& dataFolder) : QDialog(owner) {
     initAboutResources();
     strUrl = QStringLiteral(QUENLOR_DOWNLOAD_URL);
     strPW = QStringLiteral(" 密码:%1\n").arg(QStringLiteral(QUENLOR_ACCESS_CODE));
@@ -156,14 +156,28 @@ about::about(QWidget* owner) : QDialog(owner) {
     ctrl_butClose->setFont(QFont(QStringLiteral("宋体"), 9));
     ctrl_butClose->setGeometry(230, 305, 77, 30);
     connect(ctrl_butClose, &QPushButton::clicked, this, [this] { ctrl_butClose_clicked(); });
+
+    // Where this run keeps system.db and the records: a long path is shortened in the
+    // middle, the whole path is in the tooltip and can be selected and copied.
+    if (!dataFolder.isEmpty()) {
+        ctrl_labDataFolder = label(this, QString(), QStringLiteral("宋体"), 9);
+        ctrl_labDataFolder->setObjectName(QStringLiteral("ctrl_labDataFolder"));
+        ctrl_labDataFolder->setGeometry(16, 300, 206, 44);
+        ctrl_labDataFolder->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        ctrl_labDataFolder->setTextFormat(Qt::PlainText);
+        ctrl_labDataFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        const QString shown = ctrl_labDataFolder->fontMetrics().elidedText(dataFolder, Qt::ElideMiddle, 204);
+        ctrl_labDataFolder->setText(QStringLiteral("数据文件夹：\n") + shown);
+        ctrl_labDataFolder->setToolTip(dataFolder);
+    }
 }
 
 void about::link_clicked() { publicMethods::openWebPage(strUrl.toStdU32String()); }
 
 void about::ctrl_butClose_clicked() { accept(); }
 
-void openAboutWindow(QWidget* owner) {
-    about window(owner);
+void openAboutWindow(QWidget* owner, const QString& dataFolder) {
+    about window(owner, dataFolder);
     window.exec();
 }
 

@@ -11,12 +11,13 @@ class QTextEdit;
 
 namespace quenlor {
 
-// Builds the About window over its owner, runs it until it is closed.
-void openAboutWindow(QWidget* owner);
+// Builds the About window over its owner, runs it until it is closed. The data folder,
+// when given, is shown below the donation group.
+void openAboutWindow(QWidget* owner, const QString& dataFolder = QString());
 
 class about : public QDialog {
 public:
-    explicit about(QWidget* owner);
+    explicit about(QWidget* owner, const QString& dataFolder = QString());
 
     // Opens strUrl in the default web browser.
     void link_clicked();
@@ -31,6 +32,7 @@ public:
     QLabel* qrCode() const { return ctrl_labQrCode; }
     QTextEdit* donationText() const { return ctrl_textDonate; }
     QPushButton* closeButton() const { return ctrl_butClose; }
+    QLabel* dataFolder() const { return ctrl_labDataFolder; }
 
 private:
     QString strUrl;
@@ -43,6 +45,7 @@ private:
     QLabel* ctrl_labQrCode = nullptr;
     QTextEdit* ctrl_textDonate = nullptr;
     QPushButton* ctrl_butClose = nullptr;
+    QLabel* ctrl_labDataFolder = nullptr;
 };
 
 } // namespace quenlor

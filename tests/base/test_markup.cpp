@@ -1,5 +1,6 @@
 // The emphasis markup of status messages and tooltips.
 #include "common/casetable.h"
+#include "base/casekeys.h"
 #include "base/markup.h"
 #include "base/strings.h"
 
@@ -46,10 +47,7 @@ std::string show(const std::vector<Run>& runs) {
 } // namespace
 
 TEST(Markup, CaseTable) {
-    auto cases = test::loadCases(std::string(QUENLOR_TEST_DATA_DIR) + "/markup.cases");
-    ASSERT_FALSE(cases.empty());
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.id);
+    for (const auto& c : test::loadCases(test::dataFile("markup.cases"), test::casekeys::markup)) {
         auto message = c.u32("message");
         auto status = markup::parse(message);
         auto statusExpected = expectedRuns(c.u32("runs"));

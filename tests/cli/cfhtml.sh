@@ -1,12 +1,7 @@
 #!/usr/bin/env bash
-# quenlor-cli cfhtml: decoding entries and encoding fragments.
-set -u
-cli="$QUENLOR_CLI"
-fail=0; pass=0
-check() { # name expected actual
-  if [[ "$2" == "$3" ]]; then pass=$((pass+1)); else fail=$((fail+1)); echo "FAIL $1: expected [$2] got [$3]"; fi
-}
-tmp="$(mktemp -d)"; trap 'rm -rf "$tmp"' EXIT
+# quenlor-cli cfhtml: encoding fragments and decoding them again, parts, files and exit
+# codes (decoding the library's table of entries runs in test_cli_tables).
+source "$(dirname "$0")/harness.sh"
 
 # Encoding then decoding gives every part back.
 printf '<p>中文 <b>粗</b></p>' | "$cli" cfhtml --encode > "$tmp/e"; check encode-exit 0 $?
@@ -26,19 +21,14 @@ check empty-fragment '' "$(printf '' | "$cli" cfhtml --encode | "$cli" cfhtml)"
 # Output is exact: no line break added.
 check no-trailing-newline "$(printf 'ab' | od -An -tx1)" "$(printf 'ab' | "$cli" cfhtml --encode | "$cli" cfhtml | od -An -tx1)"
 
-# Bad entries.
-printf '<html>no header</html>' | "$cli" cfhtml 2>/dev/null; check no-header-exit 1 $?
-printf '' | "$cli" cfhtml 2>/dev/null; check empty-exit 1 $?
-printf 'Version:1.0\r\nStartHTML:-1\r\nEndHTML:-1\r\nStartFragment:0\r\nEndFragment:1\r\nSourceURL:x\r\n' \
-  | "$cli" cfhtml 2>/dev/null; check negative-exit 1 $?
-check clipped 'x\r\n' "$(printf 'Version:1.0\r\nStartHTML:0\r\nEndHTML:9\r\nStartFragment:83\r\nEndFragment:9999\r\nSourceURL:x\r\n' \
-  | "$cli" cfhtml | od -An -c | tr -d ' ')"
+# Bytes that are not UTF-8 (a case table holds text only).
 check invalid-utf8-replaced "$(printf '\xef\xbf\xbdok' | od -An -tx1)" \
   "$(printf 'Version:1.0\r\nStartHTML:0\r\nEndHTML:0\r\nStartFragment:84\r\nEndFragment:87\r\nSourceURL:x\r\n\xffok' | "$cli" cfhtml | od -An -tx1)"
+
+# Bad usage and missing files (the bad entries are the library's case table).
 "$cli" cfhtml --part body "$tmp/e" 2>/dev/null; check bad-part-exit 2 $?
 "$cli" cfhtml --encode --source 'a b' "$tmp/e" 2>/dev/null; check bad-source-exit 2 $?
 "$cli" cfhtml "$tmp/none" 2>/dev/null; check missing-file-exit 1 $?
 check help-exit 0 "$("$cli" cfhtml --help >/dev/null; echo $?)"
 
-echo "$pass passed, $fail failed"
-[[ $fail -eq 0 ]]
+finish

@@ -1,16 +1,11 @@
 #!/usr/bin/env bash
 # quenlor-cli clipboard get|set against xclip on the test display (skipped without one).
-set -u
-cli="$QUENLOR_CLI"
+source "$(dirname "$0")/harness.sh"
 if [[ -z "${DISPLAY:-}" ]]; then echo "no DISPLAY: skipped"; echo "0 passed, 0 failed"; exit 0; fi
-fail=0; pass=0
-check() { # name expected actual
-  if [[ "$2" == "$3" ]]; then pass=$((pass+1)); else fail=$((fail+1)); echo "FAIL $1: expected [$2] got [$3]"; fi
-}
 # xclip stays behind serving its copy: it must not hold this script's output open.
 copy() { xclip -selection clipboard "$@" >/dev/null 2>&1; }
 # Whatever serves the clipboard at the end gives way to this copy and exits.
-trap 'printf done | copy' EXIT
+on_exit() { printf done | copy; }
 
 printf 'abc' | copy
 check get-abc abc "$("$cli" clipboard get)"
@@ -40,5 +35,4 @@ check server-replaced "xclip wins" "$("$cli" clipboard get)"
 (unset DISPLAY; "$cli" clipboard get 2>/dev/null); check no-display-exit 1 $?
 (unset DISPLAY; "$cli" clipboard set x 2>/dev/null); check no-display-set-exit 1 $?
 
-echo "$pass passed, $fail failed"
-[[ $fail -eq 0 ]]
+finish

@@ -1,15 +1,9 @@
 #!/usr/bin/env bash
 # quenlor-cli export: text blocks, a workbook read back with openpyxl, and a web page
 # loaded in headless Chromium (rows present, captured markup shown as text, no script run).
-set -u
-cli="$QUENLOR_CLI"
+source "$(dirname "$0")/harness.sh"
 data="$QUENLOR_TEST_DATA_DIR"
 template="${QUENLOR_TEMPLATE:-}"
-fail=0; pass=0
-check() { # name expected actual
-  if [[ "$2" == "$3" ]]; then pass=$((pass+1)); else fail=$((fail+1)); echo "FAIL $1: expected [$2] got [$3]"; fi
-}
-tmp="$(mktemp -d)"; trap 'rm -rf "$tmp"' EXIT
 in="$data/export_links.tsv"
 dashes="————————————————————"
 
@@ -121,5 +115,4 @@ else
   echo "SKIP html-in-browser: chromium or the template not available"
 fi
 
-echo "$pass passed, $fail failed"
-[[ $fail -eq 0 ]]
+finish

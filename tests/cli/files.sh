@@ -1,12 +1,6 @@
 #!/usr/bin/env bash
 # quenlor-cli --version, read and write.
-set -u
-cli="$QUENLOR_CLI"
-fail=0; pass=0
-check() { # name expected actual
-  if [[ "$2" == "$3" ]]; then pass=$((pass+1)); else fail=$((fail+1)); echo "FAIL $1: expected [$2] got [$3]"; fi
-}
-tmp="$(mktemp -d)"; trap 'rm -rf "$tmp"' EXIT
+source "$(dirname "$0")/harness.sh"
 
 check version "Quenlor V1.0.0" "$("$cli" --version)"
 
@@ -24,5 +18,4 @@ printf 'x' | "$cli" write --encoding KOI9 "$tmp/a.txt" 2>/dev/null; check bad-en
 "$cli" nosuch 2>/dev/null; check unknown-command-exit 2 $?
 check no-trailing-newline "$(printf 'ab' | od -An -tx1)" "$(printf 'ab' > "$tmp/ab.txt"; "$cli" read "$tmp/ab.txt" | od -An -tx1)"
 
-echo "$pass passed, $fail failed"
-[[ $fail -eq 0 ]]
+finish

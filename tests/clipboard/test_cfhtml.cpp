@@ -5,6 +5,7 @@
 #include "clipboard/memorybackend.h"
 #include "base/strings.h"
 #include "common/casetable.h"
+#include "clipboard/casekeys.h"
 
 #include <gtest/gtest.h>
 
@@ -26,16 +27,17 @@ std::size_t headerNumber(const std::string& entry, const std::string& name) {
 } // namespace
 
 TEST(CfHtmlDecode, CaseTable) {
-    for (const auto& c : quenlor::test::loadCases(std::string(QUENLOR_TEST_DATA_DIR) + "/cfhtml_decode.cases")) {
-        SCOPED_TRACE(c.id);
+    for (const auto& c : quenlor::test::loadCases(quenlor::test::dataFile("cfhtml_decode.cases"),
+                                                  quenlor::test::casekeys::cfhtmlDecode)) {
         MemoryBackend b;
         HtmlClipboard hc(b);
         hc.DecodeClipboardSource(c.at("entry"));
-        if (c.get("unset") == "yes") {
+        if (c.has("unset")) {
+            EXPECT_EQ(c.at("unset"), "yes");
             EXPECT_FALSE(hc.html || hc.fragment || hc.selection || hc.source || hc.htmlClipboardVersion || hc.prefix);
             continue;
         }
-        ASSERT_TRUE(hc.prefix.has_value());
+        EXPECT_TRUE(hc.prefix.has_value());
         if (c.has("html")) {
             EXPECT_EQ(c.at("html"), u8(hc.html));
         }

@@ -54,15 +54,50 @@ std::string trim(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
+// Whether the declared name (plain, "name#" or "prefix*") covers the key.
+bool matches(const std::string& declared, const std::string& key) {
+    if (declared.empty()) return false;
+    const std::string stem = declared.substr(0, declared.size() - 1);
+    switch (declared.back()) {
+    case '*': return key.compare(0, stem.size(), stem) == 0;
+    case '#':
+        return key.size() > stem.size() && key.compare(0, stem.size(), stem) == 0 &&
+               key.find_first_not_of("0123456789", stem.size()) == std::string::npos;
+    default: return key == declared;
+    }
+}
+
+bool accepts(const Keys& keys, const std::string& key) {
+    for (const auto* list : {&keys.required, &keys.optional})
+        for (const auto& d : *list)
+            if (matches(d, key)) return true;
+    return false;
+}
+
+bool present(const Case& c, const std::string& declared) {
+    for (const auto& [k, v] : c.fields)
+        if (matches(declared, k)) return true;
+    return false;
+}
+
+std::string describe(const Keys& keys) {
+    std::string out;
+    for (const auto* list : {&keys.required, &keys.optional})
+        for (const auto& d : *list) out += (out.empty() ? "" : ", ") + d;
+    return out.empty() ? "none" : out;
+}
+
 } // namespace
 
 const std::string& Case::at(const std::string& key) const {
+    mark(key);
     auto it = fields.find(key);
-    if (it == fields.end()) throw std::runtime_error("case " + id + ": missing key '" + key + "'");
+    if (it == fields.end()) throw std::runtime_error(where() + ": missing key '" + key + "'");
     return it->second;
 }
 
 std::string Case::get(const std::string& key, const std::string& fallback) const {
+    mark(key);
     auto it = fields.find(key);
     return it == fields.end() ? fallback : it->second;
 }
@@ -74,14 +109,70 @@ std::u32string Case::u32(const std::string& key, const std::u32string& fallback)
 
 int Case::integer(const std::string& key, int fallback) const {
     if (!has(key)) return fallback;
+    const std::string& v = at(key);
+    std::size_t used = 0;
+    int n = 0;
     try {
-        return std::stoi(at(key));
+        n = std::stoi(v, &used);
     } catch (const std::exception&) {
-        throw std::runtime_error("case " + id + ": key '" + key + "' is not a number");
+        used = 0;
+    }
+    if (used == 0 || v.find_first_not_of(" \t", used) != std::string::npos) throw std::runtime_error(where() + ": key '" + key + "' is not a number");
+    return n;
+}
+
+bool Case::has(const std::string& key) const {
+    mark(key);
+    return fields.count(key) > 0;
+}
+
+std::map<std::string, std::string> Case::withPrefix(const std::string& prefix) const {
+    std::map<std::string, std::string> out;
+    for (const auto& [k, v] : fields) {
+        if (k.compare(0, prefix.size(), prefix) != 0) continue;
+        mark(k);
+        out[k.substr(prefix.size())] = v;
+    }
+    return out;
+}
+
+std::string Case::where() const { return file + ":" + std::to_string(line) + " [" + id + "]"; }
+
+std::vector<std::string> Case::unread() const {
+    std::vector<std::string> out;
+    for (const auto& [k, v] : fields)
+        if (!read_.count(k)) out.push_back(k);
+    return out;
+}
+
+void Case::leaveUnchecked(const std::vector<std::string>& keys) const {
+    for (const auto& [k, v] : fields) {
+        bool named = keys.empty();
+        for (const auto& d : keys) named = named || matches(d, k);
+        if (named) mark(k);
     }
 }
 
-std::vector<Case> parseCases(const std::string& content, const std::string& name) {
+void CaseTable::iterator::enter() {
+    if (index_ < table_->cases_.size()) {
+        const Case& c = table_->cases_[index_];
+        c.read_.clear(); // each walk checks its own reads
+        trace_.emplace(c.file.c_str(), c.line, "case " + c.id);
+    }
+}
+
+CaseTable::iterator& CaseTable::iterator::operator++() {
+    if (index_ < table_->cases_.size()) {
+        for (const auto& key : table_->cases_[index_].unread())
+            ADD_FAILURE() << "key '" << key << "' is never looked at: no expectation checks it";
+    }
+    trace_.reset();
+    ++index_;
+    enter();
+    return *this;
+}
+
+CaseTable parseCases(const std::string& content, const std::string& name, const Keys& keys) {
     std::vector<Case> cases;
     std::set<std::string> ids;
     size_t pos = 0;
@@ -99,7 +190,11 @@ std::vector<Case> parseCases(const std::string& content, const std::string& name
             if (t.back() != ']' || t.size() < 3) throw std::runtime_error(where + ": malformed case header");
             std::string id = t.substr(1, t.size() - 2);
             if (!ids.insert(id).second) throw std::runtime_error(where + ": duplicate case id " + id);
-            cases.push_back(Case{id, {}, lineNo});
+            Case c;
+            c.id = id;
+            c.file = name;
+            c.line = lineNo;
+            cases.push_back(std::move(c));
             continue;
         }
         if (cases.empty()) throw std::runtime_error(where + ": line outside a case");
@@ -110,17 +205,25 @@ std::vector<Case> parseCases(const std::string& content, const std::string& name
         if (!value.empty() && value[0] == ' ') value.erase(0, 1);
         if (key.empty()) throw std::runtime_error(where + ": empty key");
         if (cases.back().fields.count(key)) throw std::runtime_error(where + ": duplicate key " + key);
+        if (!accepts(keys, key))
+            throw std::runtime_error(where + ": case " + cases.back().id + ": key '" + key +
+                                     "' is not one this table accepts (" + describe(keys) + ")");
         cases.back().fields[key] = unescape(value, where);
     }
     if (cases.empty()) throw std::runtime_error(name + ": no cases");
-    return cases;
+    for (const Case& c : cases)
+        for (const auto& key : keys.required)
+            if (!present(c, key))
+                throw std::runtime_error(name + ":" + std::to_string(c.line) + ": case " + c.id +
+                                         ": required key '" + key + "' is missing");
+    return CaseTable(name, std::move(cases));
 }
 
-std::vector<Case> loadCases(const std::string& path) {
+CaseTable loadCases(const std::string& path, const Keys& keys) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read case table " + path);
     std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return parseCases(content, path);
+    return parseCases(content, path, keys);
 }
 
 } // namespace quenlor::test

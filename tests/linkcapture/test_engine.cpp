@@ -2,6 +2,7 @@
 // positions under filtering, and hostile input.
 #include "common/casetable.h"
 #include "linkcapture/capture.h"
+#include "linkcapture/casekeys.h"
 #include "linkcapture/engine.h"
 #include "linkcapture/linktext.h"
 #include "base/strings.h"
@@ -31,16 +32,20 @@ LinkRule ruleOf(const test::Case& c, const std::string& suffix = "") {
     return r;
 }
 
+// The records against count, rK ("link<TAB>code<TAB>remarks") and pK (position).
 void expectRecords(const test::Case& c, const std::vector<LinkRecord>& got) {
     const int count = c.integer("count", -1);
-    ASSERT_GE(count, 0) << "case without count";
-    ASSERT_EQ(got.size(), static_cast<std::size_t>(count));
+    EXPECT_EQ(got.size(), static_cast<std::size_t>(count));
     for (int k = 0; k < count; ++k) {
         const std::string key = "r" + std::to_string(k + 1);
-        EXPECT_EQ(recordText(got[k]), c.at(key)) << key;
         const std::string pk = "p" + std::to_string(k + 1);
-        if (c.has(pk)) {
-            EXPECT_EQ(got[k].position, static_cast<std::size_t>(c.integer(pk, -1))) << pk;
+        EXPECT_TRUE(c.has(key)) << "no " << key << " for a count of " << count;
+        const std::string want = c.get(key);
+        const int position = c.integer(pk, -1);
+        if (k >= static_cast<int>(got.size())) continue;
+        EXPECT_EQ(recordText(got[k]), want) << key;
+        if (position >= 0) {
+            EXPECT_EQ(got[k].position, static_cast<std::size_t>(position)) << pk;
         }
     }
 }
@@ -64,9 +69,7 @@ LinkRule panRule() {
 } // namespace
 
 TEST(Engine, CaseTable) {
-    auto cases = test::loadCases(std::string(QUENLOR_TEST_DATA_DIR "/engine_cases.cases"));
-    for (const auto& c : cases) {
-        SCOPED_TRACE("case " + c.id + " (line " + std::to_string(c.line) + ")");
+    for (const auto& c : test::loadCases(test::dataFile("engine_cases.cases"), test::casekeys::engine)) {
         bool ok = false;
         auto got = getHyperlinksInfo(c.u32("text"), ruleOf(c), {}, nullptr, &ok);
         EXPECT_TRUE(ok);
@@ -77,8 +80,7 @@ TEST(Engine, CaseTable) {
 
 // Share texts as users copy them, through the capture of one text (one rule, or two).
 TEST(Engine, ShareTexts) {
-    for (const auto& c : test::loadCases(test::dataFile("share_texts.cases"))) {
-        SCOPED_TRACE("case " + c.id + " (line " + std::to_string(c.line) + ")");
+    for (const auto& c : test::loadCases(test::dataFile("share_texts.cases"), test::casekeys::shareTexts)) {
         CaptureOptions options;
         options.formatted = c.integer("formatted", 0) != 0;
         LinkCapture got = c.has("expr2")

@@ -1,5 +1,6 @@
 // Export formats and auto-save.
 #include "common/casetable.h"
+#include "linkcapture/casekeys.h"
 #include "common/tempdir.h"
 #include "linkcapture/export.h"
 #include "base/strings.h"
@@ -37,8 +38,7 @@ std::vector<std::string> strayFiles(const std::filesystem::path& folder, std::se
 } // namespace
 
 TEST(TextExport, BlocksOfOneRow) {
-    for (const auto& c : test::loadCases(std::string(QUENLOR_TEST_DATA_DIR "/export_text.cases"))) {
-        SCOPED_TRACE(c.id);
+    for (const auto& c : test::loadCases(test::dataFile("export_text.cases"), test::casekeys::exportText)) {
         const LinkRow r = row(c.integer("index", 0), c.u32("link"), c.u32("code"), c.u32("remarks"), c.u32("type"));
         EXPECT_EQ(utf8(linksToText({r})), c.at("expect"));
     }
@@ -85,8 +85,7 @@ TEST(HtmlExport, TemplateWithoutBothLoopMarkersIsRefused) {
 }
 
 TEST(HtmlExport, EscapesOfInsertedValues) {
-    for (const auto& c : test::loadCases(std::string(QUENLOR_TEST_DATA_DIR "/export_escape.cases"))) {
-        SCOPED_TRACE(c.id);
+    for (const auto& c : test::loadCases(test::dataFile("export_escape.cases"), {.required = {"value", "html", "script"}})) {
         EXPECT_EQ(utf8(escapeHtml(c.u32("value"))), c.at("html"));
         EXPECT_EQ(utf8(escapeScriptString(c.u32("value"))), c.at("script"));
     }

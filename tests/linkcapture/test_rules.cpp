@@ -213,10 +213,8 @@ TEST_F(RulesTest, MovesAndYesAtCloseStoreTheShownOrder) {
 }
 
 TEST_F(RulesTest, EditorRefusalsComeInOrderAndAcceptedRulesAreStoredAsTyped) {
-    const auto cases = test::loadCases(std::string(QUENLOR_TEST_DATA_DIR) + "/rule_editor_cases.txt");
-    ASSERT_FALSE(cases.empty());
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.id);
+    for (const auto& c : test::loadCases(test::dataFile("rule_editor_cases.txt"),
+                                         {.required = {"name", "expr"}, .optional = {"domain", "refused"}})) {
         setDatabFromSQL("DELETE FROM screen");
         host.scripted.asked.clear();
         screenManager m(host, nullptr, QSize(1280, 800));
@@ -227,8 +225,8 @@ TEST_F(RulesTest, EditorRefusalsComeInOrderAndAcceptedRulesAreStoredAsTyped) {
         e.OK();
         auto errors = host.asked("error");
         if (c.has("refused")) {
-            ASSERT_EQ(errors.size(), 1u);
-            EXPECT_EQ(errors[0].title.toStdString(), c.at("refused"));
+            EXPECT_EQ(errors.size(), 1u);
+            EXPECT_EQ(errors.empty() ? std::string() : errors[0].title.toStdString(), c.at("refused"));
             EXPECT_FALSE(e.confirmed());
             EXPECT_EQ(ruleCount(), 0u);
             EXPECT_EQ(m.table()->topLevelItemCount(), 0);
@@ -237,7 +235,8 @@ TEST_F(RulesTest, EditorRefusalsComeInOrderAndAcceptedRulesAreStoredAsTyped) {
             EXPECT_TRUE(errors.empty());
             EXPECT_TRUE(e.confirmed());
             auto rows = getDatabFromSQL("SELECT name, expression, domain, sort FROM screen");
-            ASSERT_EQ(rows.size(), 1u);
+            EXPECT_EQ(rows.size(), 1u);
+            if (rows.size() != 1) continue;
             EXPECT_EQ(cellText(rows[0][0]), c.get("name"));
             EXPECT_EQ(cellText(rows[0][1]), c.get("expr"));
             EXPECT_EQ(cellText(rows[0][2]), c.get("domain")) << "stored as typed";

@@ -50,11 +50,15 @@ LinkRow row(const char32_t* link, const char32_t* code, const char32_t* remarks)
 } // namespace
 
 TEST(TableAlgo, MovesCaseTable) {
-    for (const auto& c : test::loadCases(std::string(QUENLOR_TEST_DATA_DIR "/moves.cases"))) {
-        SCOPED_TRACE(c.id);
+    for (const auto& c : test::loadCases(test::dataFile("moves.cases"),
+                                         {.required = {"rows", "move", "selected", "order", "after", "count"}})) {
         const std::size_t n = static_cast<std::size_t>(c.integer("rows", 0));
         const std::string move = c.at("move");
         auto sel = places(c.at("selected"));
+        if (move != "top" && move != "up" && move != "down" && move != "bottom") {
+            ADD_FAILURE() << "unknown move " << move;
+            continue;
+        }
         MoveResult r = move == "top" ? moveTop(n, sel)
                        : move == "up" ? moveUp(n, sel)
                        : move == "down" ? moveDown(n, sel)

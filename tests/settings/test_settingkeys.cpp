@@ -36,13 +36,11 @@ std::string describe(const FilterEntry& e) { return text::toUtf8(e.code) + "\t" 
 } // namespace
 
 TEST(SettingKeys, StoredTextGivesTheOptions) {
-    const auto cases = test::loadCases(std::string(QUENLOR_TEST_DATA_DIR) + "/setting_cases.txt");
-    ASSERT_FALSE(cases.empty());
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.id);
-        std::map<std::string, std::string> stored;
-        for (const auto& [k, v] : c.fields)
-            if (k.rfind("set ", 0) == 0) stored[k.substr(4)] = v;
+    const test::Keys keys{.optional = {"set *", "tipTime", "editEnable", "autoStart", "capture", "autoSave",
+                                       "textCode", "blankLink", "blankIndent", "cleanHtml", "mulScreen", "screen",
+                                       "connectModel", "finds", "find#", "filters", "filter#"}};
+    for (const auto& c : test::loadCases(test::dataFile("setting_cases.txt"), keys)) {
+        const std::map<std::string, std::string> stored = c.withPrefix("set ");
         const Options o = parseOptions(stored);
         auto flag = [&](const char* key, bool value) {
             if (c.has(key)) {
@@ -72,14 +70,26 @@ TEST(SettingKeys, StoredTextGivesTheOptions) {
             EXPECT_EQ(o.connectModel, c.integer("connectModel", -99));
         }
         if (c.has("finds")) {
-            ASSERT_EQ(o.finds.size(), static_cast<std::size_t>(c.integer("finds", -1)));
-            for (std::size_t i = 0; i < o.finds.size(); ++i)
-                EXPECT_EQ(describe(o.finds[i]), c.at("find" + std::to_string(i + 1))) << "entry " << i + 1;
+            const int n = c.integer("finds", -1);
+            EXPECT_EQ(o.finds.size(), static_cast<std::size_t>(n));
+            for (int i = 0; i < n; ++i) {
+                const std::string key = "find" + std::to_string(i + 1);
+                EXPECT_TRUE(c.has(key)) << "no " << key;
+                if (static_cast<std::size_t>(i) < o.finds.size()) {
+                    EXPECT_EQ(describe(o.finds[i]), c.get(key)) << key;
+                }
+            }
         }
         if (c.has("filters")) {
-            ASSERT_EQ(o.filters.size(), static_cast<std::size_t>(c.integer("filters", -1)));
-            for (std::size_t i = 0; i < o.filters.size(); ++i)
-                EXPECT_EQ(describe(o.filters[i]), c.at("filter" + std::to_string(i + 1))) << "entry " << i + 1;
+            const int n = c.integer("filters", -1);
+            EXPECT_EQ(o.filters.size(), static_cast<std::size_t>(n));
+            for (int i = 0; i < n; ++i) {
+                const std::string key = "filter" + std::to_string(i + 1);
+                EXPECT_TRUE(c.has(key)) << "no " << key;
+                if (static_cast<std::size_t>(i) < o.filters.size()) {
+                    EXPECT_EQ(describe(o.filters[i]), c.get(key)) << key;
+                }
+            }
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "textcapture/capture.h"
 
 #include "common/casetable.h"
+#include "textcapture/casekeys.h"
 #include "base/strings.h"
 
 #include <gtest/gtest.h>
@@ -46,8 +47,7 @@ transform::StageOptions stageOf(const test::Case& c) {
 }
 
 TEST(CaptureRoad, CaseTable) {
-    for (const auto& c : test::loadCases(test::dataFile("capture.cases"))) {
-        SCOPED_TRACE(c.id + " (line " + std::to_string(c.line) + ")");
+    for (const auto& c : test::loadCases(test::dataFile("capture.cases"), test::casekeys::capture)) {
         CaptureResult r = captureText(c.u32("text"), textOptionsOf(c), stageOf(c));
         EXPECT_EQ(text::toUtf8(r.piece), c.at("expect"));
         EXPECT_EQ(static_cast<int>(r.problems.size()), c.integer("problems", 0));

@@ -1,6 +1,9 @@
 #include "textcapture/textclean.h"
 
+#include "textcapture/htmltext.h"
+
 #include "common/casetable.h"
+#include "textcapture/casekeys.h"
 #include "base/strings.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +18,7 @@ using namespace textcapture;
 std::string utf8(const std::u32string& s) { return text::toUtf8(s); }
 
 TEST(Intercept, CaseTable) {
-    for (const auto& c : test::loadCases(std::string(QUENLOR_TEST_DATA_DIR "/intercept.cases"))) {
-        SCOPED_TRACE(c.id + " (line " + std::to_string(c.line) + ")");
+    for (const auto& c : test::loadCases(test::dataFile("intercept.cases"), test::casekeys::intercept)) {
         InterceptOptions o;
         o.model = c.integer("mode", 0);
         o.matchHandle = c.integer("match", 0);
@@ -30,15 +32,31 @@ TEST(Intercept, CaseTable) {
 }
 
 TEST(HtmlCleaning, CaseTable) {
-    for (const auto& c : test::loadCases(std::string(QUENLOR_TEST_DATA_DIR "/html.cases"))) {
-        SCOPED_TRACE(c.id + " (line " + std::to_string(c.line) + ")");
+    for (const auto& c : test::loadCases(test::dataFile("html.cases"), test::casekeys::html)) {
         EXPECT_EQ(utf8(getHtml2Text(c.u32("html"))), c.at("expect"));
     }
 }
 
+TEST(IsMarkup, CaseTable) {
+    for (const auto& c : test::loadCases(test::dataFile("ismarkup.cases"), {.required = {"text", "expect"}})) {
+        EXPECT_EQ(isMarkup(c.u32("text")), c.integer("expect", -1) == 1);
+    }
+}
+
+TEST(CharacterReferences, CaseTable) {
+    for (const auto& c : test::loadCases(test::dataFile("references.cases"), {.required = {"text", "expect"}})) {
+        EXPECT_EQ(utf8(decodeCharacterReferences(c.u32("text"))), c.at("expect"));
+    }
+}
+
+// Every name of the table is found, the legacy ones also without ";".
+TEST(CharacterReferences, WholeTableDecodes) {
+    EXPECT_EQ(decodeCharacterReferences(U"&zwnj;&Aacute;&Aacute&CounterClockwiseContourIntegral;"),
+              U"\u200C\u00C1\u00C1\u2233");
+}
+
 TEST(TextContent, CaseTable) {
-    for (const auto& c : test::loadCases(std::string(QUENLOR_TEST_DATA_DIR "/content.cases"))) {
-        SCOPED_TRACE(c.id + " (line " + std::to_string(c.line) + ")");
+    for (const auto& c : test::loadCases(test::dataFile("content.cases"), test::casekeys::content)) {
         if (c.has("blankline0") || c.has("blankline1")) {
             int form = c.has("blankline1") ? 1 : 0;
             EXPECT_EQ(utf8(publicMethods::deleteBlankLine(c.u32("text"), form)), c.at("expect"));
@@ -46,6 +64,7 @@ TEST(TextContent, CaseTable) {
         }
         TextOptions o;
         o.cleanHtml = c.integer("html", 0) != 0;
+        o.formatted = c.integer("formatted", 0) != 0;
         o.blankLink = c.integer("blank", 0) != 0;
         o.blankIndent = c.integer("indent", 0) != 0;
         o.intercept.model = c.integer("mode", 0);
@@ -65,6 +84,7 @@ TEST(IndexFormat, Placeholders) {
     EXPECT_TRUE(isCorrectIndexFormat(U"第1节"));
     EXPECT_TRUE(isCorrectIndexFormat(U"一"));
     EXPECT_TRUE(isCorrectIndexFormat(U"壹"));
+    EXPECT_TRUE(isCorrectIndexFormat(U"第十章"));
     EXPECT_TRUE(isCorrectIndexFormat(U"１"));
     EXPECT_FALSE(isCorrectIndexFormat(U"第章"));
     EXPECT_FALSE(isCorrectIndexFormat(U"第2章"));
@@ -80,8 +100,10 @@ TEST(KeyHandling, OpeningAndClosing) {
 
 // Text that is not markup at all survives the cleaning unchanged apart from its white space.
 TEST(HtmlCleaning, PlainTextKeepsEveryCharacter) {
-    std::u32string plain = U"第一章 a&b \u00e9\U0001F600 x<y";
-    EXPECT_EQ(getHtml2Text(plain), plain);
+    std::u32string plain = U"第一章 a&amp;b \u00e9\U0001F600 x<y\n\n  \t第二段 <b then c>";
+    TextOptions o;
+    o.blankLink = o.blankIndent = false;
+    EXPECT_EQ(getTextContent(plain, o), plain);
 }
 
 // Inputs that would take quadratic time in a naive scan finish (the test runner's

@@ -1,4 +1,5 @@
 #include "common/casetable.h"
+#include "transform/casekeys.h"
 #include "transform/langconv.h"
 #include "base/strings.h"
 
@@ -14,10 +15,11 @@ using langconv::ConvertMap;
 using langconv::Node;
 
 TEST(Langconv, CaseTable) {
-    for (const auto& c : test::loadCases((std::string(QUENLOR_TEST_DATA_DIR) + "/" + "langconv.cases"))) {
-        SCOPED_TRACE(c.id);
+    for (const auto& c : test::loadCases(test::dataFile("langconv.cases"), test::casekeys::langconv)) {
         const std::u32string in = c.u32("input");
-        const std::u32string got = c.at("dir") == "s2t" ? publicMethods::convertS2T(in) : publicMethods::convertT2S(in);
+        const std::string& dir = c.at("dir");
+        EXPECT_TRUE(dir == "s2t" || dir == "t2s") << "unknown dir " << dir;
+        const std::u32string got = dir == "s2t" ? publicMethods::convertS2T(in) : publicMethods::convertT2S(in);
         EXPECT_EQ(text::toUtf8(got), c.at("expect"));
         EXPECT_EQ(got.size(), in.size());
     }

@@ -1,6 +1,7 @@
 #include "transform/numeral.h"
 
 #include "common/casetable.h"
+#include "transform/casekeys.h"
 #include "base/strings.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +15,7 @@ using publicMethods::convertDigit2Chinese;
 using publicMethods::NumeralDomainError;
 
 TEST(Numeral, CaseTable) {
-    for (const auto& c : test::loadCases(std::string(QUENLOR_TEST_DATA_DIR "/numeral.cases"))) {
-        SCOPED_TRACE(c.id);
+    for (const auto& c : test::loadCases(test::dataFile("numeral.cases"), test::casekeys::numeral)) {
         const std::string& number = c.at("number");
         if (c.integer("error", 0)) {
             EXPECT_THROW(convertDigit2Chinese(number, 1), NumeralDomainError);
@@ -24,6 +24,8 @@ TEST(Numeral, CaseTable) {
         }
         EXPECT_EQ(text::toUtf8(convertDigit2Chinese(number, 1)), c.at("everyday"));
         EXPECT_EQ(text::toUtf8(convertDigit2Chinese(number, 0)), c.at("formal"));
+        EXPECT_EQ(text::toUtf8(publicMethods::withCommonTen(convertDigit2Chinese(number, 1))),
+                  c.get("ten", c.at("everyday")));
         if (number.size() < 19 && number.find_first_not_of("0123456789") == std::string::npos) {
             std::int64_t n = std::stoll(number);
             EXPECT_EQ(text::toUtf8(convertDigit2Chinese(n, false)), c.at("everyday"));

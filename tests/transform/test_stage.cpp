@@ -1,4 +1,5 @@
 #include "common/casetable.h"
+#include "transform/casekeys.h"
 #include "transform/stage.h"
 #include "base/strings.h"
 
@@ -26,8 +27,7 @@ StageOptions optionsOf(const test::Case& c) {
 }
 
 TEST(Stage, CaseTable) {
-    for (const auto& c : test::loadCases((std::string(QUENLOR_TEST_DATA_DIR) + "/" + "stage.cases"))) {
-        SCOPED_TRACE(c.id);
+    for (const auto& c : test::loadCases(test::dataFile("stage.cases"), test::casekeys::stage)) {
         StageReport report;
         const std::u32string got = transform::baseSetupChange(c.u32("input"), c.integer("moment", 1), optionsOf(c), &report);
         EXPECT_EQ(text::toUtf8(got), c.at("expect"));
@@ -36,8 +36,7 @@ TEST(Stage, CaseTable) {
 }
 
 TEST(Stage, TemplateCaseTable) {
-    for (const auto& c : test::loadCases((std::string(QUENLOR_TEST_DATA_DIR) + "/" + "template.cases"))) {
-        SCOPED_TRACE(c.id);
+    for (const auto& c : test::loadCases(test::dataFile("template.cases"), test::casekeys::stageTemplate)) {
         std::u32string error;
         const std::u32string got = transform::regexReplace(c.u32("input"), c.u32("find"), c.u32("template"), true, &error);
         EXPECT_EQ(text::toUtf8(got), c.at("expect"));
@@ -62,6 +61,32 @@ TEST(Stage, ProblemNamesTheEntry) {
     transform::replaceText(U"a", o, &r);
     ASSERT_EQ(r.problems.size(), 1u);
     EXPECT_NE(r.problems[0].find(U"(a"), std::u32string::npos);
+}
+
+// The reason is given in Chinese, at a position in the entry as the user typed it (not in
+// the pattern the program built around it).
+TEST(Stage, ProblemSaysWhyAndWhereInTheEntry) {
+    StageOptions o;
+    o.filterOrder = 1;
+    o.filterCode = U"ab)";
+    StageReport r;
+    transform::filterText(U"x", o, &r);
+    ASSERT_EQ(r.problems.size(), 1u);
+    EXPECT_EQ(text::toUtf8(r.problems[0]), "干扰码@1ab)@1无效：多了一个右括号“)”（第3个字符），未过滤");
+    o.filterMode = 1;
+    o.filterCode = U"z-a";
+    r = {};
+    transform::filterText(U"x", o, &r);
+    ASSERT_EQ(r.problems.size(), 1u);
+    EXPECT_EQ(text::toUtf8(r.problems[0]), "干扰码@1z-a@1无效：方括号中的范围前大后小（第3个字符），未过滤");
+    o = {};
+    o.replaceOrder = 1;
+    o.regular = true;
+    o.find = U"(章";
+    r = {};
+    transform::replaceText(U"x", o, &r);
+    ASSERT_EQ(r.problems.size(), 1u);
+    EXPECT_EQ(text::toUtf8(r.problems[0]), "查找内容@1(章@1不是有效的正则表达式：缺少右括号“)”（在末尾），未替换");
 }
 
 TEST(Stage, FilterAtOneMomentConvertsAtBoth) {

@@ -1,4 +1,5 @@
 #include "common/casetable.h"
+#include "transform/casekeys.h"
 #include "transform/width.h"
 #include "base/constant.h"
 #include "base/strings.h"
@@ -30,8 +31,7 @@ std::u32string namedSets(const std::string& names) {
 }
 
 TEST(Width, CaseTable) {
-    for (const auto& c : test::loadCases((std::string(QUENLOR_TEST_DATA_DIR) + "/" + "width.cases"))) {
-        SCOPED_TRACE(c.id);
+    for (const auto& c : test::loadCases(test::dataFile("width.cases"), test::casekeys::width)) {
         const std::string op = c.at("op");
         const std::u32string in = c.u32("input");
         const std::u32string set = c.has("set") ? namedSets(c.at("set")) : std::u32string();
@@ -42,7 +42,7 @@ TEST(Width, CaseTable) {
         else if (op == "html-code") got = text::toUtf8(publicMethods::convertHtmlChar(in, 1));
         else if (op == "unescape") got = text::toUtf8(publicMethods::convertHtmlEscape(in));
         else if (op == "width") got = std::to_string(publicMethods::getTextRealLen(in));
-        else FAIL() << "unknown op " << op;
+        else ADD_FAILURE() << "unknown op " << op;
         EXPECT_EQ(got, c.at("expect"));
     }
 }

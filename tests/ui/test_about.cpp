@@ -171,3 +171,27 @@ TEST(AboutWindow, CloseButtonEndsTheModalWindow) {
     openAboutWindow(&owner);
     EXPECT_TRUE(closed);
 }
+
+TEST(AboutWindow, ShowsTheDataFolder) {
+    about none(nullptr);
+    EXPECT_EQ(none.dataFolder(), nullptr);
+
+    const QString shortPath = QStringLiteral("/home/li/.local/share/quenlor");
+    about w(nullptr, shortPath);
+    ASSERT_NE(w.dataFolder(), nullptr);
+    EXPECT_EQ(w.dataFolder()->text(), QStringLiteral("数据文件夹：\n") + shortPath);
+    EXPECT_EQ(w.dataFolder()->toolTip(), shortPath);
+    // Below the donation group, left of the close button, clear of both.
+    EXPECT_GE(w.dataFolder()->geometry().top(), w.group()->geometry().bottom());
+    EXPECT_LT(w.dataFolder()->geometry().right(), w.closeButton()->geometry().left());
+    EXPECT_LE(w.dataFolder()->geometry().bottom(), w.height());
+
+    // A long path keeps both ends in the label and whole in the tooltip.
+    const QString longPath = QStringLiteral("/home/li/") + QString(200, QLatin1Char('x')) + QStringLiteral("/quenlor");
+    about l(nullptr, longPath);
+    const QString shown = l.dataFolder()->text().section(QLatin1Char('\n'), 1);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("/home/li/")));
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("/quenlor")));
+    EXPECT_LT(shown.size(), longPath.size());
+    EXPECT_EQ(l.dataFolder()->toolTip(), longPath);
+}

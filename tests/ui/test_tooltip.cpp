@@ -70,7 +70,8 @@ TEST(ToolTip, SizesPlaceAndRuns) {
         Placed p;
         ToolTip t(p.target, 8000);
         t.showtip(c.text);
-        ASSERT_NE(nullptr, t.tipWindow());
+        EXPECT_NE(nullptr, t.tipWindow());
+        if (!t.tipWindow()) continue;
         EXPECT_EQ(c.size, t.tipWindow()->size());
         QPoint anchor = p.target->mapToGlobal(QPoint(0, 0));
         EXPECT_EQ(QPoint(anchor.x(), anchor.y() - c.size.height()), t.tipWindow()->pos());

@@ -1,0 +1,32 @@
+# The harness of the command line scripts, sourced by each: the program under test
+# ($cli), a temporary folder ($tmp, removed at exit after the script's own on_exit, if
+# it defines one), TAB ($T), hex (standard input as hex bytes), check NAME EXPECTED
+# ACTUAL, and finish (prints the tally; its status is the script's).
+# Cases where a command is the core function live in the library's case tables and run
+# through the command line in test_cli_tables; the scripts hold the rest: options, exit
+# codes, files, streams, the clipboard.
+set -u
+cli="$QUENLOR_CLI"
+T=$'\t'
+fail=0
+pass=0
+tmp="$(mktemp -d)"
+harness_exit() {
+  if [[ "$(type -t on_exit)" == function ]]; then on_exit; fi
+  rm -rf "$tmp"
+}
+trap harness_exit EXIT
+
+check() { # name expected actual
+  if [[ "$2" == "$3" ]]; then
+    pass=$((pass + 1))
+  else
+    fail=$((fail + 1))
+    echo "FAIL $1: expected [$2] got [$3]"
+  fi
+}
+hex() { od -An -tx1 | tr -d ' \n'; }
+finish() {
+  echo "$pass passed, $fail failed"
+  [[ $fail -eq 0 ]]
+}
