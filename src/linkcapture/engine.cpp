@@ -98,16 +98,17 @@ private:
 
 int clampMode(int v, int hi) { return v < 0 || v > hi ? 0 : v; }
 
-std::u32string remarksAt(const LineIndex& idx, std::u32string_view t, std::size_t p, int mode) {
+// Appends the remarks of the link at p to out.
+void appendRemarks(std::u32string& out, const LineIndex& idx, std::u32string_view t, std::size_t p, int mode) {
     mode = clampMode(mode, 6);
-    if (mode == 0) return {};
+    if (mode == 0) return;
     p = std::min(p, t.size());
     std::u32string_view lines[3];
     std::size_t count = 0;
     const std::size_t L = idx.lineOf(p);
     if (mode <= 3) {
         const std::size_t want = static_cast<std::size_t>(mode);
-        if (p == 0) return {};
+        if (p == 0) return;
         std::size_t j = L;
         if (idx.start(L) < p) {
             std::size_t e = std::min(p, idx.end(L));
@@ -120,7 +121,7 @@ std::u32string remarksAt(const LineIndex& idx, std::u32string_view t, std::size_
         std::reverse(lines, lines + count);
     } else {
         const std::size_t want = static_cast<std::size_t>(mode - 3);
-        if (p >= t.size()) return {};
+        if (p >= t.size()) return;
         std::size_t e = std::max(p, idx.end(L));
         lines[count++] = t.substr(p, e - p);
         for (std::size_t j = L + 1; count < want && idx.exists(j); ++j)
@@ -128,13 +129,11 @@ std::u32string remarksAt(const LineIndex& idx, std::u32string_view t, std::size_
     }
     std::size_t size = count ? count - 1 : 0;
     for (std::size_t i = 0; i < count; ++i) size += lines[i].size();
-    std::u32string out;
-    out.reserve(size);
+    out.reserve(out.size() + size);
     for (std::size_t i = 0; i < count; ++i) {
         if (i) out.push_back(U'\n');
         out.append(lines[i]);
     }
-    return out;
 }
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
@@ -143,7 +142,9 @@ constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 // them cannot nest into the repetition of the keywords; the separator (colons and blanks,
 // then perhaps an opening bracket) is possessive, since a code never begins with it.
 //   code:     (?>(?:K)+)[:：\s]*+[opener]?+([0-9a-z]+)
-//   password: (?>(?:K)+)[:：\s]*+[opener]?+([^\s<password ends>]+)
+//   password: (?>(?:K)+)(?:[:：\s]++[opener]?+|[opener]|(?=[0-9a-z]))([^\s<password ends>]+)
+// A password written right after its keyword, with no separator, begins with a letter or
+// a digit: "解压后即可观看" holds no password.
 struct Keywords {
     re::Regex rx; // invalid: no keywords, or keywords that do not compile
     std::size_t group = 0; // the code: the last group of the pattern
@@ -163,8 +164,11 @@ Keywords keywordsOf(std::u32string_view keywords, bool password) {
     if (keywords.empty() || !re::Regex::isValid(keywords)) return kw;
     std::u32string p = U"(?>(?:";
     p.append(keywords);
-    p.append(U")+)[:：\\s]*+[" + classOf(kCodeOpeners) + U"]?+");
-    p.append(password ? U"([^\\s" + classOf(kPasswordEnds) + U"]+)" : U"([0-9a-z]+)");
+    const std::u32string opener = U"[" + classOf(kCodeOpeners) + U"]";
+    if (password)
+        p.append(U")+)(?:[:：\\s]++" + opener + U"?+|" + opener + U"|(?=[0-9a-z]))([^\\s" + classOf(kPasswordEnds) + U"]+)");
+    else
+        p.append(U")+)[:：\\s]*+" + opener + U"?+([0-9a-z]+)");
     kw.rx = re::Regex(p, re::IgnoreCase | re::Multiline);
     kw.group = kw.rx.valid() ? kw.rx.groupCount() : 0;
     return kw;
@@ -177,30 +181,55 @@ struct Hit {
     bool found() const { return at != kNone; }
 };
 
-// The first code in t[from, end) that begins before limit (a code that begins there is
-// taken whole, up to end).
-Hit firstHit(const Keywords& kw, std::u32string_view t, std::size_t from, std::size_t end, std::size_t limit,
-             re::Match& m) {
-    if (from >= end || from >= limit) return {};
-    const std::u32string_view s = t.substr(from, end - from);
-    if (!kw.rx.find(s, 0, m)) return {};
-    const re::Span& g = m.groups[kw.group];
-    if (!g.matched() || from + static_cast<std::size_t>(g.start) >= limit) return {};
-    return {detail::spanOf(s, g), from + static_cast<std::size_t>(g.start)};
-}
+// Every keyword match of the searched text, found once from the left; each link takes
+// its codes from these by their places.
+class KeywordHits {
+public:
+    KeywordHits() = default;
+    KeywordHits(const Keywords& kw, std::u32string_view t, re::Match& m) {
+        detail::forEachMatch(kw.rx, t, m, [&](const re::Match& x) {
+            const re::Span& g = x.groups[kw.group];
+            if (g.matched() && g.end > g.start)
+                hits_.push_back({x.start(), static_cast<std::size_t>(g.start), static_cast<std::size_t>(g.end)});
+            return true;
+        });
+    }
+    // The first match that starts at or after from and whose code begins before limit; the
+    // code is cut at end (the next link) at the latest.
+    Hit first(std::u32string_view t, std::size_t from, std::size_t end, std::size_t limit) const {
+        const std::size_t i = firstFrom(from);
+        if (i == hits_.size() || hits_[i].code >= limit || hits_[i].code >= end) return {};
+        return {t.substr(hits_[i].code, std::min(hits_[i].codeEnd, end) - hits_[i].code), hits_[i].code};
+    }
+    // The last match that starts at or after from and whose code begins before end (the
+    // link); the code is cut there.
+    Hit last(std::u32string_view t, std::size_t from, std::size_t end) const {
+        for (std::size_t i = firstFrom(end); i > 0;) {
+            const H& h = hits_[--i];
+            if (h.start < from) break;
+            if (h.code < end) return {t.substr(h.code, std::min(h.codeEnd, end) - h.code), h.code};
+        }
+        return {};
+    }
 
-// The last code lying wholly in t[from, end).
-Hit lastHit(const Keywords& kw, std::u32string_view t, std::size_t from, std::size_t end, re::Match& m) {
-    if (from >= end) return {};
-    const std::u32string_view s = t.substr(from, end - from);
-    Hit last;
-    detail::forEachMatch(kw.rx, s, m, [&](const re::Match& x) {
-        const re::Span& g = x.groups[kw.group];
-        if (g.matched()) last = {detail::spanOf(s, g), from + static_cast<std::size_t>(g.start)};
-        return true;
-    });
-    return last;
-}
+private:
+    struct H {
+        std::size_t start, code, codeEnd;
+    };
+    // The first match starting at or after p. The links ask in text order, so the search
+    // steps on from the last answer when it is near.
+    std::size_t firstFrom(std::size_t p) const {
+        std::size_t i = std::min(hint_, hits_.size());
+        if ((i == 0 || hits_[i - 1].start < p) && (i == hits_.size() || hits_[i].start >= p)) return i;
+        for (int k = 0; k < 4 && i < hits_.size() && hits_[i].start < p; ++k) ++i;
+        if ((i == 0 || hits_[i - 1].start < p) && (i == hits_.size() || hits_[i].start >= p)) return hint_ = i;
+        const auto it =
+            std::lower_bound(hits_.begin(), hits_.end(), p, [](const H& h, std::size_t q) { return h.start < q; });
+        return hint_ = static_cast<std::size_t>(it - hits_.begin());
+    }
+    std::vector<H> hits_;
+    mutable std::size_t hint_ = 0;
+};
 
 // Where one link stands in the searched copy, and how far its windows may reach: from the
 // end of the link before it to the start of the link after it.
@@ -217,12 +246,11 @@ struct Slot {
 };
 
 // The hits of one link on the sides its location asks for.
-Slot slotOf(const Keywords& kw, std::u32string_view t, const Place& p, std::size_t size, int where, re::Match& m) {
+Slot slotOf(const KeywordHits& hits, std::u32string_view t, const Place& p, std::size_t size, int where) {
     Slot s;
     s.where = clampMode(where, 2);
-    if (s.where != 1)
-        s.after = firstHit(kw, t, p.start, std::min(p.hi, p.start + 2 * size), std::min(p.hi, p.start + size), m);
-    if (s.where != 2) s.before = lastHit(kw, t, std::max(p.lo, p.start > size ? p.start - size : 0), p.start, m);
+    if (s.where != 1) s.after = hits.first(t, p.start, p.hi, std::min(p.hi, p.start + size));
+    if (s.where != 2) s.before = hits.last(t, std::max(p.lo, p.start > size ? p.start - size : 0), p.start);
     return s;
 }
 
@@ -261,16 +289,16 @@ public:
     SearchedText(const std::u32string& text, const std::vector<std::pair<std::size_t, std::size_t>>& spans,
                  const CaptureOptions& o, transform::StageReport* report)
         : formatted_(o.formatted) {
-        for (const auto& [b, e] : spans) {
-            bounds_.push_back(b);
-            bounds_.push_back(e);
-        }
-        std::sort(bounds_.begin(), bounds_.end());
-        bounds_.erase(std::unique(bounds_.begin(), bounds_.end()), bounds_.end());
         const bool filter = o.stage.filterOrder != 0;
         if (!filter && !formatted_) {
-            view_ = text;
+            view_ = text; // the places are those of the text
         } else {
+            for (const auto& [b, e] : spans) {
+                bounds_.push_back(b);
+                bounds_.push_back(e);
+            }
+            std::sort(bounds_.begin(), bounds_.end());
+            bounds_.erase(std::unique(bounds_.begin(), bounds_.end()), bounds_.end());
             std::u32string marked;
             marked.reserve(text.size() + bounds_.size());
             std::size_t from = 0;
@@ -314,12 +342,15 @@ public:
             view_ = copy_;
         }
         // The links' places in the copy, by start and by end, for the neighbour bounds.
+        starts_.reserve(spans.size());
+        ends_.reserve(spans.size());
         for (const auto& [b, e] : spans) {
             starts_.push_back(map(b));
             ends_.push_back(map(e));
         }
-        std::sort(starts_.begin(), starts_.end());
-        std::sort(ends_.begin(), ends_.end());
+        // One rule's links come in order already.
+        if (!std::is_sorted(starts_.begin(), starts_.end())) std::sort(starts_.begin(), starts_.end());
+        if (!std::is_sorted(ends_.begin(), ends_.end())) std::sort(ends_.begin(), ends_.end());
     }
 
     std::u32string_view text() const { return view_; }
@@ -336,12 +367,10 @@ public:
         Place p{map(b), map(e), 0, view_.size()};
         // An empty link (one written in a tag) must not bound itself.
         const bool empty = p.start == p.end;
-        auto lo = empty ? std::lower_bound(ends_.begin(), ends_.end(), p.start)
-                        : std::upper_bound(ends_.begin(), ends_.end(), p.start);
-        if (lo != ends_.begin()) p.lo = *--lo;
-        auto hi = empty ? std::upper_bound(starts_.begin(), starts_.end(), p.end)
-                        : std::lower_bound(starts_.begin(), starts_.end(), p.end);
-        if (hi != starts_.end()) p.hi = *hi;
+        const std::size_t lo = empty ? firstAt(ends_, p.start, false, loHint_) : firstAt(ends_, p.start, true, loHint_);
+        if (lo > 0) p.lo = ends_[lo - 1];
+        const std::size_t hi = empty ? firstAt(starts_, p.end, true, hiHint_) : firstAt(starts_, p.end, false, hiHint_);
+        if (hi < starts_.size()) p.hi = starts_[hi];
         return p;
     }
     const LineIndex& lines() const {
@@ -350,11 +379,23 @@ public:
     }
 
 private:
+    // The first element of v above p (above is set) or at least p; the links ask in text
+    // order, so the search steps on from the last answer when it is near.
+    static std::size_t firstAt(const std::vector<std::size_t>& v, std::size_t p, bool above, std::size_t& hint) {
+        const auto before = [&](std::size_t x) { return above ? x <= p : x < p; };
+        std::size_t i = std::min(hint, v.size());
+        for (int k = 0; k < 4 && i < v.size() && before(v[i]); ++k) ++i;
+        if ((i == 0 || before(v[i - 1])) && (i == v.size() || !before(v[i]))) return hint = i;
+        const auto it = above ? std::upper_bound(v.begin(), v.end(), p) : std::lower_bound(v.begin(), v.end(), p);
+        return hint = static_cast<std::size_t>(it - v.begin());
+    }
+
     bool formatted_ = false;
     std::u32string copy_;
     std::u32string_view view_;
     std::vector<std::size_t> bounds_, mapped_; // boundaries in the text, their places in the copy
     std::vector<std::size_t> starts_, ends_;
+    mutable std::size_t loHint_ = 0, hiHint_ = 0;
     mutable std::optional<LineIndex> lines_;
 };
 
@@ -409,13 +450,21 @@ std::vector<LinkRecord> CaptureText::records(const std::vector<LinkRule>& rules,
 
     re::Match m;
     std::vector<Keywords> codeKw, pwKw;
+    std::vector<KeywordHits> codeHits(nRules), pwHits(nRules);
     std::vector<Slot> codes, passwords; // by rule, then by link
+    std::size_t total = 0;
+    for (const auto& ps : places) total += ps.size();
+    codes.reserve(total);
+    passwords.reserve(total);
     for (std::size_t r = 0; r < nRules; ++r) {
         codeKw.push_back(keywordsOf(rules[r].extraction, false));
         pwKw.push_back(keywordsOf(rules[r].password, true));
+        if (places[r].empty()) continue;
+        if (codeKw[r].valid()) codeHits[r] = KeywordHits(codeKw[r], t, m);
+        if (pwKw[r].valid()) pwHits[r] = KeywordHits(pwKw[r], t, m);
         for (const Place& p : places[r]) {
-            codes.push_back(codeKw[r].valid() ? slotOf(codeKw[r], t, p, INT_CODE_WINDOW, rules[r].excLocat, m) : Slot{});
-            passwords.push_back(pwKw[r].valid() ? slotOf(pwKw[r], t, p, INT_PASSWORD_WINDOW, rules[r].pwLocat, m)
+            codes.push_back(codeKw[r].valid() ? slotOf(codeHits[r], t, p, INT_CODE_WINDOW, rules[r].excLocat) : Slot{});
+            passwords.push_back(pwKw[r].valid() ? slotOf(pwHits[r], t, p, INT_PASSWORD_WINDOW, rules[r].pwLocat)
                                                 : Slot{});
         }
     }
@@ -432,14 +481,14 @@ std::vector<LinkRecord> CaptureText::records(const std::vector<LinkRule>& rules,
         const std::size_t headFrom =
             std::max(first->lo, first->start > INT_PASSWORD_WINDOW ? first->start - INT_PASSWORD_WINDOW : 0);
         const std::size_t tailFrom = std::max(last->end, idx.end(idx.lineOf(last->end)));
-        const std::size_t tailEnd = std::min(last->hi, last->start + 2 * INT_PASSWORD_WINDOW);
+        const std::size_t tailEnd = last->hi;
         const std::size_t tailLimit = std::min(last->hi, last->start + INT_PASSWORD_WINDOW);
         std::size_t k = 0;
         for (std::size_t r = 0; r < nRules; ++r) {
             const std::size_t n = places[r].size();
             if (pwKw[r].valid()) {
-                const Hit head = lastHit(pwKw[r], t, headFrom, headEnd, m);
-                const Hit tail = firstHit(pwKw[r], t, tailFrom, tailEnd, tailLimit, m);
+                const Hit head = pwHits[r].last(t, headFrom, headEnd);
+                const Hit tail = pwHits[r].first(t, tailFrom, tailEnd, tailLimit);
                 std::optional<Hit> all;
                 if (head.found() != tail.found())
                     all = head.found() ? head : tail;
@@ -455,6 +504,7 @@ std::vector<LinkRecord> CaptureText::records(const std::vector<LinkRule>& rules,
 
     static constexpr std::u32string_view open = U"解压密码：【", close = U"】";
     std::vector<LinkRecord> out;
+    out.reserve(codes.size());
     std::size_t k = 0;
     for (std::size_t r = 0; r < nRules; ++r) {
         const LinkRule& rule = rules[r];
@@ -466,14 +516,8 @@ std::vector<LinkRecord> CaptureText::records(const std::vector<LinkRule>& rules,
             rec.link = std::move(f.link);
             // A code written in the link comes before any keyword's.
             if (codeKw[r].valid()) rec.code = !f.code.empty() ? std::move(f.code) : std::u32string(codes[k].chosen.text);
-            std::u32string lines = remarks ? remarksAt(st.lines(), t, places[r][i].start, remarks) : std::u32string();
-            if (passwords[k].chosen.found()) {
-                const std::u32string_view pw = passwords[k].chosen.text;
-                rec.remarks.reserve(open.size() + pw.size() + close.size() + lines.size());
-                rec.remarks.append(open).append(pw).append(close).append(lines);
-            } else {
-                rec.remarks = std::move(lines);
-            }
+            if (passwords[k].chosen.found()) rec.remarks.append(open).append(passwords[k].chosen.text).append(close);
+            if (remarks) appendRemarks(rec.remarks, st.lines(), t, places[r][i].start, remarks);
             rec.type = rule.name;
             out.push_back(std::move(rec));
         }
@@ -505,9 +549,10 @@ std::u32string rectifyDomain(std::u32string_view domain) {
 }
 
 std::u32string getRemarks(std::u32string_view text, std::size_t position, int mode) {
-    if (clampMode(mode, 6) == 0) return {};
-    LineIndex idx(text);
-    return remarksAt(idx, text, position, mode);
+    std::u32string out;
+    if (clampMode(mode, 6) == 0) return out;
+    appendRemarks(out, LineIndex(text), text, position, mode);
+    return out;
 }
 
 std::u32string linkCode(std::u32string_view link) {

@@ -139,8 +139,9 @@ bool remainderStandsAlone(std::u32string_view r) {
         } else if (r[i] == U'(' && i + 1 < r.size() && r[i + 1] == U'?') {
             if (i + 2 >= r.size()) return false;
             const char32_t c = r[i + 2];
-            if ((c >= U'0' && c <= U'9') || c == U'+' || c == U'-' || c == U'(' || c == U'P' || c == U'R' ||
-                c == U'&' || c == U'C')
+            // (?+1) and (?-1) are recursions; (?-i:…), which every '*' becomes, is not.
+            const bool relative = (c == U'+' || c == U'-') && i + 3 < r.size() && r[i + 3] >= U'0' && r[i + 3] <= U'9';
+            if ((c >= U'0' && c <= U'9') || relative || c == U'(' || c == U'P' || c == U'R' || c == U'&' || c == U'C')
                 return false;
         }
     }

@@ -54,31 +54,43 @@ struct Hit {
     bool found() const { return at != std::u32string::npos; }
 };
 
-// Every keyword match in t[from, to), as (code, where the code begins).
-std::vector<Hit> hits(std::u32string_view t, std::size_t from, std::size_t to, const std::u32string& keywords,
-                      bool password) {
-    std::vector<Hit> out;
-    if (keywords.empty() || from >= to || !re::Regex::isValid(keywords)) return out;
+// Every keyword match of the whole text: where it starts, where its code begins and ends.
+struct Match3 {
+    std::size_t start, code, end;
+};
+std::vector<Match3> hits(std::u32string_view t, const std::u32string& keywords, bool password) {
+    std::vector<Match3> out;
+    if (keywords.empty() || !re::Regex::isValid(keywords)) return out;
     const std::u32string code = password ? U"([^\\s\"“”‘’「」『』【】《》（）〈〉〔〕〖〗，。；！？、]+)" : U"([0-9a-z]+)";
-    const re::Regex& k = rx(U"(?>(?:" + keywords + U")+)[:：\\s]*+[\"“‘「『【《（〈〔〖]?+" + code, re::IgnoreCase | re::Multiline);
+    const std::u32string open = U"[\"“‘「『【《（〈〔〖]";
+    const std::u32string sep = password ? U"(?:[:：\\s]++" + open + U"?+|" + open + U"|(?=[0-9a-z]))"
+                                        : U"[:：\\s]*+" + open + U"?+";
+    const re::Regex& k = rx(U"(?>(?:" + keywords + U")+)" + sep + code, re::IgnoreCase | re::Multiline);
     if (!k.valid()) return out;
-    const std::u32string_view s = t.substr(from, to - from);
-    for (const re::Match& m : k.findAll(s))
-        out.push_back({m.str(s, k.groupCount()), from + static_cast<std::size_t>(m.groups[k.groupCount()].start)});
+    for (const re::Match& m : k.findAll(t)) {
+        const re::Span& g = m.groups[k.groupCount()];
+        out.push_back({m.start(), static_cast<std::size_t>(g.start), static_cast<std::size_t>(g.end)});
+    }
     return out;
 }
 
-// The first code that begins in [from, limit) (searched up to to), and the last one
-// lying wholly in [from, to).
-Hit firstCode(std::u32string_view t, std::size_t from, std::size_t to, std::size_t limit, const std::u32string& k,
-              bool password) {
-    auto all = hits(t, from, to, k, password);
-    if (all.empty() || all.front().at >= limit || from >= limit) return {};
-    return all.front();
+// The first match from `from` on whose code begins before limit (cut at end), and the last
+// match from `from` on whose code begins before end (cut there).
+Hit firstCode(std::u32string_view t, const std::vector<Match3>& all, std::size_t from, std::size_t end,
+              std::size_t limit) {
+    for (const Match3& h : all) {
+        if (h.start < from) continue;
+        if (h.code >= limit || h.code >= end) return {};
+        return {std::u32string(t.substr(h.code, std::min(h.end, end) - h.code)), h.code};
+    }
+    return {};
 }
-Hit lastCode(std::u32string_view t, std::size_t from, std::size_t to, const std::u32string& k, bool password) {
-    auto all = hits(t, from, to, k, password);
-    return all.empty() ? Hit{} : all.back();
+Hit lastCode(std::u32string_view t, const std::vector<Match3>& all, std::size_t from, std::size_t end) {
+    Hit last;
+    for (const Match3& h : all)
+        if (h.start >= from && h.start < end && h.code < end)
+            last = {std::u32string(t.substr(h.code, std::min(h.end, end) - h.code)), h.code};
+    return last;
 }
 
 // Codes of the links at [starts[i], ends[i]): each window ends at the neighbouring links;
@@ -86,14 +98,14 @@ Hit lastCode(std::u32string_view t, std::size_t from, std::size_t to, const std:
 // a link without one there the other side's code if no link took that one.
 std::vector<Hit> refCodes(std::u32string_view t, const std::vector<std::size_t>& starts,
                           const std::vector<std::size_t>& ends, std::size_t size, int where,
-                          const std::u32string& k, bool password) {
+                          const std::vector<Match3>& all) {
     const std::size_t n = starts.size();
     std::vector<Hit> after(n), before(n);
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t lo = i ? ends[i - 1] : 0, hi = i + 1 < n ? starts[i + 1] : t.size();
         const std::size_t s = starts[i];
-        after[i] = firstCode(t, s, std::min(hi, s + 2 * size), std::min(hi, s + size), k, password);
-        before[i] = lastCode(t, std::max(lo, s >= size ? s - size : 0), s, k, password);
+        after[i] = firstCode(t, all, s, hi, std::min(hi, s + size));
+        before[i] = lastCode(t, all, std::max(lo, s >= size ? s - size : 0), s);
     }
     if (where == 1) return before;
     if (where == 2) return after;
@@ -184,14 +196,15 @@ std::vector<LinkRecord> reference(const std::u32string& t, const LinkRule& rule)
     }
     const int codeAt = rule.excLocat < 0 || rule.excLocat > 2 ? 0 : rule.excLocat;
     const int pwAt = rule.pwLocat < 0 || rule.pwLocat > 2 ? 0 : rule.pwLocat;
-    const auto codes = refCodes(t, starts, ends, INT_CODE_WINDOW, codeAt, rule.extraction, false);
-    auto pws = refCodes(t, starts, ends, INT_PASSWORD_WINDOW, pwAt, rule.password, true);
+    const auto codeHits = hits(t, rule.extraction, false), pwHits = hits(t, rule.password, true);
+    const auto codes = refCodes(t, starts, ends, INT_CODE_WINDOW, codeAt, codeHits);
+    auto pws = refCodes(t, starts, ends, INT_PASSWORD_WINDOW, pwAt, pwHits);
     if (out.size() >= 2) {
         // one password above the first link's line or below the last link's line: for all
         const std::size_t W = INT_PASSWORD_WINDOW, s0 = starts.front(), sl = starts.back();
-        const Hit head = lastCode(t, s0 >= W ? s0 - W : 0, lineStartOf(t, s0), rule.password, true);
+        const Hit head = lastCode(t, pwHits, s0 >= W ? s0 - W : 0, lineStartOf(t, s0));
         const std::size_t tailFrom = lineEndOf(t, ends.back());
-        const Hit tail = firstCode(t, tailFrom, std::min(t.size(), sl + 2 * W), sl + W, rule.password, true);
+        const Hit tail = firstCode(t, pwHits, tailFrom, t.size(), sl + W);
         std::optional<Hit> all;
         if (head.found() && tail.found()) {
             if (head.text == tail.text) all = head;
