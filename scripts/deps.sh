@@ -18,6 +18,7 @@ RUN_PACKAGES=(
   libpcre2-dev libutfcpp-dev libuchardet-dev libsqlite3-dev libsqlitecpp-dev libxml2-dev
   libxlsxwriter-dev zlib1g-dev                     # libxlsxwriter links against zlib
   libxcb1-dev libxcb-xfixes0-dev                   # X11 clipboard
+  libwayland-dev libwayland-bin                    # Wayland clipboard (client library, wayland-scanner)
   fonts-wqy-microhei xdg-utils                     # Chinese font, opening links and files
 )
 TEST_PACKAGES=(
@@ -26,6 +27,7 @@ TEST_PACKAGES=(
   clang-14 libclang-rt-14-dev                      # fuzzing and sanitizers
   g++-mingw-w64-x86-64-posix wine64                # Windows clipboard backend under Wine
   python3-openpyxl chromium opencc                 # checks of exported files and dictionaries
+  sway wl-clipboard                                # Wayland clipboard tests (headless compositor)
 )
 PACKAGE_PACKAGES=(
   dpkg-dev file                                    # .deb dependencies from the shared libraries

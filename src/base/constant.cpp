@@ -9,6 +9,7 @@ namespace quenlor::constant {
 namespace {
 std::mutex g_mutex;
 std::optional<std::filesystem::path> g_selfPath;
+std::optional<std::filesystem::path> g_resourcesPath;
 } // namespace
 
 std::filesystem::path executableFolder() {
@@ -34,12 +35,25 @@ void setSelfPath(const std::filesystem::path& folder) {
     g_selfPath = folder;
 }
 
+std::filesystem::path resourcesPath() {
+    {
+        std::lock_guard lock(g_mutex);
+        if (g_resourcesPath) return *g_resourcesPath;
+    }
+    return STR_SELF_PATH();
+}
+
+void setResourcesPath(const std::filesystem::path& folder) {
+    std::lock_guard lock(g_mutex);
+    g_resourcesPath = folder;
+}
+
 std::filesystem::path programFile(std::string_view name) {
     return STR_SELF_PATH() / std::filesystem::path(std::u8string(name.begin(), name.end()));
 }
 
 std::filesystem::path imageFile(std::string_view name) {
-    return STR_SELF_PATH() / std::filesystem::path(std::u8string(STR_IMAGES_DIR.begin(), STR_IMAGES_DIR.end())) /
+    return resourcesPath() / std::filesystem::path(std::u8string(STR_IMAGES_DIR.begin(), STR_IMAGES_DIR.end())) /
            std::filesystem::path(std::u8string(name.begin(), name.end()));
 }
 

@@ -12,6 +12,10 @@ namespace quenlor::constant {
 // tool may name another folder with setSelfPath before first use.
 const std::filesystem::path& STR_SELF_PATH();
 void setSelfPath(const std::filesystem::path& folder);
+// Folder holding images/ (with the export template): the program folder unless start-up
+// named another one (an installed program reads them from <prefix>/share/quenlor).
+std::filesystem::path resourcesPath();
+void setResourcesPath(const std::filesystem::path& folder);
 std::filesystem::path executableFolder();
 
 inline constexpr std::string_view STR_IMAGES_DIR = "images";
@@ -67,7 +71,8 @@ extern const std::u32string_view STR_FULL_ANGLE_CONNECT;
 extern const std::u32string_view STR_FULL_ANGLE_PUNCTUATION;
 extern const std::u32string_view STR_HALF_ANGLE_PUNCTUATION;
 
-// Convenience: a file directly in the program folder / in the images folder.
+// Convenience: a file directly in the program folder / in the images folder of the
+// resources folder.
 std::filesystem::path programFile(std::string_view name);
 std::filesystem::path imageFile(std::string_view name);
 

@@ -68,7 +68,7 @@ FolderFacts currentFacts(const fs::path& executableFolder, const fs::path& userD
 
 std::string installShippedDatabase(const FolderChoice& folders) {
     if (folders.portable || folders.data.empty()) return {};
-    const fs::path db(std::string(constant::STR_SETUP_DB));
+    const fs::path db{std::string(constant::STR_SETUP_DB)};
     std::error_code ec;
     fs::create_directories(folders.data, ec);
     if (ec) return "installShippedDatabase: cannot make " + folders.data.string() + ": " + ec.message();

@@ -64,14 +64,18 @@ int cmdCfhtml(const Args& args) {
 
 namespace {
 
+constexpr const char* NO_CLIPBOARD =
+    "no system clipboard: no Wayland compositor with data-control (WAYLAND_DISPLAY) and no X display (DISPLAY) "
+    "can be reached";
+
 std::unique_ptr<clipboard::Backend> systemClipboard() {
     auto b = clipboard::createBackend();
-    if (!b->isSystemClipboard()) throw failure("no system clipboard: DISPLAY is not set or cannot be reached");
+    if (!b->isSystemClipboard()) throw failure(NO_CLIPBOARD);
     return b;
 }
 
 // The write happens in a child process: where the content lives in the writing process
-// (X11) the child keeps serving it after this command returns, until another program
+// (Wayland, X11) the child keeps serving it after this command returns, until another program
 // takes the clipboard. The parent returns once the child has written. The parent never
 // connects to the display itself, so the child shares no connection with it.
 int setInChild(const std::u32string& text) {
@@ -102,7 +106,7 @@ int setInChild(const std::u32string& text) {
     char answer = '0';
     if (poll(&fd, 1, 10000) != 1 || ::read(ready[0], &answer, 1) != 1) answer = '0';
     ::close(ready[0]);
-    if (answer == 'n') throw failure("no system clipboard: DISPLAY is not set or cannot be reached");
+    if (answer == 'n') throw failure(NO_CLIPBOARD);
     if (answer != '1') throw failure("cannot write the clipboard");
     return 0;
 }
@@ -114,8 +118,10 @@ int cmdClipboard(const Args& args) {
                             "       quenlor-cli clipboard set [TEXT]\n"
                             "get prints the clipboard's text as the program reads it (--html: the\n"
                             "fragment of its \"HTML Format\" entry when it has one, else the text).\n"
-                            "set puts TEXT (or standard input) on the clipboard as Unicode text. On X11\n"
-                            "a background process serves it until another program takes the clipboard.\n"))
+                            "set puts TEXT (or standard input) on the clipboard as Unicode text. On Wayland\n"
+                            "and X11 a background process serves it until another program takes the\n"
+                            "clipboard. The Wayland clipboard is used when WAYLAND_DISPLAY names a\n"
+                            "compositor that offers data-control, the X11 one otherwise.\n"))
         return 0;
     ArgParser p(args, {"html"}, {});
     const auto& pos = p.positional();

@@ -1,4 +1,6 @@
 // quenlor-cli: the program's core for batch work on files and pipes.
+#include "base/constant.h"
+#include "base/datafolder.h"
 #include "cli/cliutil.h"
 #include "cli/commands.h"
 
@@ -37,6 +39,11 @@ int main(int argc, char** argv) {
     }
     const std::string cmd = all.front();
     Args rest(all.begin() + 1, all.end());
+    // The default export template comes from the program's resources: beside the
+    // executable, or <prefix>/share/quenlor for an installed program.
+    quenlor::constant::setResourcesPath(
+        quenlor::folders::chooseFolders(quenlor::folders::currentFacts(quenlor::constant::executableFolder()))
+            .resources);
     if (cmd == "--version") {
         writeOutput(std::string("Quenlor V1.0.0\n"));
         return 0;

@@ -1,7 +1,7 @@
 #pragma once
 // The platform clipboard, with the operations and error codes of the Windows clipboard.
-// Backends: win32 (the real API), x11 (xcb) and memory (tests), one file each; the
-// build picks the factory.
+// Backends: win32 (the real API), wayland (data-control), x11 (xcb) and memory (tests),
+// one file each; the build picks the factory.
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -59,7 +59,19 @@ public:
     virtual void serveUntilReplaced() {}
 };
 
-// Win32 on Windows, X11 when a display is set and reachable, memory otherwise.
+// Win32 on Windows. On Linux, Wayland when WAYLAND_DISPLAY names a compositor that
+// offers data-control, else X11 when a display is set and reachable (XWayland included);
+// memory otherwise. The choice is made once, with the first call.
 std::unique_ptr<Backend> createBackend();
+
+// What the program tells the user once at start about how it watches the clipboard.
+enum class SessionNote {
+    None,
+    // A Wayland session whose compositor offers no data-control: the clipboard is watched
+    // through XWayland, which on some desktops misses copies made in Wayland programs
+    // while the program is in the background.
+    WaylandWithoutDataControl,
+};
+SessionNote sessionNote();
 
 } // namespace quenlor::clipboard

@@ -6,4 +6,6 @@ namespace quenlor::clipboard {
 
 std::unique_ptr<Backend> createBackend() { return std::make_unique<Win32Backend>(); }
 
+SessionNote sessionNote() { return SessionNote::None; }
+
 } // namespace quenlor::clipboard

@@ -100,8 +100,8 @@ void saveExcelFile(Host& host, QWidget* owner, const std::vector<linkcapture::Li
 
 void export2HTML(Host& host, QWidget* owner, const std::vector<linkcapture::LinkRow>& rows) {
     if (noRows(host, rows)) return;
-    const auto templatePath =
-        host.programFolder() / std::string(constant::STR_IMAGES_DIR) / std::string(constant::STR_HTML_TEMPLATE_FILE);
+    // Read from the resources (images/ beside the program, or <prefix>/share/quenlor/images).
+    const auto templatePath = constant::imageFile(constant::STR_HTML_TEMPLATE_FILE);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(templatePath, ec)) {
         host.setStatusContent(QStringLiteral("未发现网页模板文件：“@2%1@2”").arg(pathText(templatePath)));

@@ -14,6 +14,14 @@
 #include <memory>
 
 int main(int argc, char** argv) {
+#ifdef Q_OS_LINUX
+    // The window runs on X11, through XWayland in a Wayland session, unless the user names
+    // a platform: it places itself and its tooltips on the screen, which Wayland does not
+    // let a client do. The clipboard does not depend on it (Wayland's data-control or X11,
+    // see the clipboard factory).
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+#endif
     QApplication app(argc, argv);
     // The window class the desktop entry's StartupWMClass names.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.quenlor.Quenlor"));
@@ -43,6 +51,7 @@ int main(int argc, char** argv) {
         quenlor::constant::executableFolder(), std::filesystem::path(QDir::toNativeSeparators(userData).toStdU16String())));
     if (std::string why = quenlor::folders::installShippedDatabase(folders); !why.empty()) std::cout << why << std::endl;
     quenlor::constant::setSelfPath(folders.data);
+    quenlor::constant::setResourcesPath(folders.resources);
 
     // The start-up notice comes first; closing it must not end the program.
     app.setQuitOnLastWindowClosed(false);

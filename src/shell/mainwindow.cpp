@@ -32,7 +32,10 @@ QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<q
 } // namespace
 
 main::main(MainDeps deps, QWidget* parent) : QWidget(parent), deps_(std::move(deps)) {
-    if (!deps_.backendFactory) deps_.backendFactory = [] { return clipboard::createBackend(); };
+    if (!deps_.backendFactory) {
+        deps_.backendFactory = [] { return clipboard::createBackend(); };
+        if (!deps_.sessionNote) deps_.sessionNote = [] { return clipboard::sessionNote(); };
+    }
     if (!deps_.asker) {
         ownAsker_ = std::make_unique<DialogAsker>();
         deps_.asker = ownAsker_.get();
@@ -199,6 +202,12 @@ void main::show() {
         warning = QStringLiteral("数据库文件@1system.db@1无法读取，已使用默认设置，本次的设置@1不会被保存@1！");
     else if (db == settings::DbState::ReadOnly)
         warning = QStringLiteral("数据库文件@1system.db@1为只读，本次的设置@1不会被保存@1！");
+    // A Wayland desktop without data-control is watched through XWayland (once, at start).
+    if (deps_.sessionNote && deps_.sessionNote() == clipboard::SessionNote::WaylandWithoutDataControl) {
+        if (!warning.isEmpty()) warning += QStringLiteral("\n");
+        warning += QStringLiteral("Wayland 桌面未提供 data-control：经 XWayland 监听剪切板，程序在后台时@1可能漏掉@1 "
+                                  "Wayland 程序中的复制。");
+    }
     if (!warning.isEmpty()) {
         if (isListening_) setStatusContent(QStringLiteral("\n") + warning, nullptr, QString(), true);
         else setStatusContent(warning);

@@ -30,6 +30,9 @@ struct MainDeps {
     // Makes a clipboard backend: one for the window, one for every listener (each
     // listener reads through its own connection). Default: the platform backend.
     std::function<std::unique_ptr<clipboard::Backend>()> backendFactory;
+    // What start-up says about how the clipboard is watched; default: the platform
+    // factory's answer (none with an injected factory).
+    std::function<clipboard::SessionNote()> sessionNote;
     // Message boxes; default: the real dialogs.
     Asker* asker = nullptr;
     std::chrono::milliseconds pollInterval{200};

@@ -48,7 +48,9 @@ TEST_P(SaveAndRead, RoundTripsChineseWithCrLfOnDisk) {
     EXPECT_NE(bytes.find(utf16 ? std::string("\r\0\n\0", 4) : std::string("\r\n")), std::string::npos);
     EXPECT_EQ(publicMethods::getTextfileContent(path), text);
     std::string want = GetParam().detectedPrefix;
-    if (!want.empty()) EXPECT_EQ(publicMethods::detectFileCode(path).rfind(want, 0), 0u) << publicMethods::detectFileCode(path);
+    if (!want.empty()) {
+        EXPECT_EQ(publicMethods::detectFileCode(path).rfind(want, 0), 0u) << publicMethods::detectFileCode(path);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, SaveAndRead,

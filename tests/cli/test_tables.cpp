@@ -170,8 +170,9 @@ TEST(CliTables, RegexTemplatesThroughStage) {
             tally.leftOut(c);
             continue;
         }
-        const std::vector<std::string> args = {"stage",  "--moment=1", "--replace=1", opt("find", c.at("find")),
-                                               opt("replacement", c.at("template")), "--regex", "--case"};
+        const std::vector<std::string> args = {
+            "stage",   "--moment=1", "--replace=1", opt("find", c.at("find")), opt("replacement", c.at("template")),
+            "--regex", "--case"};
         if (hasNul(args)) {
             tally.leftOut(c);
             continue;
@@ -372,8 +373,8 @@ TEST(CliTables, TextExportThroughExport) {
 }
 
 const std::map<std::string, std::pair<int, int>> kTextRanges = {
-    {"mode", {0, 10}},   {"match", {0, 3}},    {"keys", {0, 3}},          {"len1", {1, 9999}},
-    {"len2", {1, 9999}}, {"start", {0, 9999}}, {"counter", {0, 1000000000}}};
+    {"mode", {0, 10}},    {"match", {0, 3}},           {"keys", {0, 3}}, {"len1", {1, 9999}}, {"len2", {1, 9999}},
+    {"start", {0, 9999}}, {"counter", {0, 1000000000}}};
 
 // Runs the text command for a case of a text cleaning table.
 void expectText(const Case& c, const std::vector<std::string>& args, const std::string& input) {
@@ -439,8 +440,8 @@ TEST(CliTables, TextContentThroughText) {
             tally.leftOut(c);
             continue;
         }
-        const auto args =
-            textArgs(c, c.integer("html", 0) != 0, c.integer("blank", 0) != 0, c.integer("indent", 0) != 0);
+        const auto args = textArgs(c, c.integer("html", 0) != 0, c.integer("blank", 0) != 0,
+                                   c.integer("indent", 0) != 0);
         if (hasNul(args)) {
             tally.leftOut(c);
             continue;
@@ -461,8 +462,8 @@ TEST(CliTables, CaptureRoadThroughText) {
             tally.leftOut(c);
             continue;
         }
-        const auto args =
-            textArgs(c, c.integer("html", 0) != 0, c.integer("blank", 0) != 0, c.integer("indent", 0) != 0);
+        const auto args = textArgs(c, c.integer("html", 0) != 0, c.integer("blank", 0) != 0,
+                                   c.integer("indent", 0) != 0);
         expectText(c, args, c.at("text"));
         tally.ran();
     }

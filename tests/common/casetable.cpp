@@ -7,7 +7,6 @@
 #include <set>
 #include <stdexcept>
 
-
 namespace quenlor::test {
 
 namespace {
@@ -117,7 +116,8 @@ int Case::integer(const std::string& key, int fallback) const {
     } catch (const std::exception&) {
         used = 0;
     }
-    if (used == 0 || v.find_first_not_of(" \t", used) != std::string::npos) throw std::runtime_error(where() + ": key '" + key + "' is not a number");
+    if (used == 0 || v.find_first_not_of(" \t", used) != std::string::npos)
+        throw std::runtime_error(where() + ": key '" + key + "' is not a number");
     return n;
 }
 
@@ -214,8 +214,8 @@ CaseTable parseCases(const std::string& content, const std::string& name, const 
     for (const Case& c : cases)
         for (const auto& key : keys.required)
             if (!present(c, key))
-                throw std::runtime_error(name + ":" + std::to_string(c.line) + ": case " + c.id +
-                                         ": required key '" + key + "' is missing");
+                throw std::runtime_error(name + ":" + std::to_string(c.line) + ": case " + c.id + ": required key '" +
+                                         key + "' is missing");
     return CaseTable(name, std::move(cases));
 }
 

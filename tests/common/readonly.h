@@ -26,8 +26,10 @@ public:
         }
     }
     ~ReadOnlyFile() {
-        if (immutable_) setImmutable(false);
-        else chmod(path_.c_str(), folder_ ? 0755 : 0644);
+        if (immutable_)
+            setImmutable(false);
+        else
+            chmod(path_.c_str(), folder_ ? 0755 : 0644);
     }
     ReadOnlyFile(const ReadOnlyFile&) = delete;
     ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;

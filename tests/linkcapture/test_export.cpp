@@ -85,7 +85,8 @@ TEST(HtmlExport, TemplateWithoutBothLoopMarkersIsRefused) {
 }
 
 TEST(HtmlExport, EscapesOfInsertedValues) {
-    for (const auto& c : test::loadCases(test::dataFile("export_escape.cases"), {.required = {"value", "html", "script"}})) {
+    for (const auto& c :
+         test::loadCases(test::dataFile("export_escape.cases"), {.required = {"value", "html", "script"}})) {
         EXPECT_EQ(utf8(escapeHtml(c.u32("value"))), c.at("html"));
         EXPECT_EQ(utf8(escapeScriptString(c.u32("value"))), c.at("script"));
     }

@@ -36,9 +36,9 @@ std::string describe(const FilterEntry& e) { return text::toUtf8(e.code) + "\t" 
 } // namespace
 
 TEST(SettingKeys, StoredTextGivesTheOptions) {
-    const test::Keys keys{.optional = {"set *", "tipTime", "editEnable", "autoStart", "capture", "autoSave",
-                                       "textCode", "blankLink", "blankIndent", "cleanHtml", "mulScreen", "screen",
-                                       "connectModel", "finds", "find#", "filters", "filter#"}};
+    const test::Keys keys{.optional = {"set *", "tipTime", "editEnable", "autoStart", "capture", "autoSave", "textCode",
+                                       "blankLink", "blankIndent", "cleanHtml", "mulScreen", "screen", "connectModel",
+                                       "finds", "find#", "filters", "filter#"}};
     for (const auto& c : test::loadCases(test::dataFile("setting_cases.txt"), keys)) {
         const std::map<std::string, std::string> stored = c.withPrefix("set ");
         const Options o = parseOptions(stored);

@@ -302,3 +302,33 @@ TEST(Lifecycle, AReadOnlyDatabaseIsReadReportedAndLeftAsItWas) {
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(before, readBytes(f.dir / "system.db"));
 }
+
+// A Wayland desktop without data-control: the start says once that copies made in Wayland
+// programs may be missed, after the listening message when the option starts listening.
+TEST(Lifecycle, AWaylandSessionWithoutDataControlIsToldOnceAtStart) {
+    const QString note = QStringLiteral("Wayland 桌面未提供 data-control：经 XWayland 监听剪切板，程序在后台时可能漏掉 "
+                                        "Wayland 程序中的复制。");
+    for (bool autoStart : {false, true}) {
+        SCOPED_TRACE(autoStart ? "listening at start" : "idle at start");
+        ShellFixture f;
+        ASSERT_TRUE(publicMethods::createTables());
+        ASSERT_TRUE(updateDbSetup("AutoStart", autoStart ? "1" : "0"));
+        MainDeps deps = f.deps();
+        int asked = 0;
+        deps.sessionNote = [&] {
+            ++asked;
+            return clipboard::SessionNote::WaylandWithoutDataControl;
+        };
+        main w(deps);
+        w.show();
+        const QString expected = autoStart ? QStringLiteral("已经开始对系统剪切板进行监听中！\n") + note : note;
+        EXPECT_EQ(expected, w.statusLine()->toPlainText()) << w.statusLine()->toPlainText().toStdString();
+        EXPECT_NE(std::string::npos, statusRuns(w.statusLine()).find("[Empha1:可能漏掉]")) << statusRuns(w.statusLine());
+        // Stopping and starting again says nothing more about it.
+        w.stop();
+        w.start();
+        EXPECT_FALSE(w.statusLine()->toPlainText().contains(QStringLiteral("XWayland")));
+        EXPECT_EQ(1, asked);
+        w.close();
+    }
+}

@@ -12,8 +12,9 @@ inline const Keys content{.required = {"text", "expect"},
                           .optional = {"blankline0", "blankline1", "html", "blank", "indent", "mode", "match", "keys",
                                        "key1", "key2", "style", "start", "counter", "enter", "formatted"}};
 inline const Keys capture{.required = {"text", "expect"},
-                          .optional = {"html", "blank", "indent", "mode", "match", "keys", "key1", "key2", "len1",
-                                       "len2", "style", "start", "counter", "filter", "code", "filtermode", "convert",
-                                       "conversion", "replace", "find", "with", "regex", "case", "problems"}};
+                          .optional = {"html",    "blank",  "indent", "mode",       "match",   "keys",
+                                       "key1",    "key2",   "len1",   "len2",       "style",   "start",
+                                       "counter", "filter", "code",   "filtermode", "convert", "conversion",
+                                       "replace", "find",   "with",   "regex",      "case",    "problems"}};
 
 } // namespace quenlor::test::casekeys

@@ -90,8 +90,9 @@ protected:
 };
 
 TEST_F(TextPanelTest, AppendTable) {
-    for (const auto& c : test::loadCases(test::dataFile("append.cases"), {.required = {"captures", "expect"},
-                                                                          .optional = {"connect", "separator", "counter"}})) {
+    for (const auto& c :
+         test::loadCases(test::dataFile("append.cases"),
+                         {.required = {"captures", "expect"}, .optional = {"connect", "separator", "counter"}})) {
         panel->clearAll();
         choose("ctrl_comConnectModel", c.integer("connect", 0));
         child<QLineEdit>("str_textSeparator")->setText(QString::fromStdU32String(c.u32("separator", U"")));

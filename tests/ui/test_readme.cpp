@@ -48,7 +48,8 @@ std::vector<std::pair<QString, QTextCharFormat>> fragments(QTextEdit* edit) {
 } // namespace
 
 TEST(NoticeParsing, Cases) {
-    for (const auto& c : test::loadCases(test::dataFile("notice.cases"), {.required = {"notice", "pieces"}, .optional = {"diag"}})) {
+    for (const auto& c :
+         test::loadCases(test::dataFile("notice.cases"), {.required = {"notice", "pieces"}, .optional = {"diag"}})) {
         testing::internal::CaptureStdout();
         const auto pieces = parseNotice(c.u32("notice"));
         const std::string diag = testing::internal::GetCapturedStdout();

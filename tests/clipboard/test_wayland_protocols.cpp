@@ -1,0 +1,123 @@
+// The protocol choice against the minimal compositor (wayland_fake_compositor.cpp), which
+// offers ext-data-control-v1, wlr-data-control-unstable-v1, both or neither as
+// QUENLOR_FAKE_OFFER says. With data-control: the protocol bound, and text, HTML and a
+// secret's hint between this process and another client through it. Without: the X11
+// clipboard stands in and start-up names the session.
+#include "queueposter.h"
+#include "clipboard/access.h"
+#include "clipboard/htmlclipboard.h"
+#include "clipboard/listener.h"
+#include "clipboard/waylandbackend.h"
+#include "clipboard/waylandclient.h"
+#include "clipboard/x11backend.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+using namespace quenlor::clipboard;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string offered() {
+    const char* o = std::getenv("QUENLOR_FAKE_OFFER");
+    return o ? o : "";
+}
+
+#define NEED_FAKE()                                                                                                    \
+    if (offered().empty() || !std::getenv("WAYLAND_DISPLAY"))                                                          \
+    GTEST_SKIP() << "run under clipboard_wayland_fake with QUENLOR_FAKE_OFFER"
+
+bool waitForSelection(Backend& b, std::uint64_t seen) {
+    auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (b.sequenceNumber() == seen && std::chrono::steady_clock::now() < deadline)
+        b.waitForChange(seen, 100ms);
+    return b.sequenceNumber() != seen;
+}
+
+// Another client sets the selection (clipboard_wayland_offer) and serves it.
+FILE* offerFromAnotherClient(Backend& b, const std::string& args) {
+    std::uint64_t before = b.sequenceNumber();
+    std::string cmd = std::string("'") + std::getenv("QUENLOR_WAYLAND_OFFER") + "' " + args + " 2>/dev/null";
+    FILE* server = popen(cmd.c_str(), "r");
+    char line[32] = {};
+    if (!server || !std::fgets(line, sizeof line, server) || std::string(line) != "ready\n") return nullptr;
+    return waitForSelection(b, before) ? server : nullptr;
+}
+
+// Another client reads the selection (quenlor-cli clipboard get).
+std::string readByAnotherClient() {
+    std::string cmd = std::string("'") + std::getenv("QUENLOR_CLI") + "' clipboard get 2>/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    char buf[4096];
+    std::size_t n;
+    while (p && (n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    if (p) pclose(p);
+    return out;
+}
+
+} // namespace
+
+TEST(WaylandProtocols, TheCurrentProtocolIsPreferredAndItsPredecessorServesAlone) {
+    NEED_FAKE();
+    if (offered() == "none") GTEST_SKIP() << "no data-control offered";
+    auto client = wayland::Client::instance();
+    ASSERT_TRUE(client);
+    EXPECT_STREQ(offered() == "wlr" ? "wlr-data-control-unstable-v1" : "ext-data-control-v1", client->protocolName());
+    EXPECT_NE(nullptr, dynamic_cast<WaylandBackend*>(createBackend().get()));
+    EXPECT_EQ(SessionNote::None, sessionNote());
+}
+
+TEST(WaylandProtocols, TextHtmlAndSecretsPassBetweenClients) {
+    NEED_FAKE();
+    if (offered() == "none") GTEST_SKIP() << "no data-control offered";
+    auto backend = WaylandBackend::create();
+    ASSERT_TRUE(backend);
+    Backend& b = *backend;
+
+    ASSERT_TRUE(setClipboard(b, U"本程序写的 text"));
+    EXPECT_EQ("本程序写的 text", readByAnotherClient());
+
+    auto listenerBackend = WaylandBackend::create();
+    quenlor::test::QueuePoster poster;
+    std::atomic<bool> formatted{false};
+    captureClipboard listener(*listenerBackend, poster, formatted, 100ms);
+    listener.start();
+    std::this_thread::sleep_for(200ms);
+
+    FILE* server = offerFromAnotherClient(b, "'别的程序 other' text/html '<p>段 <b>粗</b></p>'");
+    ASSERT_TRUE(server);
+    EXPECT_EQ(U"别的程序 other", poster.dispatchNext(2s).value_or(U"<nothing>"));
+    EXPECT_EQ(U"别的程序 other", getClipboard(b));
+    EXPECT_TRUE(HasHtml(b));
+    EXPECT_EQ(U"<p>段 <b>粗</b></p>", getClipboardText(b, true));
+    EXPECT_FALSE(b.isSecret());
+
+    FILE* secret = offerFromAnotherClient(b, "hunter2 x-kde-passwordManagerHint secret");
+    ASSERT_TRUE(secret);
+    EXPECT_EQ(0, pclose(server)) << "the first client's offer ends when it is replaced";
+    EXPECT_TRUE(b.isSecret());
+    EXPECT_FALSE(poster.dispatchNext(500ms).has_value()) << "a secret is not dispatched";
+    listener.stop();
+    ASSERT_TRUE(setClipboard(b, U"taken over"));
+    EXPECT_EQ(0, pclose(secret));
+}
+
+TEST(WaylandProtocols, WithoutDataControlTheX11ClipboardStandsInAndTheSessionIsNamed) {
+    NEED_FAKE();
+    if (offered() != "none") GTEST_SKIP() << "data-control offered";
+    EXPECT_EQ(nullptr, WaylandBackend::create());
+    auto chosen = createBackend();
+    if (std::getenv("DISPLAY") && *std::getenv("DISPLAY")) {
+        EXPECT_NE(nullptr, dynamic_cast<X11Backend*>(chosen.get()));
+        EXPECT_EQ(SessionNote::WaylandWithoutDataControl, sessionNote());
+    } else {
+        EXPECT_FALSE(chosen->isSystemClipboard());
+        EXPECT_EQ(SessionNote::None, sessionNote()) << "no XWayland either: nothing is watched to speak of";
+    }
+}
