@@ -1,5 +1,8 @@
 #include "linkcapture/capture.h"
 
+#include "base/regex.h"
+#include "base/regexmessage.h"
+#include "linkcapture/linktext.h"
 #include "linkcapture/ruledb.h"
 
 #include <algorithm>
@@ -40,9 +43,42 @@ LinkCapture failure(LinkCapture out, const std::u32string& rule, std::u32string 
 
 } // namespace
 
-LinkCapture captureLinks(std::u32string text, const RuleChoice& rules, const CaptureOptions& options) {
+std::vector<std::u32string> ruleProblems(const LinkRule& rule) {
+    std::vector<std::u32string> out;
+    if (rule.expression.empty()) {
+        out.push_back(U"表达式为空");
+    } else {
+        const re::Regex rx(convertExpression(rule.expression));
+        if (!rx.valid()) {
+            // The place of the fault in the expression as typed: every '*' stands for the
+            // longer run it becomes.
+            const std::size_t run = convertExpression(U"*").size();
+            std::size_t at = 0, converted = 0;
+            for (; at < rule.expression.size(); ++at) {
+                const std::size_t width = rule.expression[at] == U'*' ? run : 1;
+                if (converted + width > rx.errorOffset()) break;
+                converted += width;
+            }
+            out.push_back(U"表达式有误：" + re::compileErrorMessage(rx.errorCode(), at, 0, rule.expression.size()));
+        }
+    }
+    if (!rule.domain.empty() && rectifyDomain(rule.domain).empty()) out.push_back(U"域名格式不正确，不会用来补全链接");
+    const std::pair<const std::u32string*, std::u32string_view> keywords[] = {{&rule.extraction, U"提取码关键字有误："},
+                                                                             {&rule.password, U"解压密码关键字有误："}};
+    for (const auto& [k, lead] : keywords) {
+        if (k->empty()) continue;
+        const re::Regex rx(*k);
+        if (!rx.valid()) out.push_back(std::u32string(lead) + re::compileErrorMessage(rx, 0, k->size()));
+    }
+    return out;
+}
+
+LinkCapture captureLinks(std::u32string text, const RuleChoice& rules, const CaptureOptions& given) {
     LinkCapture out;
     stripLineIndentInPlace(text);
+    // Formatted text falls back to plain text when the clipboard offered no markup.
+    CaptureOptions options = given;
+    options.formatted = given.formatted && hasMarkup(text);
     transform::StageReport report;
     if (!rules.several) {
         const LinkRule& rule = rules.rule;

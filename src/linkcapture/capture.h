@@ -39,6 +39,11 @@ struct LinkCapture {
 
 // The capture of one text (taken over, so a large text is not held twice).
 LinkCapture captureLinks(std::u32string text, const RuleChoice& rules, const CaptureOptions& options = {});
+// What stands in the way of a rule as typed, worded for the user: an empty expression or
+// one that does not compile, a domain the check refuses (then not applied), keywords that
+// do not compile (then not sought). Empty when there is nothing.
+std::vector<std::u32string> ruleProblems(const LinkRule& rule);
+
 // Several rules on a text whose indentation is removed already: every rule's links bound
 // the others' windows, the records are merged in text order. A rule whose expression does
 // not compile fails the capture.

@@ -124,6 +124,13 @@ const std::u32string& linkStopClass() {
     return cls;
 }
 
+bool hasMarkup(std::u32string_view t) {
+    for (std::size_t i = t.find(U'<'); i != std::u32string_view::npos && i + 1 < t.size(); i = t.find(U'<', i + 1))
+        if (asciiLetter(t[i + 1]) || t[i + 1] == U'/' || t[i + 1] == U'!')
+            return t.find(U'>', i + 2) != std::u32string_view::npos;
+    return false;
+}
+
 std::u32string decodeCharacterReferences(std::u32string_view text) {
     std::u32string out;
     std::size_t from = 0;

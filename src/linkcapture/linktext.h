@@ -31,6 +31,10 @@ inline constexpr std::u32string_view kCodeOpeners = U"\"“‘「『【《（〈
 // else stays as written.
 std::u32string decodeCharacterReferences(std::u32string_view text);
 
+// Whether a text holds a tag (a '<' before a letter, '/' or '!', closed by a later '>'):
+// formatted text read from a clipboard that offered only plain text does not.
+bool hasMarkup(std::u32string_view text);
+
 // Formatted text read as a reader sees it: tags and comments removed (a line break for
 // the tags that break lines), the content of script and style elements dropped, character
 // references decoded. Every occurrence of keep is kept in place, even inside a tag, so

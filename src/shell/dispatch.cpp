@@ -115,7 +115,7 @@ void main::dispatch(const std::u32string& text) {
     } else {
         // 1-2: the before-capture steps of the processing stage on the whole text.
         std::u32string before = transform::baseSetupChange(text, 1, stage, &report);
-        goOn = linkPanel_->captureLinks(before, stage, &report);
+        goOn = linkPanel_->captureLinks(before, stage, &report, stagePanel_->formatFlag().load());
     }
     const QString outcome = lastMessage_;
     reportProblems(report.problems);
