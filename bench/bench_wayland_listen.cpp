@@ -84,9 +84,7 @@ bool wlCopy(const std::string& bytes) {
     return pclose(p) == 0 && ok;
 }
 
-double ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 } // namespace
 
@@ -99,8 +97,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::string big;
-    while (big.size() < 1024 * 1024)
-        big += "一兆字节的剪切板内容 1 MB of clipboard text\n";
+    while (big.size() < 1024 * 1024) big += "一兆字节的剪切板内容 1 MB of clipboard text\n";
     if (!wlCopy(big)) return 1;
 
     TimingPoster poster;

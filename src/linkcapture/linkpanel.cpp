@@ -188,6 +188,10 @@ std::vector<linkcapture::LinkRow> LinkPanel::rows() const {
 }
 
 void LinkPanel::appendRows(const std::vector<linkcapture::LinkRecord>& records) {
+    // The table shows the newest row after a capture, unless the user has scrolled away
+    // from its end since the last one.
+    QScrollBar* bar = ctrl_treeDatas->verticalScrollBar();
+    const bool follow = bar->value() >= bar->maximum();
     const long long n = rowCount();
     QList<QTreeWidgetItem*> items;
     items.reserve(static_cast<int>(records.size()));
@@ -203,6 +207,7 @@ void LinkPanel::appendRows(const std::vector<linkcapture::LinkRecord>& records) 
     }
     ctrl_treeDatas->addTopLevelItems(items);
     pm::showInterlacedStyle(ctrl_treeDatas);
+    if (follow && !items.isEmpty()) ctrl_treeDatas->scrollToItem(items.back());
 }
 
 linkcapture::RuleChoice LinkPanel::ruleChoice() const {

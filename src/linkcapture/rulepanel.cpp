@@ -206,7 +206,10 @@ void RulePanel::buildMultiList(const std::vector<std::int64_t>& ids, const std::
     QFont font(QStringLiteral("幼圆"), 12);
     const int columns = 3; // check boxes a line
     for (std::size_t i = 0; i < ids.size(); ++i) {
-        auto* box = new QCheckBox(toQ(names[i]), multiHolder_);
+        // The name as typed: a check box would take "&" for a mnemonic marker.
+        QString caption = toQ(names[i]);
+        caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        auto* box = new QCheckBox(caption, multiHolder_);
         box->setFont(font);
         box->setCursor(Qt::PointingHandCursor);
         box->setChecked(std::find(listChkValue_.begin(), listChkValue_.end(), ids[i]) != listChkValue_.end());

@@ -52,7 +52,8 @@ template <std::size_t N> void fill(QComboBox* box, const std::array<std::string_
 
 screenEditer::screenEditer(Host& host, screenManager* manager, int tipTime, std::int64_t id)
     : QDialog(manager), intTipTime(tipTime), host_(host), manager_(manager), id_(id) {
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // A fixed-size tool window: title and close button, no minimise or maximise.
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(id_ == 0 ? QStringLiteral("添加链接筛选规则") : QStringLiteral("编辑链接筛选规则"));
     const int width = INT_SUB_WINDOW_WIDTH + INT_PREVIEW_WIDTH, height = INT_SUB_WINDOW_HEIGHT + INT_PREVIEW_HEIGHT;
     setFixedSize(width, height);
@@ -107,6 +108,9 @@ void screenEditer::initUI() {
     ctrl_comboPassword->setEditable(true);
     ctrl_comboPwLocat = makeLocat();
     for (QComboBox* box : {ctrl_comboExtraction, ctrl_comboPassword}) {
+        // The suggestions are the drop-down list; typing is never completed to one of them
+        // (typing 提取码 must not become 提取码|密码), so the box holds what was typed.
+        box->setCompleter(nullptr);
         box->setInsertPolicy(QComboBox::NoInsert);
         box->setMinimumContentsLength(4);
         box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

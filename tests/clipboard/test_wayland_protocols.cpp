@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -33,8 +36,7 @@ std::string offered() {
 
 bool waitForSelection(Backend& b, std::uint64_t seen) {
     auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (b.sequenceNumber() == seen && std::chrono::steady_clock::now() < deadline)
-        b.waitForChange(seen, 100ms);
+    while (b.sequenceNumber() == seen && std::chrono::steady_clock::now() < deadline) b.waitForChange(seen, 100ms);
     return b.sequenceNumber() != seen;
 }
 
@@ -55,8 +57,7 @@ std::string readByAnotherClient() {
     std::string out;
     char buf[4096];
     std::size_t n;
-    while (p && (n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
+    while (p && (n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
     if (p) pclose(p);
     return out;
 }
@@ -120,4 +121,45 @@ TEST(WaylandProtocols, WithoutDataControlTheX11ClipboardStandsInAndTheSessionIsN
         EXPECT_FALSE(chosen->isSystemClipboard());
         EXPECT_EQ(SessionNote::None, sessionNote()) << "no XWayland either: nothing is watched to speak of";
     }
+}
+
+// Last: the compositor goes away under a running listener. Reads and writes fail at once
+// with an error, the listener keeps running and stops at once, nothing is dispatched.
+TEST(WaylandProtocols, ACompositorThatGoesAwayFailsReadsAndHoldsNothingUp) {
+    NEED_FAKE();
+    if (offered() == "none") GTEST_SKIP() << "no data-control offered";
+    auto backend = WaylandBackend::create();
+    ASSERT_TRUE(backend);
+    Backend& b = *backend;
+    ASSERT_TRUE(setClipboard(b, U"before"));
+    auto listenerBackend = WaylandBackend::create();
+    quenlor::test::QueuePoster poster;
+    std::atomic<bool> formatted{false};
+    captureClipboard listener(*listenerBackend, poster, formatted, 20ms);
+    listener.start();
+    std::this_thread::sleep_for(100ms);
+
+    const char* compositor = std::getenv("QUENLOR_FAKE_COMPOSITOR_PID");
+    ASSERT_TRUE(compositor);
+    ASSERT_EQ(0, kill(static_cast<pid_t>(std::atol(compositor)), SIGUSR1));
+    auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (wayland::Client::existing() && wayland::Client::existing()->alive() &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    auto client = wayland::Client::existing(); // gone already when a read found it lost
+    ASSERT_TRUE(!client || !client->alive()) << "the connection was not lost";
+
+    auto t0 = std::chrono::steady_clock::now();
+    ReadResult r = readClipboard(b);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(setClipboard(b, U"after"));
+    EXPECT_FALSE(b.open()) << "no compositor to open";
+    EXPECT_EQ(ERROR_ACCESS_DENIED, b.lastError());
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 500ms);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_TRUE(listener.running());
+    t0 = std::chrono::steady_clock::now();
+    listener.stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 500ms);
+    EXPECT_FALSE(poster.dispatchNext(0ms).has_value()) << "a lost connection is no new text";
 }

@@ -3,7 +3,10 @@
 // keeps one clipboard selection for its clients, and runs a command with WAYLAND_DISPLAY
 // naming it. Exits with the command's status.
 // Usage: clipboard_wayland_fake --offer ext|wlr|both|none COMMAND [ARG]...
-// Every client's binding is logged to standard error ("bound <interface>").
+// Every client's binding is logged to standard error ("bound <interface>"). SIGUSR1 makes it
+// go away as a compositor that ends does: every client is disconnected and the socket
+// removed, while it still waits for the command (which finds its process id in
+// QUENLOR_FAKE_COMPOSITOR_PID).
 #include "ext-data-control-v1-server.h"
 #include "wlr-data-control-unstable-v1-server.h"
 
@@ -57,9 +60,7 @@ const Protocol& protocolOf(wl_resource* r) {
     return std::strncmp(wl_resource_get_class(r), "ext_", 4) == 0 ? EXT : WLR;
 }
 
-void destroyRequest(wl_client*, wl_resource* r) {
-    wl_resource_destroy(r);
-}
+void destroyRequest(wl_client*, wl_resource* r) { wl_resource_destroy(r); }
 
 // Offers: receive asks the selection's source to write.
 void offerReceive(wl_client*, wl_resource* offer, const char* mime, std::int32_t fd) {
@@ -83,8 +84,7 @@ void sendSelection(wl_resource* device) {
     wl_resource* offer = wl_resource_create(wl_resource_get_client(device), protocolOf(device).offer, 1, 0);
     wl_resource_set_implementation(offer, &offerImpl, reinterpret_cast<void*>(s->serial), nullptr);
     wl_resource_post_event(device, DEVICE_DATA_OFFER, offer);
-    for (const std::string& mime : s->mimes)
-        wl_resource_post_event(offer, OFFER_OFFER, mime.c_str());
+    for (const std::string& mime : s->mimes) wl_resource_post_event(offer, OFFER_OFFER, mime.c_str());
     wl_resource_post_event(device, DEVICE_SELECTION, offer);
 }
 
@@ -92,8 +92,7 @@ void setSelection(Source* s) {
     Source* old = state.selection;
     state.selection = s;
     if (old && old != s) wl_resource_post_event(old->resource, SOURCE_CANCELLED);
-    for (wl_resource* d : state.devices)
-        sendSelection(d);
+    for (wl_resource* d : state.devices) sendSelection(d);
 }
 
 // Sources.
@@ -109,8 +108,7 @@ void sourceGone(wl_resource* r) {
     auto* s = static_cast<Source*>(wl_resource_get_user_data(r));
     if (state.selection == s) {
         state.selection = nullptr;
-        for (wl_resource* d : state.devices)
-            sendSelection(d);
+        for (wl_resource* d : state.devices) sendSelection(d);
     }
     delete s;
 }
@@ -170,6 +168,16 @@ void bindSeat(wl_client* client, void*, std::uint32_t version, std::uint32_t id)
     wl_resource_set_implementation(r, &seatImpl, nullptr, nullptr);
 }
 
+wl_display* theDisplay = nullptr;
+std::string socketPath;
+int onGone(int, void*) {
+    wl_display_destroy_clients(theDisplay);
+    std::error_code ignored;
+    std::filesystem::remove(socketPath, ignored);
+    std::filesystem::remove(socketPath + ".lock", ignored);
+    return 0;
+}
+
 pid_t child = -1;
 int childStatus = 1;
 bool childDone = false;
@@ -206,10 +214,15 @@ int main(int argc, char** argv) {
     sigset_t mask;
     sigemptyset(&mask);
     sigaddset(&mask, SIGCHLD);
+    sigaddset(&mask, SIGUSR1);
     sigprocmask(SIG_BLOCK, &mask, nullptr);
     wl_event_loop* loop = wl_display_get_event_loop(display);
     wl_event_source* childWatch = wl_event_loop_add_signal(loop, SIGCHLD, onChild, nullptr);
     std::string path = std::string(runtime) + "/" + socket;
+    theDisplay = display;
+    socketPath = path;
+    wl_event_source* goneWatch = wl_event_loop_add_signal(loop, SIGUSR1, onGone, nullptr);
+    setenv("QUENLOR_FAKE_COMPOSITOR_PID", std::to_string(getpid()).c_str(), 1);
     child = fork();
     if (child == 0) {
         sigprocmask(SIG_UNBLOCK, &mask, nullptr);
@@ -222,6 +235,7 @@ int main(int argc, char** argv) {
         wl_event_loop_dispatch(loop, 1000);
     }
     wl_event_source_remove(childWatch);
+    wl_event_source_remove(goneWatch);
     wl_display_destroy_clients(display);
     wl_display_destroy(display);
     std::error_code ignored;

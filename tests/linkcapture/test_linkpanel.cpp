@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QKeySequence>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -126,6 +127,29 @@ TEST_F(Fixture, MultiRuleListThreeALineAndTickedFromSavedIds) {
     settings::Options o;
     panel->collectOptions(o);
     EXPECT_EQ(o.mulScreen, (std::vector<std::int64_t>{5, 42, 1})); // an id without a rule stays
+}
+
+// A rule name is shown as typed: an "&" is no mnemonic marker.
+TEST_F(Fixture, AmpersandInARuleNameIsShownAsTyped) {
+    addRule("A&B网盘", "x*", std::int64_t(1));
+    addRule("&&双", "y*", std::int64_t(2));
+    build();
+    ASSERT_EQ(rules().listChkBoxes.size(), 2u);
+    // What a button shows of its text: "&&" is one "&", a lone "&" marks the next letter.
+    auto shown = [](const QString& t) {
+        QString out;
+        for (int i = 0; i < t.size(); ++i) {
+            if (t[i] == QLatin1Char('&') && i + 1 < t.size()) ++i;
+            out += t[i];
+        }
+        return out;
+    };
+    for (auto [box, name] : {std::pair{rules().listChkBoxes[0], QStringLiteral("A&B网盘")},
+                             std::pair{rules().listChkBoxes[1], QStringLiteral("&&双")}}) {
+        EXPECT_EQ(shown(box->text()), name);
+        EXPECT_TRUE(QKeySequence::mnemonic(box->text()).isEmpty());
+    }
+    EXPECT_EQ(rules().ctrl_comboScreen->itemText(0), QStringLiteral("A&B网盘"));
 }
 
 TEST_F(Fixture, ChoosingRulesFillsAndClearsTheFields) {
@@ -455,4 +479,30 @@ TEST_F(Fixture, TheWholeNoteIsReachableBesideTheFirstTwoRows) {
         EXPECT_GT(area->verticalScrollBar()->maximum(), 0) << entry; // both notes are longer than two rows
         EXPECT_LE(note->width(), 214) << entry;
     }
+}
+
+// Once the table is longer than the window, the row of a new capture is scrolled into
+// view; a user who scrolled up keeps the view.
+TEST_F(Fixture, TableFollowsNewRowsUnlessScrolledAway) {
+    build();
+    panel->resize(675, 440);
+    panel->show();
+    QApplication::processEvents();
+    QScrollBar* bar = table().verticalScrollBar();
+    for (int i = 0; i < 12; ++i) {
+        fill({"a.example/" + std::to_string(3 * i), "a.example/" + std::to_string(3 * i + 1),
+              "a.example/" + std::to_string(3 * i + 2)});
+        QApplication::processEvents();
+        EXPECT_EQ(bar->value(), bar->maximum()) << i;
+    }
+    ASSERT_GT(bar->maximum(), 0);
+    QTreeWidgetItem* newest = table().topLevelItem(table().topLevelItemCount() - 1);
+    EXPECT_TRUE(table().viewport()->rect().contains(table().visualItemRect(newest)));
+
+    bar->setValue(0);
+    fill({"b.example/1"});
+    QApplication::processEvents();
+    EXPECT_EQ(bar->value(), 0);
+    newest = table().topLevelItem(table().topLevelItemCount() - 1);
+    EXPECT_FALSE(table().viewport()->rect().intersects(table().visualItemRect(newest)));
 }

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -334,6 +335,55 @@ TEST_F(RulesTest, PreviewFollowsTheFieldsAsTyped) {
     EXPECT_TRUE(rows().empty());
     EXPECT_TRUE(p.ctrl_labelResult->text().startsWith(QStringLiteral("表达式有误：缺少右括号“)”")))
         << p.ctrl_labelResult->text().toStdString();
+}
+
+// Typed keywords are stored as typed: no suggestion completes them, neither while typing
+// (the suggestion 提取码|密码 begins with 提取码) nor when the box is left (a suggestion
+// that differs from the typed text only in case).
+TEST_F(RulesTest, KeywordBoxesStoreExactlyWhatWasTyped) {
+    screenManager m(host, nullptr, QSize(1280, 800));
+    screenEditer e(host, &m, 8, 0);
+    e.show();
+    e.activateWindow();
+    QApplication::processEvents();
+    auto type = [](QComboBox* box, const QString& text) {
+        box->setFocus();
+        QApplication::processEvents();
+        QLineEdit* edit = box->lineEdit();
+        edit->selectAll();
+        for (QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(edit, &press);
+        }
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(edit, &out);
+    };
+    e.ctrl_comboPassword->addItem(QStringLiteral("PWD|code"));
+    type(e.ctrl_comboExtraction, QStringLiteral("提取码"));
+    type(e.ctrl_comboPassword, QStringLiteral("pwd|CODE"));
+    EXPECT_EQ(e.ctrl_comboExtraction->currentText(), QStringLiteral("提取码"));
+    EXPECT_EQ(e.ctrl_comboPassword->currentText(), QStringLiteral("pwd|CODE"));
+    e.ctrl_entryName->setText(QStringLiteral("网盘"));
+    e.ctrl_entryExpression->setText(QStringLiteral("https://pan.example/s/*"));
+    e.OK();
+    auto rows = getDatabFromSQL("SELECT extraction, password FROM screen");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(cellText(rows[0][0]), "提取码");
+    EXPECT_EQ(cellText(rows[0][1]), "pwd|CODE");
+}
+
+// The editor is a fixed-size tool window with a close button and neither minimise nor
+// maximise.
+TEST_F(RulesTest, EditorIsAFixedToolWindow) {
+    screenManager m(host, nullptr, QSize(1280, 800));
+    screenEditer e(host, &m, 8, 0);
+    const Qt::WindowFlags f = e.windowFlags();
+    EXPECT_EQ(f & Qt::WindowType_Mask, Qt::Tool);
+    EXPECT_TRUE(f & Qt::CustomizeWindowHint);
+    EXPECT_TRUE(f & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(f & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(e.minimumSize(), e.maximumSize());
+    EXPECT_TRUE(e.isModal());
 }
 
 TEST_F(RulesTest, EditingStoresEveryFieldExactlyAndUpdatesTheRow) {
