@@ -22,7 +22,7 @@ public:
     static constexpr int INT_SUB_WINDOW_HEIGHT = 250;
     // The preview below the fields widens and heightens the dialog by this much.
     static constexpr int INT_PREVIEW_WIDTH = 130;
-    static constexpr int INT_PREVIEW_HEIGHT = 220;
+    static constexpr int INT_PREVIEW_HEIGHT = 200;
 
     // id 0: a new rule. The manager receives the new or changed row.
     screenEditer(Host& host, screenManager* manager, int tipTime = 8, std::int64_t id = 0);

@@ -288,7 +288,7 @@ TEST_F(RulesTest, NewEditorOffersTheSuggestedKeywordSets) {
     screenManager m(host, nullptr, QSize(1280, 800));
     screenEditer e(host, &m, 8, 0);
     EXPECT_EQ(e.windowTitle(), "添加链接筛选规则");
-    EXPECT_EQ(e.size(), QSize(350 + 130, 250 + 220)); // the preview below the fields
+    EXPECT_EQ(e.size(), QSize(350 + 130, 250 + 200)); // the preview below the fields
     QStringList codes, passwords;
     for (int i = 0; i < e.ctrl_comboExtraction->count(); ++i) codes << e.ctrl_comboExtraction->itemText(i);
     for (int i = 0; i < e.ctrl_comboPassword->count(); ++i) passwords << e.ctrl_comboPassword->itemText(i);
