@@ -116,16 +116,15 @@ void BM_LinksInARow(benchmark::State& state) {
     state.counters["links"] = static_cast<double>(links);
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_LinksInARow)
-    ->ArgsProduct({{1000, 10000, 100000}, {0, 1}})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LinksInARow)->ArgsProduct({{1000, 10000, 100000}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 void BM_CleanRepeat100k(benchmark::State& state) {
     std::mt19937 rng(1);
     std::vector<LinkRow> rows(100'000);
     for (auto& r : rows) {
-        r.link = U"https://pan.example/s/" + std::u32string(1, U'a' + rng() % 26) + std::u32string(1, U'a' + rng() % 26) +
-                 std::u32string(1, U'a' + rng() % 26) + std::u32string(1, U'a' + rng() % 26);
+        r.link = U"https://pan.example/s/" + std::u32string(1, U'a' + rng() % 26) +
+                 std::u32string(1, U'a' + rng() % 26) + std::u32string(1, U'a' + rng() % 26) +
+                 std::u32string(1, U'a' + rng() % 26);
         r.code = std::u32string(rng() % 5, U'x');
         r.remarks = std::u32string(rng() % 20, U'备');
     }

@@ -63,8 +63,8 @@ std::vector<std::u32string> ruleProblems(const LinkRule& rule) {
         }
     }
     if (!rule.domain.empty() && rectifyDomain(rule.domain).empty()) out.push_back(U"域名格式不正确，不会用来补全链接");
-    const std::pair<const std::u32string*, std::u32string_view> keywords[] = {{&rule.extraction, U"提取码关键字有误："},
-                                                                             {&rule.password, U"解压密码关键字有误："}};
+    const std::pair<const std::u32string*, std::u32string_view> keywords[] = {
+        {&rule.extraction, U"提取码关键字有误："}, {&rule.password, U"解压密码关键字有误："}};
     for (const auto& [k, lead] : keywords) {
         if (k->empty()) continue;
         const re::Regex rx(*k);

@@ -146,7 +146,7 @@ constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 // A password written right after its keyword, with no separator, begins with a letter or
 // a digit: "解压后即可观看" holds no password.
 struct Keywords {
-    re::Regex rx; // invalid: no keywords, or keywords that do not compile
+    re::Regex rx;          // invalid: no keywords, or keywords that do not compile
     std::size_t group = 0; // the code: the last group of the pattern
     bool valid() const { return rx.valid(); }
 };
@@ -166,7 +166,8 @@ Keywords keywordsOf(std::u32string_view keywords, bool password) {
     p.append(keywords);
     const std::u32string opener = U"[" + classOf(kCodeOpeners) + U"]";
     if (password)
-        p.append(U")+)(?:[:：\\s]++" + opener + U"?+|" + opener + U"|(?=[0-9a-z]))([^\\s" + classOf(kPasswordEnds) + U"]+)");
+        p.append(U")+)(?:[:：\\s]++" + opener + U"?+|" + opener + U"|(?=[0-9a-z]))([^\\s" + classOf(kPasswordEnds) +
+                 U"]+)");
     else
         p.append(U")+)[:：\\s]*+" + opener + U"?+([0-9a-z]+)");
     kw.rx = re::Regex(p, re::IgnoreCase | re::Multiline);
@@ -223,8 +224,8 @@ private:
         if ((i == 0 || hits_[i - 1].start < p) && (i == hits_.size() || hits_[i].start >= p)) return i;
         for (int k = 0; k < 4 && i < hits_.size() && hits_[i].start < p; ++k) ++i;
         if ((i == 0 || hits_[i - 1].start < p) && (i == hits_.size() || hits_[i].start >= p)) return hint_ = i;
-        const auto it =
-            std::lower_bound(hits_.begin(), hits_.end(), p, [](const H& h, std::size_t q) { return h.start < q; });
+        const auto it = std::lower_bound(hits_.begin(), hits_.end(), p,
+                                         [](const H& h, std::size_t q) { return h.start < q; });
         return hint_ = static_cast<std::size_t>(it - hits_.begin());
     }
     std::vector<H> hits_;
@@ -478,8 +479,8 @@ std::vector<LinkRecord> CaptureText::records(const std::vector<LinkRule>& rules,
     if (several) {
         const LineIndex& idx = st.lines();
         const std::size_t headEnd = std::min(first->start, idx.start(idx.lineOf(first->start)));
-        const std::size_t headFrom =
-            std::max(first->lo, first->start > INT_PASSWORD_WINDOW ? first->start - INT_PASSWORD_WINDOW : 0);
+        const std::size_t headFrom = std::max(
+            first->lo, first->start > INT_PASSWORD_WINDOW ? first->start - INT_PASSWORD_WINDOW : 0);
         const std::size_t tailFrom = std::max(last->end, idx.end(idx.lineOf(last->end)));
         const std::size_t tailEnd = last->hi;
         const std::size_t tailLimit = std::min(last->hi, last->start + INT_PASSWORD_WINDOW);
@@ -515,7 +516,8 @@ std::vector<LinkRecord> CaptureText::records(const std::vector<LinkRule>& rules,
             rec.position = f.start;
             rec.link = std::move(f.link);
             // A code written in the link comes before any keyword's.
-            if (codeKw[r].valid()) rec.code = !f.code.empty() ? std::move(f.code) : std::u32string(codes[k].chosen.text);
+            if (codeKw[r].valid())
+                rec.code = !f.code.empty() ? std::move(f.code) : std::u32string(codes[k].chosen.text);
             if (passwords[k].chosen.found()) rec.remarks.append(open).append(passwords[k].chosen.text).append(close);
             if (remarks) appendRemarks(rec.remarks, st.lines(), t, places[r][i].start, remarks);
             rec.type = rule.name;

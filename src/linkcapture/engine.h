@@ -48,8 +48,8 @@ std::u32string linkCode(std::u32string_view link);
 // rule's neighbouring links. ok (when given) becomes false when the rule's expression does
 // not compile; the list is then empty.
 std::vector<LinkRecord> getHyperlinksInfo(const std::u32string& text, const LinkRule& rule,
-                                          const CaptureOptions& options = {},
-                                          transform::StageReport* report = nullptr, bool* ok = nullptr);
+                                          const CaptureOptions& options = {}, transform::StageReport* report = nullptr,
+                                          bool* ok = nullptr);
 
 // The same in two steps, so that the links of several rules bound each other's windows.
 // 1. The links of one rule: their places in the text, the link as it goes into the table
@@ -73,7 +73,8 @@ public:
     CaptureText& operator=(const CaptureText&) = delete;
     // The records of the rules' links (found[i] holds what rules[i] found), rule by rule:
     // "自动" pairs codes and links over all of them.
-    std::vector<LinkRecord> records(const std::vector<LinkRule>& rules, std::vector<std::vector<FoundLink>> found) const;
+    std::vector<LinkRecord> records(const std::vector<LinkRule>& rules,
+                                    std::vector<std::vector<FoundLink>> found) const;
 
 private:
     std::unique_ptr<SearchedText> d;

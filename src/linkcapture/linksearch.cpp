@@ -285,7 +285,7 @@ private:
     }
 
     re::Regex rx_, later_, rest_, restAt_;
-    std::u32string scheme_; // lower case: rectifyDomain takes only http, https and ftp
+    std::u32string scheme_;              // lower case: rectifyDomain takes only http, https and ftp
     const CharTables* tables_ = nullptr; // set when the remainder search is used
     mutable re::Match q_, q2_;
 };

@@ -37,10 +37,10 @@ struct NamedReference {
     char32_t value;
 };
 constexpr NamedReference kNames[] = {
-    {U"amp", U'&'},      {U"lt", U'<'},       {U"gt", U'>'},       {U"quot", U'"'},     {U"apos", U'\''},
-    {U"nbsp", 0xA0},     {U"ensp", 0x2002},   {U"emsp", 0x2003},   {U"thinsp", 0x2009}, {U"ldquo", 0x201C},
-    {U"rdquo", 0x201D},  {U"lsquo", 0x2018},  {U"rsquo", 0x2019},  {U"middot", 0xB7},   {U"hellip", 0x2026},
-    {U"mdash", 0x2014},  {U"ndash", 0x2013},  {U"yen", 0xA5},      {U"copy", 0xA9},     {U"reg", 0xAE},
+    {U"amp", U'&'},     {U"lt", U'<'},      {U"gt", U'>'},      {U"quot", U'"'},     {U"apos", U'\''},
+    {U"nbsp", 0xA0},    {U"ensp", 0x2002},  {U"emsp", 0x2003},  {U"thinsp", 0x2009}, {U"ldquo", 0x201C},
+    {U"rdquo", 0x201D}, {U"lsquo", 0x2018}, {U"rsquo", 0x2019}, {U"middot", 0xB7},   {U"hellip", 0x2026},
+    {U"mdash", 0x2014}, {U"ndash", 0x2013}, {U"yen", 0xA5},     {U"copy", 0xA9},     {U"reg", 0xAE},
     {U"times", 0xD7},
 };
 
@@ -58,8 +58,10 @@ std::size_t referenceAt(std::u32string_view t, std::size_t i, char32_t& value) {
         for (; j < n && j - digits < 8; ++j) {
             const char32_t c = t[j];
             int d = -1;
-            if (c >= U'0' && c <= U'9') d = static_cast<int>(c - U'0');
-            else if (hex && lower(c) >= U'a' && lower(c) <= U'f') d = static_cast<int>(lower(c) - U'a' + 10);
+            if (c >= U'0' && c <= U'9')
+                d = static_cast<int>(c - U'0');
+            else if (hex && lower(c) >= U'a' && lower(c) <= U'f')
+                d = static_cast<int>(lower(c) - U'a' + 10);
             if (d < 0) break;
             v = v * (hex ? 16 : 10) + static_cast<std::uint32_t>(d);
         }
@@ -80,10 +82,10 @@ std::size_t referenceAt(std::u32string_view t, std::size_t i, char32_t& value) {
 // How a tag counts in the text: a line break, a blank, or nothing.
 char32_t tagBreak(std::u32string_view name) {
     static constexpr std::u32string_view lines[] = {
-        U"br",  U"p",   U"div", U"li",  U"tr",     U"h1",      U"h2",     U"h3",         U"h4",     U"h5",
-        U"h6",  U"ul",  U"ol",  U"dl",  U"dt",     U"dd",      U"table",  U"blockquote", U"pre",    U"hr",
-        U"section", U"article", U"header", U"footer", U"nav", U"aside", U"figure", U"figcaption", U"address",
-        U"main", U"form", U"fieldset", U"caption", U"tbody", U"thead", U"tfoot"};
+        U"br",         U"p",       U"div",     U"li",      U"tr",       U"h1",      U"h2",    U"h3",    U"h4",
+        U"h5",         U"h6",      U"ul",      U"ol",      U"dl",       U"dt",      U"dd",    U"table", U"blockquote",
+        U"pre",        U"hr",      U"section", U"article", U"header",   U"footer",  U"nav",   U"aside", U"figure",
+        U"figcaption", U"address", U"main",    U"form",    U"fieldset", U"caption", U"tbody", U"thead", U"tfoot"};
     for (auto l : lines)
         if (name == l) return U'\n';
     if (name == U"td" || name == U"th") return U' ';
@@ -178,8 +180,10 @@ std::u32string readMarkup(std::u32string_view t, char32_t keep) {
             if (!noCommentEnd && t.substr(i, 4) == U"<!--") {
                 if (commentEnd < i + 4) {
                     const std::size_t e = t.find(U"-->", i + 4);
-                    if (e == std::u32string_view::npos) noCommentEnd = true;
-                    else commentEnd = e;
+                    if (e == std::u32string_view::npos)
+                        noCommentEnd = true;
+                    else
+                        commentEnd = e;
                 }
                 if (!noCommentEnd) {
                     keepIn(i, commentEnd + 3);
@@ -189,8 +193,10 @@ std::u32string readMarkup(std::u32string_view t, char32_t keep) {
             }
             if (!noGt && gt <= i) {
                 const std::size_t e = t.find(U'>', i + 1);
-                if (e == std::u32string_view::npos) noGt = true;
-                else gt = e;
+                if (e == std::u32string_view::npos)
+                    noGt = true;
+                else
+                    gt = e;
             }
             if (!noGt) {
                 std::size_t k = i + 1;

@@ -43,7 +43,9 @@ RulePreview::RulePreview(QWidget* dialog, const std::function<void(QWidget*, con
     ctrl_labelResult = new QLabel(dialog);
     ctrl_labelResult->setWordWrap(true);
     ctrl_labelResult->setTextFormat(Qt::PlainText);
-    tip(ctrl_textSample, QStringLiteral("粘贴一段要捕获的帖子\n下面即列出按@2当前填写的规则@2能捕获到的\n@1链接@1、@1提取码@1和@1解压密码@1"));
+    tip(ctrl_textSample,
+        QStringLiteral(
+            "粘贴一段要捕获的帖子\n下面即列出按@2当前填写的规则@2能捕获到的\n@1链接@1、@1提取码@1和@1解压密码@1"));
     tip(ctrl_treeResult, QStringLiteral("与捕获时相同的方式读出的结果\n解压密码和备注在@2备注@2一栏"));
 
     timer_ = new QTimer(this);

@@ -140,7 +140,7 @@ TEST(Engine, TwoRulesOnOneLinkGiveTwoRecordsInTextOrder) {
     ASSERT_EQ(all.size(), 4u);
     EXPECT_EQ(all[0].position, all[1].position);
     EXPECT_EQ(all[0].link, U"https://pan.example/s/abc");
-    EXPECT_EQ(all[0].code, U"");   // rule 乙 has no keywords; "" sorts first
+    EXPECT_EQ(all[0].code, U""); // rule 乙 has no keywords; "" sorts first
     EXPECT_EQ(all[1].code, U"1234");
     EXPECT_EQ(all[1].type, U"甲");
     EXPECT_EQ(all[2].position, all[3].position);
@@ -196,7 +196,9 @@ TEST(Engine, HostileInputReturns) {
     EXPECT_TRUE(getHyperlinksInfo(oneLine, domainRule).empty());
 
     std::u32string big;
-    while (big.size() < 10'000'000) big += U"某个论坛帖子的正文。https://pan.example/s/x" + std::u32string(1, U'a' + big.size() % 26) + U" 提取码：ab12\n";
+    while (big.size() < 10'000'000)
+        big += U"某个论坛帖子的正文。https://pan.example/s/x" + std::u32string(1, U'a' + big.size() % 26) +
+               U" 提取码：ab12\n";
     auto recs = getHyperlinksInfo(big, panRule());
     EXPECT_GT(recs.size(), 200'000u);
     EXPECT_EQ(recs.back().code, U"ab12");

@@ -61,7 +61,8 @@ struct Match3 {
 std::vector<Match3> hits(std::u32string_view t, const std::u32string& keywords, bool password) {
     std::vector<Match3> out;
     if (keywords.empty() || !re::Regex::isValid(keywords)) return out;
-    const std::u32string code = password ? U"([^\\s\"“”‘’「」『』【】《》（）〈〉〔〕〖〗，。；！？、]+)" : U"([0-9a-z]+)";
+    const std::u32string code = password ? U"([^\\s\"“”‘’「」『』【】《》（）〈〉〔〕〖〗，。；！？、]+)"
+                                         : U"([0-9a-z]+)";
     const std::u32string open = U"[\"“‘「『【《（〈〔〖]";
     const std::u32string sep = password ? U"(?:[:：\\s]++" + open + U"?+|" + open + U"|(?=[0-9a-z]))"
                                         : U"[:：\\s]*+" + open + U"?+";
@@ -116,8 +117,7 @@ std::vector<Hit> refCodes(std::u32string_view t, const std::vector<std::size_t>&
     for (const Hit& h : side)
         if (h.found()) taken.push_back(h.at);
     for (std::size_t i = 0; i < n; ++i)
-        if (!side[i].found() && other[i].found() &&
-            std::find(taken.begin(), taken.end(), other[i].at) == taken.end())
+        if (!side[i].found() && other[i].found() && std::find(taken.begin(), taken.end(), other[i].at) == taken.end())
             side[i] = other[i];
     return side;
 }
@@ -240,6 +240,7 @@ template <class T, std::size_t N> const T& pick(std::mt19937& g, const T (&a)[N]
 std::u32string forumText(std::mt19937& g) {
     // Prose, links in their spellings, keywords, codes, blanks and every kind of line break,
     // and characters that ignoring case or the character tables treat specially.
+    // clang-format off
     static const std::u32string pieces[] = {
         U"资源分享", U"下载", U"提取码", U"提取码：", U"提取码: ", U"提取码提取码", U"提取密码：", U"密码", U"解压密码：",
         U"解压", U"https://pan.example/s/", U"http://pan.example/s/", U"HTTPS://PAN.Example/S/", U"pan.example/s/",
@@ -249,21 +250,37 @@ std::u32string forumText(std::mt19937& g) {
         U"\n  ", U"\n\n", U"ftp://files.example.org/", U"files.example.org/x/", U"(", U"#", U"?pwd=", U"&pwd=ab12",
         U"#password=x9", U"?PWD=", U"解压码：res@2024_v2", U"以上全部解压密码：", U"“", U"”", U"【", U"】", U"（", U"）",
         U"，", U"。", U"\"", U"<", U">", U"…", U"\uFF21", U"\u3400", U"\U00020001", U"é", U"%E4%B8%AD", U"-"};
+    // clang-format on
     std::u32string t;
     for (unsigned i = 0, n = g() % 160; i < n; ++i) t += pick(g, pieces);
     return t;
 }
 
 LinkRule randomRule(std::mt19937& g) {
-    static const std::u32string exprs[] = {U"https://pan.example/s/*", U"/s/*", U"s/*", U"pan.example/s/*",
-                                           U"https://*", U"*", U"/s/*|/t/*", U"/S/*", U"\\.example/s/*",
-                                           U"(?=/s/)/s/*", U"[a-z.]*", U"/s/*$", U"^/s/*", U"(/s/)\\1*",
-                                           U"/s/\\K*", U"ftp://files.example.org/x/*", U"/x/*", U"x?"};
-    static const std::u32string domains[] = {U"", U"https://pan.example", U"pan.example", U"https://PAN.example",
-                                             U"ftp://files.example.org", U"k.example", U"HTTPS://pan.example"};
-    static const std::u32string keywords[] = {U"", U"提取码|密码", U"提取码", U"解压密码|解压", U"提取码(",
-                                              U"提取|", U"提取 码", U"[提密]码", U"k", U"\\s*码", U"解压码|解压密码",
-                                              U"码+", U"a)|(b"};
+    static const std::u32string exprs[] = {U"https://pan.example/s/*",
+                                           U"/s/*",
+                                           U"s/*",
+                                           U"pan.example/s/*",
+                                           U"https://*",
+                                           U"*",
+                                           U"/s/*|/t/*",
+                                           U"/S/*",
+                                           U"\\.example/s/*",
+                                           U"(?=/s/)/s/*",
+                                           U"[a-z.]*",
+                                           U"/s/*$",
+                                           U"^/s/*",
+                                           U"(/s/)\\1*",
+                                           U"/s/\\K*",
+                                           U"ftp://files.example.org/x/*",
+                                           U"/x/*",
+                                           U"x?"};
+    static const std::u32string domains[] = {
+        U"",          U"https://pan.example", U"pan.example", U"https://PAN.example", U"ftp://files.example.org",
+        U"k.example", U"HTTPS://pan.example"};
+    static const std::u32string keywords[] = {
+        U"",         U"提取码|密码", U"提取码", U"解压密码|解压",   U"提取码(", U"提取|", U"提取 码",
+        U"[提密]码", U"k",           U"\\s*码", U"解压码|解压密码", U"码+",     U"a)|(b"};
     LinkRule r;
     r.name = U"R";
     r.expression = pick(g, exprs);
@@ -297,8 +314,8 @@ TEST(EngineDiff, RandomForumTextsGiveTheRecordsOfTheWrittenOutRules) {
 
 TEST(EngineDiff, StripLineIndentMatchesACharacterByCharacterVersion) {
     std::mt19937 g(7);
-    const std::u32string pieces[] = {U" ", U"\t", U"\u3000", U"\u2003", U"\n", U"\r", U"\r\n", U"\x1C", U"\u0085",
-                                     U"\u2028", U"a", U"中", U"\x0B", U"\x0C", U"b c"};
+    const std::u32string pieces[] = {U" ",      U"\t",     U"\u3000", U"\u2003", U"\n",   U"\r",   U"\r\n", U"\x1C",
+                                     U"\u0085", U"\u2028", U"a",      U"中",     U"\x0B", U"\x0C", U"b c"};
     for (int i = 0; i < 3000; ++i) {
         std::u32string t;
         for (unsigned k = 0, n = g() % 60; k < n; ++k) t += pick(g, pieces);
@@ -316,9 +333,9 @@ TEST(EngineDiff, StripLineIndentMatchesACharacterByCharacterVersion) {
 
 TEST(EngineDiff, Utf8DecodingWholeAndInPiecesMatchesReplaceInvalid) {
     std::mt19937 g(11);
-    const std::string pieces[] = {"a",          "abcdefgh",     "中文",     "\xF0\x9F\x98\x80", "\xC3\xA9", "\x80",
-                                  "\xC0\xAF",   "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xF8",  "\xFF",
-                                  "\xE4\xB8",   "\xF0\x9F",     "\n",       "\xEF\xBB\xBF"};
+    const std::string pieces[] = {"a",        "abcdefgh",     "中文",         "\xF0\x9F\x98\x80", "\xC3\xA9", "\x80",
+                                  "\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xF8",     "\xFF",
+                                  "\xE4\xB8", "\xF0\x9F",     "\n",           "\xEF\xBB\xBF"};
     for (int i = 0; i < 5000; ++i) {
         std::string bytes;
         for (unsigned k = 0, n = g() % 40; k < n; ++k) bytes += pick(g, pieces);
