@@ -26,16 +26,14 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// Hands each request over at once, as an idle GUI thread would, and notes when it came.
+// Takes each queued text at once, as an idle GUI thread would, and notes when it came.
 class TimingPoster : public Poster {
 public:
-    void post(std::shared_ptr<Request> r) override {
-        if (!r->begin()) return;
+    void post(std::shared_ptr<CaptureQueue> q) override {
         {
             std::lock_guard l(m_);
-            arrivals_.push_back({Clock::now(), r->text()});
+            while (auto text = q->take()) arrivals_.push_back({Clock::now(), std::move(*text)});
         }
-        r->finish();
         cv_.notify_all();
     }
     // The arrival of the text, waiting up to the limit.

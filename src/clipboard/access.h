@@ -26,8 +26,9 @@ struct ReadResult {
     std::u32string text;
     bool ok = false;
 };
-ReadResult readClipboard(Backend& b);
-// keepGoing (may be null) cuts the formatted read's retries short when it turns false.
+// Each read runs under a ReadBound of READ_BOUND; keepGoing (may be null) abandons it as
+// soon as it turns false.
+ReadResult readClipboard(Backend& b, const std::atomic<bool>* keepGoing = nullptr);
 ReadResult readHtmlClipboard(Backend& b, const std::atomic<bool>* keepGoing = nullptr);
 ReadResult readClipboardText(Backend& b, bool formatted, const std::atomic<bool>* keepGoing = nullptr);
 

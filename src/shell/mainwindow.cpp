@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -43,6 +44,11 @@ main::main(MainDeps deps, QWidget* parent) : QWidget(parent), deps_(std::move(de
     backend_ = deps_.backendFactory();
     if (!backend_) std::cout << "main: no clipboard backend; the clipboard cannot be read" << std::endl;
     poster_ = std::make_unique<GuiPoster>(this);
+    queue_ = std::make_shared<clipboard::CaptureQueue>(deps_.queueLimits);
+    saveTimer_ = new QTimer(this);
+    saveTimer_->setSingleShot(true);
+    saveTimer_->setInterval(AUTO_SAVE_DELAY);
+    connect(saveTimer_, &QTimer::timeout, this, [this] { flushAutoSave(); });
 
     // Fixed size, centred on the screen.
     setFixedSize(constant::INT_MAIN_WINDOW_WIDTH, constant::INT_MAIN_WINDOW_HEIGHT);

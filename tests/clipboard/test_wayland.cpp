@@ -265,8 +265,8 @@ TEST(WaylandClipboard, StartStopCyclesLeaveNoRequestAfterTheStop) {
         if (i % 2 == 0) std::this_thread::sleep_for(30ms);
         listener.stop();
         EXPECT_FALSE(listener.running());
-        // Whatever was posted before the stop is dropped at delivery.
-        while (auto r = poster.take(0ms)) EXPECT_FALSE(r->begin()) << "a request of a stopped listener ran";
+        // Whatever was queued before the stop is dropped.
+        EXPECT_FALSE(poster.dispatchNext(0ms)) << "a text of a stopped listener was delivered";
     }
     // Nothing is posted once stopped, however the clipboard changes.
     wlCopy(b, "after the last stop");
