@@ -35,9 +35,9 @@ RulePreview::RulePreview(QWidget* dialog, const std::function<void(QWidget*, con
     ctrl_treeResult->setUniformRowHeights(true);
     ctrl_treeResult->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ctrl_treeResult->setSelectionMode(QAbstractItemView::SingleSelection);
-    ctrl_treeResult->setTextElideMode(Qt::ElideMiddle);
+    ctrl_treeResult->setTextElideMode(Qt::ElideRight);
     ctrl_treeResult->header()->setStretchLastSection(true);
-    ctrl_treeResult->setColumnWidth(0, 210);
+    ctrl_treeResult->setColumnWidth(0, 175);
     ctrl_treeResult->setColumnWidth(1, 50);
     ctrl_treeResult->setFixedHeight(ctrl_treeResult->fontMetrics().height() * 6 + 16);
     ctrl_labelResult = new QLabel(dialog);
@@ -80,7 +80,11 @@ void RulePreview::refresh() {
     if (!sample.empty() && !rule_.expression.empty())
         got = linkcapture::captureLinks(sample, linkcapture::RuleChoice::one(rule_));
     QList<QTreeWidgetItem*> items;
-    for (const auto& r : got.records) items.append(new QTreeWidgetItem({toQ(r.link), toQ(r.code), toQ(r.remarks)}));
+    for (const auto& r : got.records) {
+        auto* it = new QTreeWidgetItem({toQ(r.link), toQ(r.code), toQ(r.remarks)});
+        for (int c = 0; c < 3; ++c) it->setToolTip(c, it->text(c)); // the whole cell, when it is cut
+        items.append(it);
+    }
     ctrl_treeResult->addTopLevelItems(items);
     QString text;
     for (const auto& p : problems) text += (text.isEmpty() ? QString() : QStringLiteral("；")) + toQ(p);
