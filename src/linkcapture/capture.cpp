@@ -50,15 +50,19 @@ std::vector<std::u32string> ruleProblems(const LinkRule& rule) {
     } else {
         const re::Regex rx(convertExpression(rule.expression));
         if (!rx.valid()) {
-            // The place of the fault in the expression as typed: every '*' stands for the
-            // longer run it becomes.
-            const std::size_t run = convertExpression(U"*").size();
-            std::size_t at = 0, converted = 0;
-            for (; at < rule.expression.size(); ++at) {
-                const std::size_t width = rule.expression[at] == U'*' ? run : 1;
-                if (converted + width > rx.errorOffset()) break;
-                converted += width;
+            // The place of the fault in the expression as typed: the longest start of the
+            // expression whose conversion ends before the fault (every '*' stands for the
+            // longer run it becomes).
+            const std::u32string_view e = rule.expression;
+            std::size_t lo = 0, hi = e.size();
+            while (lo < hi) {
+                const std::size_t mid = lo + (hi - lo + 1) / 2;
+                if (convertExpression(e.substr(0, mid)).size() <= rx.errorOffset())
+                    lo = mid;
+                else
+                    hi = mid - 1;
             }
+            const std::size_t at = lo;
             out.push_back(U"表达式有误：" + re::compileErrorMessage(rx.errorCode(), at, 0, rule.expression.size()));
         }
     }

@@ -29,7 +29,9 @@ inline constexpr std::size_t INT_CODE_WINDOW = 100;
 inline constexpr std::size_t INT_PASSWORD_WINDOW = 200;
 
 // Every '*' becomes a run of characters that are neither blank nor in the stop set
-// (linktext.h): "(?-i:[^\s" + stop set + "])+".
+// (linktext.h): "(?-i:[^\s" + stop set + "]+)"; "*?" and "*+" keep their lazy or
+// possessive run ("…]+?)", "…]++)"), and before a counted repetition "*{…}" the run is
+// "(?-i:[^…])+".
 std::u32string convertExpression(std::u32string_view expression);
 // True when the text compiles as a regular expression.
 bool isCorrectRegular(std::u32string_view pattern);

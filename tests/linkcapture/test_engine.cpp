@@ -157,8 +157,10 @@ TEST(Engine, ExpressionThatDoesNotCompileFailsTheCall) {
 }
 
 TEST(Engine, RuleOperations) {
-    const std::u32string run = U"(?-i:[^\\s" + linkStopClass() + U"])+";
-    EXPECT_EQ(convertExpression(U"a*b*"), U"a" + run + U"b" + run);
+    const std::u32string cls = U"[^\\s" + linkStopClass() + U"]";
+    EXPECT_EQ(convertExpression(U"a*b*"), U"a(?-i:" + cls + U"+)b(?-i:" + cls + U"+)");
+    EXPECT_EQ(convertExpression(U"a*?b*+"), U"a(?-i:" + cls + U"+?)b(?-i:" + cls + U"++)");
+    EXPECT_EQ(convertExpression(U"a*{2}"), U"a(?-i:" + cls + U")+{2}");
     EXPECT_TRUE(isCorrectRegular(U"提取码|密码"));
     EXPECT_TRUE(isCorrectRegular(U""));
     EXPECT_FALSE(isCorrectRegular(U"提取码("));
