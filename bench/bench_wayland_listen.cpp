@@ -26,16 +26,14 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// Hands each request over at once, as an idle GUI thread would, and notes when it came.
+// Takes each queued text at once, as an idle GUI thread would, and notes when it came.
 class TimingPoster : public Poster {
 public:
-    void post(std::shared_ptr<Request> r) override {
-        if (!r->begin()) return;
+    void post(std::shared_ptr<CaptureQueue> q) override {
         {
             std::lock_guard l(m_);
-            arrivals_.push_back({Clock::now(), r->text()});
+            while (auto text = q->take()) arrivals_.push_back({Clock::now(), std::move(*text)});
         }
-        r->finish();
         cv_.notify_all();
     }
     // The arrival of the text, waiting up to the limit.
@@ -84,9 +82,7 @@ bool wlCopy(const std::string& bytes) {
     return pclose(p) == 0 && ok;
 }
 
-double ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 } // namespace
 
@@ -99,8 +95,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::string big;
-    while (big.size() < 1024 * 1024)
-        big += "一兆字节的剪切板内容 1 MB of clipboard text\n";
+    while (big.size() < 1024 * 1024) big += "一兆字节的剪切板内容 1 MB of clipboard text\n";
     if (!wlCopy(big)) return 1;
 
     TimingPoster poster;

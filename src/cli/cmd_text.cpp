@@ -5,7 +5,10 @@
 #include "textcapture/capture.h"
 #include "textcapture/textclean.h"
 #include "transform/numeral.h"
+#include "base/markup.h"
 #include "base/strings.h"
+
+#include <iostream>
 
 namespace quenlor::cli {
 
@@ -16,28 +19,29 @@ const char* kNumeralHelp =
     "Prints the Chinese numeral of NUMBER (1 to 16 decimal digits): everyday digits\n"
     "(一十万零一百), or with --formal the formal ones (壹拾万零壹佰). Exit 2 outside that range.\n";
 
-const char* kTextHelp =
-    "Usage: quenlor-cli text [options] [FILE]\n"
-    "Prints the piece that text capture would append for FILE (or standard input):\n"
-    "HTML cleaning (character references decoded), empty lines and indentation removed,\n"
-    "interception, chapter number.\n"
-    "  --no-clean-html --no-blank-lines --no-indent   turn one of the cleanings off\n"
-    "  --formatted       the input is the fragment of a clipboard HTML entry: cleaned as\n"
-    "                    markup even without a tag (otherwise only a text holding an\n"
-    "                    HTML tag, comment or doctype is cleaned)\n"
-    "  --mode 0..10      interception: 0 none, 1 after keyword 1, 2 before keyword 2,\n"
-    "                    3 between (first pair), 4 between (every pair), 5 lines with\n"
-    "                    keyword 1, 6 lines without it, 7 lines shorter than len1,\n"
-    "                    8 longer, 9 equal, 10 longer than len1 and shorter than len2\n"
-    "  --key1 K --key2 K keywords (regular expressions, case ignored, multi-line)\n"
-    "  --match 0..3      0 empty when nothing matches, 1 the text when nothing matches,\n"
-    "                    2 empty when only one keyword matches, 3 cut at what matched\n"
-    "  --keys 0..3       keep 0 both keywords, 1 neither, 2 keyword 1 only, 3 keyword 2 only\n"
-    "  --len1 N --len2 N line lengths (1 to 9999; 50 and 100 unless given)\n"
-    "  --style S         chapter number style holding 1, 一, 壹 or １ (e.g. 第1章)\n"
-    "  --start N         start index (0 to 9999, 1 unless given)\n"
-    "  --counter N       captures already appended (0 unless given)\n"
-    "  --enter           the number on a line of its own\n";
+const char* kTextHelp = "Usage: quenlor-cli text [options] [FILE]\n"
+                        "Prints the piece that text capture would append for FILE (or standard input):\n"
+                        "HTML cleaning (character references decoded), empty lines and indentation removed,\n"
+                        "interception, chapter number.\n"
+                        "  --no-clean-html --no-blank-lines --no-indent   turn one of the cleanings off\n"
+                        "  --formatted       the input is the fragment of a clipboard HTML entry: cleaned as\n"
+                        "                    markup even without a tag (otherwise only a text holding an\n"
+                        "                    HTML tag, comment or doctype is cleaned)\n"
+                        "  --mode 0..10      interception: 0 none, 1 after keyword 1, 2 before keyword 2,\n"
+                        "                    3 between (first pair), 4 between (every pair), 5 lines with\n"
+                        "                    keyword 1, 6 lines without it, 7 lines shorter than len1,\n"
+                        "                    8 longer, 9 equal, 10 longer than len1 and shorter than len2\n"
+                        "  --key1 K --key2 K keywords (regular expressions, case ignored, multi-line)\n"
+                        "  --match 0..3      0 empty when nothing matches, 1 the text when nothing matches,\n"
+                        "                    2 empty when only one keyword matches, 3 cut at what matched\n"
+                        "  --keys 0..3       keep 0 both keywords, 1 neither, 2 keyword 1 only, 3 keyword 2 only\n"
+                        "  --len1 N --len2 N line lengths (1 to 9999; 50 and 100 unless given)\n"
+                        "  --style S         chapter number style holding 1, 一, 壹 or １ (e.g. 第1章)\n"
+                        "  --start N         start index (0 to 9999, 1 unless given)\n"
+                        "  --counter N       captures already appended (0 unless given)\n"
+                        "  --enter           the number on a line of its own\n"
+                        "When the piece has no text of its own, or a keyword cannot be searched, the reason is\n"
+                        "written to standard error (exit status 0: the piece, possibly empty, is the output).\n";
 
 } // namespace
 
@@ -90,7 +94,17 @@ int cmdText(const Args& args) {
     std::optional<std::string> file;
     if (!p.positional().empty()) file = p.positional()[0];
     // The processing stage is off here: the command shows what the text tab itself makes.
-    writeOutput(textcapture::captureText(readInputText(file), o, transform::StageOptions{}).piece);
+    textcapture::CaptureResult r = textcapture::captureText(readInputText(file), o, transform::StageOptions{});
+    writeOutput(r.piece);
+    // What the tab would say about it, on standard error (the piece stays the output).
+    auto note = [](const std::u32string& message) {
+        std::cerr << "quenlor-cli text: " << text::toUtf8(markup::stripMarkers(message)) << std::endl;
+    };
+    if (r.piece.empty())
+        note(textcapture::nothingCapturedMessage(r));
+    else if (r.numberOnly)
+        note(U"只有序号，没有正文：" + r.emptyCause);
+    for (const auto& p : r.problems) note(p);
     return 0;
 }
 

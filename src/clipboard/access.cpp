@@ -4,7 +4,33 @@
 
 namespace quenlor::clipboard {
 
-ReadResult readClipboard(Backend& b) {
+namespace {
+thread_local ReadBound* tlsBound = nullptr;
+}
+
+ReadBound::ReadBound(std::chrono::milliseconds total, const std::atomic<bool>* keepGoing)
+    : deadline_(std::chrono::steady_clock::now() + total), keepGoing_(keepGoing), outer_(tlsBound) {
+    if (outer_ && outer_->deadline_ < deadline_) deadline_ = outer_->deadline_;
+    tlsBound = this;
+}
+
+ReadBound::~ReadBound() { tlsBound = outer_; }
+
+std::chrono::steady_clock::time_point ReadBound::deadline() {
+    return tlsBound ? tlsBound->deadline_ : std::chrono::steady_clock::time_point::max();
+}
+
+bool ReadBound::abandoned() {
+    if (!tlsBound) return false;
+    if (std::chrono::steady_clock::now() >= tlsBound->deadline_) return true;
+    for (const ReadBound* b = tlsBound; b; b = b->outer_)
+        if (b->keepGoing_ && !b->keepGoing_->load()) return true;
+    return false;
+}
+
+namespace {
+
+ReadResult plainRead(Backend& b) {
     if (!b.open()) return {};
     std::optional<std::u32string> text = b.getUnicodeText();
     // No text format (a picture) is a read like any other; an error is not.
@@ -13,18 +39,26 @@ ReadResult readClipboard(Backend& b) {
     return {text.value_or(std::u32string()), true};
 }
 
+} // namespace
+
+ReadResult readClipboard(Backend& b, const std::atomic<bool>* keepGoing) {
+    ReadBound bound(READ_BOUND, keepGoing);
+    return plainRead(b);
+}
+
 ReadResult readHtmlClipboard(Backend& b, const std::atomic<bool>* keepGoing) {
-    if (!HasHtml(b)) return readClipboard(b);
+    ReadBound bound(READ_BOUND, keepGoing);
+    if (!HasHtml(b)) return plainRead(b);
     HtmlClipboard hc(b);
     hc.setKeepGoing(keepGoing);
     if (!hc.GetFromClipboard()) return {};
     // An entry that matches no header pattern: the plain text instead.
-    if (!hc.fragment) return readClipboard(b);
-    return {*hc.fragment, true};
+    if (!hc.fragment) return plainRead(b);
+    return {*hc.fragment, true, true};
 }
 
 ReadResult readClipboardText(Backend& b, bool formatted, const std::atomic<bool>* keepGoing) {
-    return formatted ? readHtmlClipboard(b, keepGoing) : readClipboard(b);
+    return formatted ? readHtmlClipboard(b, keepGoing) : readClipboard(b, keepGoing);
 }
 
 std::u32string getClipboard(Backend& b) { return readClipboard(b).text; }

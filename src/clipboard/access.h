@@ -25,9 +25,12 @@ bool setClipboard(Backend& b, const std::u32string& text);
 struct ReadResult {
     std::u32string text;
     bool ok = false;
+    // The text is the fragment of the clipboard's HTML entry (not the plain-text fallback).
+    bool html = false;
 };
-ReadResult readClipboard(Backend& b);
-// keepGoing (may be null) cuts the formatted read's retries short when it turns false.
+// Each read runs under a ReadBound of READ_BOUND; keepGoing (may be null) abandons it as
+// soon as it turns false.
+ReadResult readClipboard(Backend& b, const std::atomic<bool>* keepGoing = nullptr);
 ReadResult readHtmlClipboard(Backend& b, const std::atomic<bool>* keepGoing = nullptr);
 ReadResult readClipboardText(Backend& b, bool formatted, const std::atomic<bool>* keepGoing = nullptr);
 

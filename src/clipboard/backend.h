@@ -2,6 +2,7 @@
 // The platform clipboard, with the operations and error codes of the Windows clipboard.
 // Backends: win32 (the real API), wayland (data-control), x11 (xcb) and memory (tests),
 // one file each; the build picks the factory.
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -16,6 +17,31 @@ inline constexpr std::uint32_t ERROR_CLIPBOARD_NOT_OPEN = 1418;
 // A read that got no answer in time (X11: the owner did not reply).
 inline constexpr std::uint32_t ERROR_TIMEOUT = 1460;
 inline constexpr std::uint32_t CF_UNICODETEXT = 13;
+
+// The longest one whole read of the clipboard may take (formatted or plain, retries
+// included), whatever the program that owns the clipboard does.
+inline constexpr std::chrono::milliseconds READ_BOUND{1000};
+
+// Bounds the clipboard reads of the calling thread while it lives: waits for another
+// program end at the deadline, or as soon as *keepGoing turns false (a stop; the
+// backend's interruptChangeWait() wakes such waits). Nested bounds: the tightest wins.
+class ReadBound {
+public:
+    explicit ReadBound(std::chrono::milliseconds total, const std::atomic<bool>* keepGoing = nullptr);
+    ~ReadBound();
+    ReadBound(const ReadBound&) = delete;
+    ReadBound& operator=(const ReadBound&) = delete;
+    // The end of the calling thread's bound (time_point::max() without one).
+    static std::chrono::steady_clock::time_point deadline();
+    // True once the deadline has passed or a keepGoing flag turned false: the read is
+    // given up and counts as failed.
+    static bool abandoned();
+
+private:
+    std::chrono::steady_clock::time_point deadline_;
+    const std::atomic<bool>* keepGoing_;
+    ReadBound* outer_;
+};
 
 // One backend may be used from several threads; each thread opens and closes for
 // itself (lastError() and the open state are per thread, as on Windows).
@@ -47,6 +73,8 @@ public:
     // called (from any thread). Backends without change events return false at once and
     // the listener polls.
     virtual bool waitForChange(std::uint64_t seen, std::chrono::milliseconds timeout) { return false; }
+    // Also ends a wait for another program inside a read, when the thread's ReadBound
+    // is abandoned (a stop).
     virtual void interruptChangeWait() {}
     // True when the current content is marked secret by a password manager. Called
     // with the clipboard closed.

@@ -4,6 +4,7 @@
 
 #include <utf8.h>
 
+#include <algorithm>
 #include <limits>
 #include <random>
 #include <thread>
@@ -190,7 +191,7 @@ bool HtmlClipboard::HasHtmlFormat() {
 bool HtmlClipboard::GetFromClipboard() {
     std::uint32_t id = GetCfHtml();
     if (id == 0) return false;
-    const auto deadline = std::chrono::steady_clock::now() + RETRY_BUDGET;
+    const auto deadline = std::min(std::chrono::steady_clock::now() + RETRY_BUDGET, ReadBound::deadline());
     int immediateRetries = 0;
     while (true) {
         std::uint32_t error = 0;
@@ -205,7 +206,7 @@ bool HtmlClipboard::GetFromClipboard() {
         } else {
             error = backend_.lastError();
         }
-        if (keepGoing_ && !keepGoing_->load()) return false;
+        if ((keepGoing_ && !keepGoing_->load()) || ReadBound::abandoned()) return false;
         if (std::chrono::steady_clock::now() >= deadline) return false;
         if (error == ERROR_ACCESS_DENIED) {
             randomPause();

@@ -58,8 +58,9 @@ public:
     bool HasHtmlFormat();
     // Reads the entry and decodes it. While another program holds the clipboard (error
     // 5) it retries after random pauses of 0-20 ms; after error 1418 or 0 it retries at
-    // once (a few times). All retries end after RETRY_BUDGET, or as soon as *keepGoing
-    // turns false. False when no entry could be read; the fields then stay as they were.
+    // once (a few times). All retries end after RETRY_BUDGET (sooner under the thread's
+    // ReadBound), or as soon as *keepGoing turns false. False when no entry could be
+    // read; the fields then stay as they were.
     bool GetFromClipboard();
     // Parses one entry and sets the fields (none when no header pattern matches).
     void DecodeClipboardSource(std::string_view data);

@@ -1,59 +1,108 @@
 #pragma once
-// The clipboard listener: a background thread that polls the clipboard and posts each
-// changed text to the GUI thread, waiting until it was dispatched.
+// The clipboard listener: a background thread that reads the clipboard as soon as the
+// backend reports a change (or, where it cannot, every poll interval) and puts each
+// changed text into a bounded queue that the GUI thread dispatches in order. Reading
+// never waits for the GUI.
 #include "clipboard/backend.h"
 
 #include <atomic>
 #include <chrono>
-#include <functional>
+#include <cstddef>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 
 namespace quenlor::clipboard {
 
-// One capture request. On the GUI thread: if (r->begin()) { dispatch(r->text()); r->finish(); }
-// begin() is false when the listener that posted it has been stopped (the request is
-// dropped); finish() releases the waiting listener.
-class Request {
+// The changed texts read by the listener and not yet dispatched, oldest first. The
+// listener thread pushes, the GUI thread takes. Bounded by a number of entries and by
+// the memory of their text; a text that finds no room is dropped and counted (one text
+// is always taken into an empty queue, however large).
+class CaptureQueue {
 public:
-    virtual ~Request() = default;
-    virtual const std::u32string& text() const = 0;
-    virtual bool begin() = 0;
-    virtual void finish() = 0;
+    struct Limits {
+        std::size_t entries = 1000;
+        std::size_t bytes = std::size_t(64) << 20; // of UTF-32 text
+    };
+    CaptureQueue() = default;
+    explicit CaptureQueue(Limits limits) : limits_(limits) {}
+
+    // Listener side. True when the GUI thread must be handed the queue (it has no
+    // hand-over outstanding); false when it already has one, or the text was dropped
+    // while a hand-over is outstanding.
+    // html: the text is the fragment of the clipboard's HTML entry (ReadResult::html).
+    bool push(std::u32string text, bool html = false);
+    // GUI side. The oldest text; nullopt when the queue is empty, which also ends the
+    // outstanding hand-over (the next push hands the queue over again).
+    // html (when given) tells whether the text was read as the HTML fragment.
+    std::optional<std::u32string> take(bool* html = nullptr);
+    // Texts dropped for want of room since the last call.
+    std::size_t takeDropped();
+    // Drops every queued text (stop).
+    void clear();
+    std::size_t size() const;
+    // Texts offered by push() so far, queued or dropped.
+    std::size_t received() const;
+
+private:
+    Limits limits_;
+    mutable std::mutex m_;
+    std::deque<std::u32string> texts_;
+    std::deque<bool> html_; // beside texts_, one flag a text
+    std::size_t bytes_ = 0;
+    std::size_t dropped_ = 0;
+    std::size_t received_ = 0;
+    bool handedOver_ = false;
 };
 
-// Hands a capture request to the GUI thread; must not block.
+// Hands a queue with new texts to the GUI thread; must not block. The GUI thread then
+// takes and dispatches texts until take() gives nothing.
 class Poster {
 public:
     virtual ~Poster() = default;
-    virtual void post(std::shared_ptr<Request> request) = 0;
+    virtual void post(std::shared_ptr<CaptureQueue> queue) = 0;
 };
 
 // The listener. start() reads the clipboard once as the previous text (what is there
-// when listening starts is not captured), then every interval: when the content may
-// have changed (the backend's sequence number moved, the format flag changed, or the
-// previous read failed) it reads the text; a text that differs from the previous one
-// is posted and waited for until dispatched or stopped. Content marked secret counts
-// as no change. Where the backend reports changes as events (X11), the thread sleeps
-// between changes instead of waking every interval. A listener may be started again
-// after a stop.
+// when listening starts is not captured); then, whenever the content may have changed
+// (the backend's sequence number moved, the format flag changed, or the last read
+// failed), it reads the text, and a text that differs from the previous one goes into
+// the queue. Where the backend reports changes (waitForChange) the thread sleeps until
+// one comes; otherwise it looks every interval. A failed read is tried again after the
+// interval. Content marked secret counts as no change. Every read is bounded
+// (READ_BOUND, access.h) and abandoned at once by a stop. A listener may be started
+// again after a stop.
 class captureClipboard {
 public:
     // backend is used only by the listener thread while it runs; formatFlag is the
     // atomic copy of "支持格式文本" written by the GUI thread. Both must outlive the
-    // listener.
+    // listener. queue: where the texts go (a new queue when null); several listeners
+    // may fill one queue one after another.
     captureClipboard(Backend& backend, Poster& poster, const std::atomic<bool>& formatFlag,
-                     std::chrono::milliseconds interval = std::chrono::milliseconds(200));
+                     std::chrono::milliseconds interval = std::chrono::milliseconds(200),
+                     std::shared_ptr<CaptureQueue> queue = nullptr);
+    // The same, sharing ownership of the backend: a read the backend cannot interrupt
+    // then never holds a stop (see stop()).
+    captureClipboard(std::shared_ptr<Backend> backend, Poster& poster, const std::atomic<bool>& formatFlag,
+                     std::chrono::milliseconds interval = std::chrono::milliseconds(200),
+                     std::shared_ptr<CaptureQueue> queue = nullptr);
     ~captureClipboard(); // stops
     void start();
-    // Clears the run flag, wakes the thread and joins it; an undispatched request of this
-    // listener is dropped (its delivery becomes a no-op). Waits at most for one read in
-    // progress; never waits on the GUI thread, so it may be called from a dispatch.
-    void stop();
+    // Clears the run flag, wakes the thread (abandoning a read under way) and waits for
+    // it to end; from then on the thread touches neither the queue, the poster nor the
+    // format flag. With dropQueued, every text still queued is dropped. Never waits on
+    // the GUI thread, so it may be called from a dispatch. With a shared backend a read
+    // that does not end within STOP_WAIT is left to finish on its own (its answer is
+    // dropped).
+    void stop(bool dropQueued = true);
     bool running() const;
-    // Call after changing formatFlag: a listener idle on change events re-reads at once
-    // (without the call it notices within ten poll intervals).
+    // Call after changing formatFlag: a listener asleep on change events re-reads at once.
     void formatChanged();
+    const std::shared_ptr<CaptureQueue>& queue() const;
+
+    static constexpr std::chrono::milliseconds STOP_WAIT{300};
     struct State;
 
 private:

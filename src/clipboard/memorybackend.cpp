@@ -95,6 +95,7 @@ bool MemoryBackend::setData(std::uint32_t format, const std::string& bytes) {
     if (!data_.count(format)) order_.push_back(format);
     data_[format] = bytes;
     ++seq_;
+    changed_.notify_all();
     return true;
 }
 
@@ -105,6 +106,7 @@ void MemoryBackend::clearLocked() {
     hasText_ = false;
     text_.clear();
     ++seq_;
+    changed_.notify_all();
 }
 
 bool MemoryBackend::empty() {
@@ -127,12 +129,32 @@ bool MemoryBackend::setUnicodeText(const std::u32string& text) {
     if (!hasText_) order_.push_back(CF_UNICODETEXT);
     hasText_ = true;
     ++seq_;
+    changed_.notify_all();
     return true;
 }
 
 std::uint64_t MemoryBackend::sequenceNumber() {
     std::lock_guard l(m_);
     return seq_;
+}
+
+bool MemoryBackend::waitForChange(std::uint64_t seen, std::chrono::milliseconds timeout) {
+    std::unique_lock l(m_);
+    if (!changeEvents_) return false;
+    changed_.wait_for(l, timeout, [&] { return seq_ != seen || wake_; });
+    wake_ = false;
+    return true;
+}
+
+void MemoryBackend::interruptChangeWait() {
+    std::lock_guard l(m_);
+    wake_ = true;
+    changed_.notify_all();
+}
+
+void MemoryBackend::setChangeEvents(bool on) {
+    std::lock_guard l(m_);
+    changeEvents_ = on;
 }
 
 bool MemoryBackend::isSecret() {

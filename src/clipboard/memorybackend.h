@@ -2,6 +2,7 @@
 // In-process clipboard for tests, with scripted failures.
 #include "clipboard/backend.h"
 
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <set>
@@ -22,6 +23,9 @@ public:
     bool empty() override;
     bool setUnicodeText(const std::u32string& text) override;
     std::uint64_t sequenceNumber() override;
+    // Change events, as the system clipboards report them (unless turned off).
+    bool waitForChange(std::uint64_t seen, std::chrono::milliseconds timeout) override;
+    void interruptChangeWait() override;
     bool isSecret() override;
 
     // Test controls, each as another program would change the clipboard (every one
@@ -39,10 +43,16 @@ public:
     void vanishFormat(std::uint32_t format);
     // How often the content was read (text or data), to check change gating.
     int readCount() const;
+    // Off: waitForChange() returns false at once, so the listener polls (a clipboard
+    // that cannot report changes).
+    void setChangeEvents(bool on);
 
 private:
     void clearLocked();
     mutable std::mutex m_;
+    std::condition_variable changed_; // notified with every move of seq_ and every wake
+    bool changeEvents_ = true;
+    bool wake_ = false; // an interruptChangeWait() not yet consumed by a wait
     std::thread::id openBy_;
     bool open_ = false;
     std::map<std::uint32_t, std::string> data_;

@@ -116,9 +116,7 @@ bool WaylandBackend::close() {
     return true;
 }
 
-std::uint32_t WaylandBackend::lastError() const {
-    return tls.lastError;
-}
+std::uint32_t WaylandBackend::lastError() const { return tls.lastError; }
 
 std::optional<std::u32string> WaylandBackend::getUnicodeText() {
     std::shared_ptr<Client> c = clientForRead();
@@ -173,9 +171,7 @@ std::vector<std::uint32_t> WaylandBackend::formats() {
     return list;
 }
 
-std::uint32_t WaylandBackend::registerFormat(const std::string& name) {
-    return name.empty() ? 0 : formatId(name);
-}
+std::uint32_t WaylandBackend::registerFormat(const std::string& name) { return name.empty() ? 0 : formatId(name); }
 
 std::optional<std::string> WaylandBackend::getData(std::uint32_t format) {
     std::shared_ptr<Client> c = clientForRead();
@@ -217,8 +213,7 @@ bool WaylandBackend::empty() {
 bool WaylandBackend::setUnicodeText(const std::u32string& text) {
     if (!requireOpen()) return false;
     std::string utf8 = text::toUtf8(text);
-    for (const char* mime : TEXT_MIMES)
-        tls.pending.add(mime, utf8);
+    for (const char* mime : TEXT_MIMES) tls.pending.add(mime, utf8);
     tls.dirty = true;
     return true;
 }
@@ -253,8 +248,7 @@ bool WaylandBackend::isSecret() {
     s = c->receive(SECRET_HINT, value);
     // A hint that cannot be read is taken at its word.
     if (s != Status::Ok) return true;
-    while (!value.empty() && (value.back() == '\n' || value.back() == '\0' || value.back() == ' '))
-        value.pop_back();
+    while (!value.empty() && (value.back() == '\n' || value.back() == '\0' || value.back() == ' ')) value.pop_back();
     return value == "secret";
 }
 

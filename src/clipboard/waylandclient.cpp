@@ -51,9 +51,7 @@ static_assert(sizeof(DeviceListener) == sizeof(zwlr_data_control_device_v1_liste
 static_assert(sizeof(SourceListener) == sizeof(ext_data_control_source_v1_listener));
 static_assert(sizeof(OfferListener) == sizeof(zwlr_data_control_offer_v1_listener));
 
-std::uint32_t versionOf(wl_proxy* p) {
-    return wl_proxy_get_version(p);
-}
+std::uint32_t versionOf(wl_proxy* p) { return wl_proxy_get_version(p); }
 
 void destroyProxy(wl_proxy* p, std::uint32_t opcode) {
     wl_proxy_marshal_flags(p, opcode, nullptr, versionOf(p), WL_MARSHAL_FLAG_DESTROY);
@@ -190,9 +188,7 @@ bool Client::available() {
     return slot().available == 1;
 }
 
-std::uint64_t Client::changes() {
-    return changeCount.load();
-}
+std::uint64_t Client::changes() { return changeCount.load(); }
 
 bool Client::alive() {
     std::lock_guard l(m_);
@@ -231,8 +227,8 @@ bool Client::connect() {
              : wl_registry_bind(registry_, wlrName_, &zwlr_data_control_manager_v1_interface, 1));
     if (!seat_ || !manager_) return false;
 
-    const wl_interface* deviceInterface =
-        ext_ ? &ext_data_control_device_v1_interface : &zwlr_data_control_device_v1_interface;
+    const wl_interface* deviceInterface = ext_ ? &ext_data_control_device_v1_interface
+                                               : &zwlr_data_control_device_v1_interface;
     device_ = wl_proxy_marshal_flags(manager_, EXT_DATA_CONTROL_MANAGER_V1_GET_DATA_DEVICE, deviceInterface,
                                      versionOf(manager_), 0, nullptr, seat_);
     if (!device_) return false;
@@ -259,14 +255,11 @@ Client::~Client() {
         kick();
         thread_.join();
     }
-    for (Transfer& t : transfers_)
-        ::close(t.fd);
+    for (Transfer& t : transfers_) ::close(t.fd);
     if (display_) {
-        for (auto& [offer, mimes] : pendingOffers_)
-            destroyProxy(offer, EXT_DATA_CONTROL_OFFER_V1_DESTROY);
+        for (auto& [offer, mimes] : pendingOffers_) destroyProxy(offer, EXT_DATA_CONTROL_OFFER_V1_DESTROY);
         if (offer_) destroyProxy(offer_, EXT_DATA_CONTROL_OFFER_V1_DESTROY);
-        for (auto& [source, content] : sources_)
-            destroyProxy(source, EXT_DATA_CONTROL_SOURCE_V1_DESTROY);
+        for (auto& [source, content] : sources_) destroyProxy(source, EXT_DATA_CONTROL_SOURCE_V1_DESTROY);
         if (device_) destroyProxy(device_, EXT_DATA_CONTROL_DEVICE_V1_DESTROY);
         if (manager_) destroyProxy(manager_, EXT_DATA_CONTROL_MANAGER_V1_DESTROY);
         if (seat_) wl_proxy_destroy(seat_);
@@ -312,8 +305,7 @@ void Client::loop() {
         bool wantWrite = wl_display_flush(display_) < 0 && errno == EAGAIN;
         fds.assign({{wl_display_get_fd(display_), static_cast<short>(POLLIN | (wantWrite ? POLLOUT : 0)), 0},
                     {wakeFds_[0], POLLIN, 0}});
-        for (const Transfer& t : transfers_)
-            fds.push_back({t.fd, POLLOUT, 0});
+        for (const Transfer& t : transfers_) fds.push_back({t.fd, POLLOUT, 0});
         int r = poll(fds.data(), fds.size(), transfers_.empty() ? -1 : 1000);
         bool readable = r > 0 && (fds[0].revents & (POLLIN | POLLERR | POLLHUP));
         bool lost = false;
@@ -538,8 +530,8 @@ bool Client::publish(Content content) {
     if (dead_) return false;
     wl_proxy* source = nullptr;
     if (!content.items.empty()) {
-        const wl_interface* sourceInterface =
-            ext_ ? &ext_data_control_source_v1_interface : &zwlr_data_control_source_v1_interface;
+        const wl_interface* sourceInterface = ext_ ? &ext_data_control_source_v1_interface
+                                                   : &zwlr_data_control_source_v1_interface;
         source = wl_proxy_marshal_flags(manager_, EXT_DATA_CONTROL_MANAGER_V1_CREATE_DATA_SOURCE, sourceInterface,
                                         versionOf(manager_), 0, nullptr);
         if (!source) return false;

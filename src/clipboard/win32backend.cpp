@@ -51,7 +51,74 @@ bool putGlobal(UINT format, HGLOBAL h) {
     return true;
 }
 
+// The calling thread's message-only window registered as a clipboard-format listener;
+// removed and destroyed when the thread ends.
+class ChangeWindow {
+public:
+    ChangeWindow() {
+        static const wchar_t* kClass = L"QuenlorClipboardListener";
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = kClass;
+        RegisterClassW(&wc); // fails harmlessly when another thread registered it first
+        hwnd_ = CreateWindowExW(0, kClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+        listening_ = hwnd_ && AddClipboardFormatListener(hwnd_);
+    }
+    ~ChangeWindow() {
+        if (listening_) RemoveClipboardFormatListener(hwnd_);
+        if (hwnd_) DestroyWindow(hwnd_);
+    }
+    bool listening() const { return listening_; }
+    // Takes every message queued for this thread; true when a clipboard update was among
+    // them.
+    bool drain() {
+        bool updated = false;
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_CLIPBOARDUPDATE) updated = true;
+            DispatchMessageW(&msg);
+        }
+        return updated;
+    }
+
+private:
+    HWND hwnd_ = nullptr;
+    bool listening_ = false;
+};
+
+ChangeWindow& changeWindow() {
+    thread_local ChangeWindow window;
+    return window;
+}
+
 } // namespace
+
+Win32Backend::Win32Backend() : wake_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
+
+Win32Backend::~Win32Backend() {
+    if (wake_) CloseHandle(wake_);
+}
+
+bool Win32Backend::waitForChange(std::uint64_t seen, std::chrono::milliseconds timeout) {
+    ChangeWindow& window = changeWindow();
+    if (!window.listening() || !wake_) return false;
+    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeout.count());
+    while (true) {
+        // The sequence number also catches a change made before the window listened.
+        if (window.drain() || GetClipboardSequenceNumber() != seen) return true;
+        ULONGLONG now = GetTickCount64();
+        if (now >= deadline) return true;
+        DWORD r = MsgWaitForMultipleObjects(1, reinterpret_cast<HANDLE*>(&wake_), FALSE,
+                                            static_cast<DWORD>(deadline - now), QS_ALLINPUT);
+        if (r == WAIT_OBJECT_0) return true; // interrupted
+        if (r == WAIT_FAILED) return false;
+    }
+}
+
+void Win32Backend::interruptChangeWait() {
+    if (wake_) SetEvent(wake_);
+}
 
 bool Win32Backend::open() {
     if (!OpenClipboard(nullptr)) return fail();

@@ -97,8 +97,7 @@ std::optional<std::vector<std::string>> targetNames(Reader& r, Status* status) {
     std::vector<xcb_atom_t> atoms;
     *status = r.targets(r.atom("CLIPBOARD"), atoms);
     if (*status != Status::Ok) return std::nullopt;
-    for (xcb_atom_t a : atoms) names.push_back(r.atomName(a));
-    return names;
+    return r.atomNames(atoms);
 }
 
 bool requireOpen() {
@@ -107,11 +106,18 @@ bool requireOpen() {
     return false;
 }
 
+// The calling thread's reader, its waits woken by wakeFd.
+Reader* reader(int wakeFd) {
+    Reader* r = Reader::forThisThread();
+    if (r) r->setWakeFd(wakeFd);
+    return r;
+}
+
 // The calling thread's reader for a read of the open clipboard; nullptr, with the error
 // set, when the clipboard is not open or the display cannot be reached.
-Reader* readerForRead() {
+Reader* readerForRead(int wakeFd) {
     if (!requireOpen()) return nullptr;
-    Reader* r = Reader::forThisThread();
+    Reader* r = reader(wakeFd);
     tls.lastError = r ? 0 : ERROR_ACCESS_DENIED;
     return r;
 }
@@ -132,7 +138,7 @@ X11Backend::~X11Backend() {
 }
 
 bool X11Backend::waitForChange(std::uint64_t seen, std::chrono::milliseconds timeout) {
-    Reader* r = Reader::forThisThread();
+    Reader* r = reader(wakeFds_[0]);
     if (!r || !r->hasChangeEvents() || wakeFds_[0] < 0) return false;
     r->waitForChange(seen, timeout, wakeFds_[0]);
     return true;
@@ -178,7 +184,7 @@ bool X11Backend::close() {
 std::uint32_t X11Backend::lastError() const { return tls.lastError; }
 
 std::optional<std::u32string> X11Backend::getUnicodeText() {
-    Reader* r = readerForRead();
+    Reader* r = readerForRead(wakeFds_[0]);
     if (!r) return std::nullopt;
     std::string bytes;
     // The usual target first; the owner's list only when it refuses.
@@ -207,7 +213,7 @@ std::optional<std::u32string> X11Backend::getUnicodeText() {
 }
 
 std::vector<std::uint32_t> X11Backend::formats() {
-    Reader* r = readerForRead();
+    Reader* r = readerForRead(wakeFds_[0]);
     if (!r) return {};
     Status s = Status::Ok;
     std::optional<std::vector<std::string>> names = targetNames(*r, &s);
@@ -236,7 +242,7 @@ std::vector<std::uint32_t> X11Backend::formats() {
 std::uint32_t X11Backend::registerFormat(const std::string& name) { return name.empty() ? 0 : formatId(name); }
 
 std::optional<std::string> X11Backend::getData(std::uint32_t format) {
-    Reader* r = readerForRead();
+    Reader* r = readerForRead(wakeFds_[0]);
     if (!r) return std::nullopt;
     std::optional<std::string> name = formatName(format);
     if (!name) return std::nullopt;
@@ -290,7 +296,7 @@ std::uint64_t X11Backend::sequenceNumber() {
 }
 
 bool X11Backend::isSecret() {
-    Reader* r = Reader::forThisThread();
+    Reader* r = reader(wakeFds_[0]);
     if (!r) return false;
     Status s = Status::Ok;
     std::optional<std::vector<std::string>> names = targetNames(*r, &s);

@@ -1,10 +1,13 @@
 #include "clipboard/x11reader.h"
 
+#include "clipboard/backend.h"
+
 #include <xcb/xfixes.h>
 
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,6 +18,7 @@ struct ThreadReader {
     std::unique_ptr<Reader> reader;
     std::chrono::steady_clock::time_point lastFailure{};
     bool failed = false;
+    std::uint64_t changesBefore = 0; // owner changes counted by earlier connections
 };
 thread_local ThreadReader tls;
 
@@ -22,7 +26,12 @@ template <class T> std::unique_ptr<T, decltype(&std::free)> owned(T* p) { return
 } // namespace
 
 Reader* Reader::forThisThread() {
-    if (tls.reader && xcb_connection_has_error(tls.reader->c_)) tls.reader.reset();
+    if (tls.reader && (tls.reader->stale_ || xcb_connection_has_error(tls.reader->c_))) {
+        // The count goes on from where the old connection left it, one further: a change
+        // may have come while no connection was listening.
+        tls.changesBefore = tls.reader->changes_ + 1;
+        tls.reader.reset();
+    }
     if (tls.reader) return tls.reader.get();
     // After a failure, try again only now and then.
     auto now = std::chrono::steady_clock::now();
@@ -34,6 +43,7 @@ Reader* Reader::forThisThread() {
         return nullptr;
     }
     tls.failed = false;
+    r->changes_ = tls.changesBefore;
     tls.reader = std::move(r);
     return tls.reader.get();
 }
@@ -86,11 +96,29 @@ xcb_atom_t Reader::atom(const std::string& name) {
     return reply->atom;
 }
 
-std::string Reader::atomName(xcb_atom_t a) {
-    auto reply = owned(xcb_get_atom_name_reply(c_, xcb_get_atom_name(c_, a), nullptr));
-    if (!reply) return {};
-    return std::string(xcb_get_atom_name_name(reply.get()),
-                       static_cast<std::size_t>(xcb_get_atom_name_name_length(reply.get())));
+std::string Reader::atomName(xcb_atom_t a) { return atomNames({a}).front(); }
+
+std::vector<std::string> Reader::atomNames(const std::vector<xcb_atom_t>& atoms) {
+    std::vector<std::string> out(atoms.size());
+    // All requests first, then the replies: one round trip for any number of names.
+    std::vector<std::pair<std::size_t, xcb_get_atom_name_cookie_t>> pending;
+    for (std::size_t i = 0; i < atoms.size(); ++i) {
+        auto it = names_.find(atoms[i]);
+        if (it != names_.end())
+            out[i] = it->second;
+        else
+            pending.emplace_back(i, xcb_get_atom_name(c_, atoms[i]));
+    }
+    // Owners may offer ever new names; the memory stays bounded.
+    if (names_.size() + pending.size() > 8 * MAX_TARGETS) names_.clear();
+    for (const auto& [i, cookie] : pending) {
+        auto reply = owned(xcb_get_atom_name_reply(c_, cookie, nullptr));
+        if (!reply) continue;
+        out[i].assign(xcb_get_atom_name_name(reply.get()),
+                      static_cast<std::size_t>(xcb_get_atom_name_name_length(reply.get())));
+        names_[atoms[i]] = out[i];
+    }
+    return out;
 }
 
 xcb_window_t Reader::owner(xcb_atom_t selection) {
@@ -132,13 +160,25 @@ void Reader::waitForChange(std::uint64_t seen, std::chrono::milliseconds timeout
 }
 
 xcb_generic_event_t* Reader::waitEvent(std::chrono::steady_clock::time_point deadline) {
+    deadline = std::min(deadline, ReadBound::deadline());
     while (true) {
+        // Checked before every event, so that an owner flooding us cannot hold the read.
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || ReadBound::abandoned()) {
+            stale_ = true;
+            return nullptr;
+        }
         if (xcb_generic_event_t* ev = xcb_poll_for_event(c_)) return ev;
         if (xcb_connection_has_error(c_)) return nullptr;
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return nullptr;
-        pollfd p{xcb_get_file_descriptor(c_), POLLIN, 0};
-        poll(&p, 1, static_cast<int>(left.count()) + 1);
+        pollfd fds[2] = {{xcb_get_file_descriptor(c_), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+        poll(fds, wakeFd_ >= 0 ? 2 : 1, static_cast<int>(left.count()) + 1);
+        if (wakeFd_ >= 0 && (fds[1].revents & POLLIN)) {
+            // A stop (the loop then finds the bound abandoned) or another wake-up, which
+            // the listener looks into again after this read.
+            char buf[64];
+            while (::read(wakeFd_, buf, sizeof buf) > 0) {
+            }
+        }
     }
 }
 
@@ -162,8 +202,10 @@ bool Reader::readProperty(xcb_atom_t property, std::string& out, xcb_atom_t* typ
 
 Status Reader::readIncr(xcb_atom_t property, std::string& out) {
     out.clear();
+    // Even outside a ReadBound an endless transfer ends.
+    const auto end = std::chrono::steady_clock::now() + READ_BOUND;
     while (true) {
-        auto deadline = std::chrono::steady_clock::now() + WAIT;
+        auto deadline = std::min(std::chrono::steady_clock::now() + WAIT, end);
         bool chunkReady = false;
         while (!chunkReady) {
             xcb_generic_event_t* ev = waitEvent(deadline);
@@ -225,7 +267,7 @@ Status Reader::targets(xcb_atom_t selection, std::vector<xcb_atom_t>& out) {
     std::string bytes;
     Status s = convert(selection, atom("TARGETS"), bytes);
     if (s != Status::Ok) return s;
-    for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4) {
+    for (std::size_t i = 0; i + 4 <= bytes.size() && out.size() < MAX_TARGETS; i += 4) {
         xcb_atom_t a;
         std::memcpy(&a, bytes.data() + i, 4);
         out.push_back(a);

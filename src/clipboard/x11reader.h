@@ -13,9 +13,14 @@
 
 namespace quenlor::clipboard::x11 {
 
-// Every wait for another client is bounded by this.
+// Every wait for another client is bounded by this, and the whole read by the calling
+// thread's ReadBound (backend.h).
 inline constexpr std::chrono::milliseconds WAIT{500};
+// Targets beyond this many in an owner's TARGETS are not looked at.
+inline constexpr std::size_t MAX_TARGETS = 1000;
 
+// Timeout: no answer in time, or the read was abandoned (its ReadBound ran out or a
+// stop came).
 enum class Status { Ok, NoOwner, Refused, Timeout, Error };
 
 // Connects to the display and makes the hidden input-only window (property-change events)
@@ -26,20 +31,26 @@ xcb_window_t connectWithHiddenWindow(xcb_connection_t*& c);
 class Reader {
 public:
     // The calling thread's reader (connected on first use); nullptr when the display
-    // cannot be reached. The connection closes when the thread ends.
+    // cannot be reached. The connection closes when the thread ends, or after a read
+    // that got no answer in time (a late answer must not be taken for the next one).
     static Reader* forThisThread();
     ~Reader();
 
     xcb_connection_t* connection() const { return c_; }
     xcb_atom_t atom(const std::string& name);
     std::string atomName(xcb_atom_t atom);
+    // Names of many atoms in one round of requests (remembered for the connection).
+    std::vector<std::string> atomNames(const std::vector<xcb_atom_t>& atoms);
     xcb_window_t owner(xcb_atom_t selection);
+    // Waits inside reads also end when this descriptor becomes readable and the
+    // thread's ReadBound is abandoned (-1: none).
+    void setWakeFd(int fd) { wakeFd_ = fd; }
     // Converts the selection to the target and reads the result (INCR included).
     Status convert(xcb_atom_t selection, xcb_atom_t target, std::string& out, xcb_atom_t* type = nullptr);
-    // The owner's TARGETS, in its order.
+    // The owner's TARGETS, in its order (at most MAX_TARGETS).
     Status targets(xcb_atom_t selection, std::vector<xcb_atom_t>& out);
     // Counts CLIPBOARD owner changes reported by XFixes (without XFixes: moves on every
-    // call). Never waits.
+    // call), over every connection this thread has had. Never waits.
     std::uint64_t changes();
     bool hasChangeEvents() const { return xfixes_; }
     // Waits until changes() moves past seen, the timeout passes or wakeFd is readable.
@@ -48,6 +59,8 @@ public:
 private:
     Reader() = default;
     bool init();
+    // The next event before the deadline (and the ReadBound's); nullptr on timeout,
+    // abandonment or a broken connection, after which the connection is given up.
     xcb_generic_event_t* waitEvent(std::chrono::steady_clock::time_point deadline);
     void note(xcb_generic_event_t* ev); // counts owner changes
     bool readProperty(xcb_atom_t property, std::string& out, xcb_atom_t* type);
@@ -57,9 +70,12 @@ private:
     xcb_window_t window_ = 0;
     xcb_atom_t clipboard_ = 0;
     std::map<std::string, xcb_atom_t> atoms_;
+    std::map<xcb_atom_t, std::string> names_;
     bool xfixes_ = false;
     std::uint8_t xfixesEvent_ = 0;
     std::uint64_t changes_ = 0;
+    int wakeFd_ = -1;
+    bool stale_ = false; // a request went unanswered: reconnect before the next read
 };
 
 } // namespace quenlor::clipboard::x11

@@ -207,7 +207,10 @@ void RulePanel::buildMultiList(const std::vector<std::int64_t>& ids, const std::
     QFont font(QStringLiteral("幼圆"), 12);
     const int columns = 3; // check boxes a line
     for (std::size_t i = 0; i < ids.size(); ++i) {
-        auto* box = new QCheckBox(toQ(names[i]), multiHolder_);
+        // The name as typed: a check box would take "&" for a mnemonic marker.
+        QString caption = toQ(names[i]);
+        caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        auto* box = new QCheckBox(caption, multiHolder_);
         box->setFont(font);
         box->setCursor(Qt::PointingHandCursor);
         box->setChecked(std::find(listChkValue_.begin(), listChkValue_.end(), ids[i]) != listChkValue_.end());
@@ -222,14 +225,14 @@ void RulePanel::buildMultiList(const std::vector<std::int64_t>& ids, const std::
     multiGrid_->setRowStretch(static_cast<int>((ids.size() + columns - 1) / columns), 1);
 }
 
-void RulePanel::loadRules() {
-    if (!publicMethods::createTables()) std::printf("loadRules: the rule table could not be created\n");
+void RulePanel::loadRules(bool readDatabase) {
+    if (readDatabase && !publicMethods::createTables()) std::printf("loadRules: the rule table could not be created\n");
     const std::int64_t keepId =
         loaded_ && ctrl_comboScreen->currentIndex() >= 0 &&
                 static_cast<std::size_t>(ctrl_comboScreen->currentIndex()) < listIds_.size()
             ? listIds_[ctrl_comboScreen->currentIndex()]
             : -1;
-    auto rules = linkcapture::listRules();
+    auto rules = readDatabase ? linkcapture::listRules() : std::vector<linkcapture::RuleEntry>{};
     std::vector<std::int64_t> ids;
     std::vector<std::u32string> names;
     for (const auto& r : rules) {

@@ -12,6 +12,7 @@
 #include "base/markup.h"
 #include "base/strings.h"
 
+#include <QTimer>
 #include <QToolButton>
 #include <iostream>
 
@@ -36,14 +37,16 @@ void main::newCapture() {
                                       QStringLiteral("新建任务后原捕获的信息将全部丢失，是否真的要新建任务？\n"
                                                      "建议将捕获到的信息导出到文件中。"));
     if (a != Answer::Yes) return;
+    // What the last burst captured is saved before it is cleared.
+    flushAutoSave();
     textPanel_->clearAll();
     linkPanel_->clearAll();
 }
 
 void main::capture() {
-    std::u32string text;
-    if (backend_) text = clipboard::getClipboardText(*backend_, stagePanel_->formatFlag().load());
-    handleMethod(text);
+    clipboard::ReadResult read;
+    if (backend_) read = clipboard::readClipboardText(*backend_, stagePanel_->formatFlag().load());
+    handleMethod(read.text, read.html);
 }
 
 void main::start(int info) {
@@ -55,9 +58,9 @@ void main::start(int info) {
         setStatusContent(QStringLiteral("无法访问系统剪切板，@1未能开始监听@1！"));
         return;
     }
-    listenerBackend_ = std::move(backend);
-    listener_ = std::make_unique<clipboard::captureClipboard>(*listenerBackend_, *poster_, stagePanel_->formatFlag(),
-                                                              deps_.pollInterval);
+    listenerBackend_ = std::shared_ptr<clipboard::Backend>(std::move(backend));
+    listener_ = std::make_unique<clipboard::captureClipboard>(listenerBackend_, *poster_, stagePanel_->formatFlag(),
+                                                              deps_.pollInterval, queue_);
     listener_->start();
     isListening_ = true;
     if (auto* b = toolButton(QStringLiteral("捕获"))) b->setEnabled(false);
@@ -67,13 +70,17 @@ void main::start(int info) {
 }
 
 void main::stop(int info) {
+    // Clears the run flag, wakes the thread (a read under way is abandoned) and waits for
+    // it; the copies it queued that were not dispatched yet are dropped, except across
+    // the silent pause around the program's own write (they were copied before it).
     if (listener_) {
-        // Clears the run flag, wakes the thread and waits for it; a request it posted and
-        // that was not dispatched yet is dropped.
-        listener_->stop();
+        listener_->stop(!keepQueued_);
         listener_.reset();
+    } else if (!keepQueued_) {
+        queue_->clear();
     }
     listenerBackend_.reset();
+    flushAutoSave();
     isListening_ = false;
     if (auto* b = toolButton(QStringLiteral("捕获"))) b->setEnabled(true);
     setTitle(QString());
@@ -83,18 +90,22 @@ void main::stop(int info) {
 
 bool main::writeClipboard(const std::u32string& text) {
     bool wasListening = isListening_;
-    if (wasListening) stop(0);
+    if (wasListening) {
+        keepQueued_ = true;
+        stop(0);
+        keepQueued_ = false;
+    }
     bool ok = backend_ && clipboard::setClipboard(*backend_, text);
     if (!ok) std::cout << "writeClipboard: the clipboard could not be written" << std::endl;
     if (wasListening) start(0);
     return ok;
 }
 
-void main::handleMethod(const std::u32string& text) {
+void main::handleMethod(const std::u32string& text, bool html) {
     // The dispatch boundary: whatever fails inside one capture abandons that capture
     // only; listening, title and icon stay as they are.
     try {
-        dispatch(text);
+        dispatch(text, html);
     } catch (const std::exception& e) {
         std::cout << "handleMethod: capture abandoned: " << oneLine(e.what()) << std::endl;
     } catch (...) {
@@ -102,7 +113,7 @@ void main::handleMethod(const std::u32string& text) {
     }
 }
 
-void main::dispatch(const std::u32string& text) {
+void main::dispatch(const std::u32string& text, bool html) {
     if (deps_.onDispatch) deps_.onDispatch(text);
     transform::StageOptions stage = stagePanel_->snapshot();
     transform::StageReport report;
@@ -111,7 +122,7 @@ void main::dispatch(const std::u32string& text) {
     const int rowsBefore = linkPanel_->rowCount(), textsBefore = textPanel_->textCounter();
     if (intModel_ == 1) {
         // The text road runs the before-capture steps itself.
-        textPanel_->captureText(text, stage, &report);
+        textPanel_->captureText(text, stage, &report, html);
     } else {
         // 1-2: the before-capture steps of the processing stage on the whole text.
         std::u32string before = transform::baseSetupChange(text, 1, stage, &report);
@@ -125,26 +136,85 @@ void main::dispatch(const std::u32string& text) {
         for (const auto& run : markup::parse(outcome.toStdU32String())) plain += toQ(run.text);
         emit captured(plain);
     }
-    // 5: auto-save of the active mode.
-    if (options_.autoSave) {
-        bool saved = linkcapture::autoSaveCaptureDatas(programFolder(), intModel_, textPanel_->collectedText(),
-                                                       linkPanel_->rows(), options_.textCode);
-        if (!saved) {
-            std::cout << "handleMethod: auto-save failed in " << programFolder().string() << std::endl;
-            // Name the file (and for text the encoding, the usual cause) so the user can act.
-            QString why = intModel_ == 1
-                              ? QStringLiteral(" 无法以@2%1@2编码写入“@2%2@2”，")
-                                    .arg(QString::fromStdString(options_.textCode),
-                                         QString::fromUtf8(constant::STR_AUTO_SAVE_TEXT_FILE.data(),
-                                                           int(constant::STR_AUTO_SAVE_TEXT_FILE.size())))
-                              : QStringLiteral(" 无法写入“@2%1@2”，")
-                                    .arg(QString::fromUtf8(constant::STR_AUTO_SAVE_EXCEL_FILE.data(),
-                                                           int(constant::STR_AUTO_SAVE_EXCEL_FILE.size())));
-            setStatusContent(why + QStringLiteral("@1自动保存失败！@1"), nullptr, QString(), true);
-        }
-    }
+    // 5: auto-save of the active mode (held back within a burst of queued copies).
+    if (options_.autoSave) requestAutoSave();
     // 6: the current filter and find/replace entries go into their histories.
     stagePanel_->recordLogs();
+}
+
+void main::drainCaptures(const std::shared_ptr<clipboard::CaptureQueue>& queue) {
+    droppedInBurst_ += queue->takeDropped();
+    bool html = false;
+    std::optional<std::u32string> text = queue->take(&html);
+    if (!text) {
+        // The burst is over (or was dropped by a stop): dropped copies are told, never
+        // silently lost, and what the burst captured is saved once.
+        if (droppedInBurst_ > 0)
+            setStatusContent(QStringLiteral(" 剪切板变化过快，有@1%1@1次复制来不及处理，未能捕获！").arg(droppedInBurst_),
+                             nullptr, QString(), true);
+        droppedInBurst_ = 0;
+        flushAutoSave();
+        return;
+    }
+    deferSave_ = queue->size() > 0;
+    handleMethod(*text, html);
+    deferSave_ = false;
+    QMetaObject::invokeMethod(this, [this, queue] { drainCaptures(queue); }, Qt::QueuedConnection);
+}
+
+void main::requestAutoSave() {
+    // A save held back for the other capture mode is written first.
+    if (savePending_ && pendingModel_ != intModel_) flushAutoSave();
+    if (deferSave_) {
+        // More copies wait: save once the queue has run empty, and within AUTO_SAVE_DELAY
+        // of the first capture held back.
+        if (!savePending_) {
+            savePending_ = true;
+            pendingModel_ = intModel_;
+            saveTimer_->start();
+        }
+        return;
+    }
+    savePending_ = false;
+    saveTimer_->stop();
+    autoSave(intModel_);
+}
+
+void main::flushAutoSave() {
+    if (!savePending_) return;
+    savePending_ = false;
+    saveTimer_->stop();
+    if (options_.autoSave) autoSave(pendingModel_);
+}
+
+void main::autoSave(int model) {
+    const auto report = autoSaver_->save(model, textPanel_->collectedText(), linkPanel_->rows(), options_.textCode);
+    auto say = [this](const QString& m) { setStatusContent(m, nullptr, QString(), true); };
+    const QString file = toQ(text::fromUtf8(report.file.filename().string()));
+    if (!report.keptCopy.empty())
+        say(QStringLiteral(" 上次的记录已另存为“@2%1@2”。")
+                .arg(toQ(text::fromUtf8(report.keptCopy.filename().string()))));
+    if (!report.written) {
+        std::cout << "handleMethod: auto-save failed in " << autoSaver_->folder().string() << std::endl;
+        // Name the file (and for text the encoding) so the user can act.
+        say(model == 1 ? QStringLiteral(" 无法以@2%1@2编码写入“@2%2@2”，@1自动保存失败！@1")
+                             .arg(QString::fromStdString(options_.textCode), file)
+                       : QStringLiteral(" 无法写入“@2%1@2”，@1自动保存失败！@1").arg(file));
+        return;
+    }
+    if (!report.replaced.empty()) {
+        // Said once per run: which characters the encoding could not hold.
+        constexpr std::size_t kShown = 10;
+        QString chars = toQ(report.replaced.substr(0, kShown));
+        if (report.replaced.size() > kShown) chars += QStringLiteral("等%1个字符").arg(report.replaced.size());
+        say(QStringLiteral(" “@2%1@2”无法以@2%2@2编码保存，已在“@2%3@2”中写为“?”，建议改用@2UTF-8@2或@2GB18030@2编码！")
+                .arg(chars, QString::fromStdString(options_.textCode), file));
+    }
+    if (report.cutCells > 0)
+        say(QStringLiteral(" “@2%1@2”中有@1%2@1个单元格超过%3个字符，已截断（导出文本可保存完整内容）！")
+                .arg(file)
+                .arg(report.cutCells)
+                .arg(publicMethods::INT_MAX_CELL_CHARS));
 }
 
 void main::reportProblems(const std::vector<std::u32string>& problems) {

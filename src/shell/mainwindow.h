@@ -14,6 +14,7 @@
 #include <memory>
 
 class QCloseEvent;
+class QTimer;
 class QTabWidget;
 class QTextEdit;
 class QToolBar;
@@ -23,6 +24,9 @@ namespace quenlor {
 
 class LinkPanel;
 class StagePanel;
+namespace linkcapture {
+class AutoSaver;
+}
 class TextPanel;
 
 // What the window gets from outside; tests inject the memory clipboard and an asker.
@@ -36,6 +40,8 @@ struct MainDeps {
     // Message boxes; default: the real dialogs.
     Asker* asker = nullptr;
     std::chrono::milliseconds pollInterval{200};
+    // Bound of the queue of copies waiting for dispatch while listening.
+    clipboard::CaptureQueue::Limits queueLimits;
     // Called with the text at the start of every capture dispatch (observation seam).
     std::function<void(const std::u32string&)> onDispatch;
     // Screen size used to centre the window; default: the primary screen.
@@ -60,7 +66,9 @@ public:
     void start(int info = 1);
     void stop(int info = 1) override;
     // The capture dispatch; a failure inside is caught here, listening goes on.
-    void handleMethod(const std::u32string& text);
+    // html: the text is the fragment of the clipboard's HTML entry (the formatted read
+    // found one), so text capture cleans it as markup.
+    void handleMethod(const std::u32string& text, bool html = false);
 
     void setTitle(const QString& state);
     void setIcon(int mode);
@@ -99,6 +107,8 @@ public:
     TextPanel* textPanel() const { return textPanel_; }
     // Where the window goes on a screen of the given size.
     static QPoint centredPosition(QSize screen);
+    // The longest a capture's auto-save is held back while a burst of copies is dispatched.
+    static constexpr std::chrono::milliseconds AUTO_SAVE_DELAY{1000};
 
 signals:
     // A capture added links or text; the message is the capture's status message in
@@ -112,19 +122,39 @@ private:
     void buildToolbar();
     void buildStatusLine();
     void applyOptions();
-    void dispatch(const std::u32string& text);
+    void dispatch(const std::u32string& text, bool html);
     void reportProblems(const std::vector<std::u32string>& problems);
+    // Dispatches the oldest queued copy and comes back for the next in the following
+    // event-loop pass; when the queue has run empty, notes dropped copies and saves.
+    void drainCaptures(const std::shared_ptr<clipboard::CaptureQueue>& queue);
+    // Auto-save of a capture: at once, or (deferSave_) once the burst is over.
+    void requestAutoSave();
+    void flushAutoSave();
+    // Auto-save of one mode (0 links, 1 text) into the data folder, with its notices on the
+    // status line (appended to the capture's message).
+    void autoSave(int model);
 
     class GuiPoster;
     MainDeps deps_;
     std::unique_ptr<Asker> ownAsker_;
     std::unique_ptr<clipboard::Backend> backend_;
     std::unique_ptr<GuiPoster> poster_;
-    // The running listener and the backend it reads through (destroyed listener first).
-    std::unique_ptr<clipboard::Backend> listenerBackend_;
+    // The running listener and the backend it reads through (shared with the listener
+    // thread, which may outlive a stop while a read it cannot cut short returns).
+    std::shared_ptr<clipboard::Backend> listenerBackend_;
     std::unique_ptr<clipboard::captureClipboard> listener_;
+    // Copies read and not yet dispatched; one queue for every listener of the window.
+    std::shared_ptr<clipboard::CaptureQueue> queue_;
+    bool keepQueued_ = false;        // a silent pause around the program's own write
+    std::size_t droppedInBurst_ = 0; // copies the full queue could not take
+    // Auto-save held back while a burst is dispatched.
+    bool deferSave_ = false;
+    bool savePending_ = false;
+    int pendingModel_ = 0;
+    QTimer* saveTimer_ = nullptr;
 
     settings::Options options_;
+    std::unique_ptr<linkcapture::AutoSaver> autoSaver_;
     int intModel_ = 0;
     bool isListening_ = false;
     int iconMode_ = -1;

@@ -1,32 +1,22 @@
 #pragma once
-// Hands the listener's capture requests to the GUI thread.
+// Hands the listener's queue of changed texts to the GUI thread.
 #include "clipboard/listener.h"
 #include "shell/mainwindow.h"
 
 #include <QMetaObject>
-#include <QPointer>
 
 namespace quenlor {
 
-// Each request becomes a queued call on the window's thread; a request whose listener
-// was stopped meanwhile is dropped there (begin() is false), and a window destroyed
-// first drops it as well (queued calls die with their context object).
+// A hand-over becomes a queued call on the window's thread, which dispatches the queued
+// texts one per event-loop pass (input is handled in between, so "停止" answers during a
+// burst). A window destroyed first drops it (queued calls die with their context object).
 class main::GuiPoster final : public clipboard::Poster {
 public:
     explicit GuiPoster(main* window) : window_(window) {}
-    void post(std::shared_ptr<clipboard::Request> request) override {
+    void post(std::shared_ptr<clipboard::CaptureQueue> queue) override {
         main* w = window_;
         QMetaObject::invokeMethod(
-            w,
-            [w, request] {
-                if (!request->begin()) return;
-                struct Finish {
-                    clipboard::Request& r;
-                    ~Finish() { r.finish(); }
-                } finish{*request};
-                w->handleMethod(request->text());
-            },
-            Qt::QueuedConnection);
+            w, [w, queue] { w->drainCaptures(queue); }, Qt::QueuedConnection);
     }
 
 private:

@@ -15,12 +15,21 @@ namespace quenlor::textcapture {
 struct CaptureResult {
     // What is appended; empty text appends nothing.
     std::u32string piece;
-    // Status-line messages about entries that could not be applied, in the order met.
+    // Status-line messages about entries that could not be applied (the stage's and the
+    // interception keywords'), in the order met; not the one that is the empty cause.
     std::vector<std::u32string> problems;
+    // Why the capture has no text of its own, naming the step and its entry
+    // ("关键字1“@2第.章@2”未找到"); empty when it has some. The piece is then empty, or
+    // only the number when numberOnly.
+    std::u32string emptyCause;
+    bool numberOnly = false;
 };
 
 // options.index.counter is the number of captures appended so far.
-CaptureResult captureText(std::u32string_view text, const TextOptions& options,
-                          const transform::StageOptions& stage);
+CaptureResult captureText(std::u32string_view text, const TextOptions& options, const transform::StageOptions& stage);
+
+// The status-line message of a capture that appended nothing (empty piece):
+// "@1未捕获到内容@1：" and the cause.
+std::u32string nothingCapturedMessage(const CaptureResult& result);
 
 } // namespace quenlor::textcapture

@@ -13,18 +13,22 @@ namespace {
 
 // The elements of HTML (with the obsolete ones browsers still know), lower case, sorted.
 constexpr std::array<std::string_view, 144> kElements = {
-    "a", "abbr", "acronym", "address", "applet", "area", "article", "aside", "audio", "b", "base", "basefont",
-    "bdi", "bdo", "bgsound", "big", "blink", "blockquote", "body", "br", "button", "canvas", "caption", "center",
-    "cite", "code", "col", "colgroup", "data", "datalist", "dd", "del", "details", "dfn", "dialog", "dir", "div",
-    "dl", "dt", "em", "embed", "fieldset", "figcaption", "figure", "font", "footer", "form", "frame", "frameset",
-    "h1", "h2", "h3", "h4", "h5", "h6", "head", "header", "hgroup", "hr", "html", "i", "iframe", "image", "img",
-    "input", "ins", "isindex", "kbd", "keygen", "label", "legend", "li", "link", "listing", "main", "map", "mark",
-    "marquee", "math", "menu", "menuitem", "meta", "meter", "multicol", "nav", "nextid", "nobr", "noembed",
-    "noframes", "noscript", "object", "ol", "optgroup", "option", "output", "p", "param", "picture", "plaintext",
-    "pre", "progress", "q", "rb", "rp", "rt", "rtc", "ruby", "s", "samp", "script", "search", "section", "select",
-    "slot", "small", "source", "spacer", "span", "strike", "strong", "style", "sub", "summary", "sup", "svg",
-    "table", "tbody", "td", "template", "textarea", "tfoot", "th", "thead", "time", "title", "tr", "track", "tt",
-    "u", "ul", "var", "video", "wbr", "xmp"};
+    "a",        "abbr",     "acronym",  "address",  "applet",  "area",     "article",    "aside",    "audio",
+    "b",        "base",     "basefont", "bdi",      "bdo",     "bgsound",  "big",        "blink",    "blockquote",
+    "body",     "br",       "button",   "canvas",   "caption", "center",   "cite",       "code",     "col",
+    "colgroup", "data",     "datalist", "dd",       "del",     "details",  "dfn",        "dialog",   "dir",
+    "div",      "dl",       "dt",       "em",       "embed",   "fieldset", "figcaption", "figure",   "font",
+    "footer",   "form",     "frame",    "frameset", "h1",      "h2",       "h3",         "h4",       "h5",
+    "h6",       "head",     "header",   "hgroup",   "hr",      "html",     "i",          "iframe",   "image",
+    "img",      "input",    "ins",      "isindex",  "kbd",     "keygen",   "label",      "legend",   "li",
+    "link",     "listing",  "main",     "map",      "mark",    "marquee",  "math",       "menu",     "menuitem",
+    "meta",     "meter",    "multicol", "nav",      "nextid",  "nobr",     "noembed",    "noframes", "noscript",
+    "object",   "ol",       "optgroup", "option",   "output",  "p",        "param",      "picture",  "plaintext",
+    "pre",      "progress", "q",        "rb",       "rp",      "rt",       "rtc",        "ruby",     "s",
+    "samp",     "script",   "search",   "section",  "select",  "slot",     "small",      "source",   "spacer",
+    "span",     "strike",   "strong",   "style",    "sub",     "summary",  "sup",        "svg",      "table",
+    "tbody",    "td",       "template", "textarea", "tfoot",   "th",       "thead",      "time",     "title",
+    "tr",       "track",    "tt",       "u",        "ul",      "var",      "video",      "wbr",      "xmp"};
 static_assert(std::is_sorted(kElements.begin(), kElements.end()));
 
 bool isAsciiAlpha(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
@@ -72,8 +76,8 @@ bool tagAt(std::u32string_view text, std::size_t lt) {
     if (i == nameStart || !isTagSpace(text[i - 1])) return false;
     // An attribute with a value: name, optional blanks, "=".
     std::size_t attrStart = i;
-    while (i < text.size() && (isAsciiAlnum(text[i]) || text[i] == U'-' || text[i] == U'_' || text[i] == U':' ||
-                               text[i] == U'.'))
+    while (i < text.size() &&
+           (isAsciiAlnum(text[i]) || text[i] == U'-' || text[i] == U'_' || text[i] == U':' || text[i] == U'.'))
         ++i;
     if (i == attrStart || !(isAsciiAlpha(text[attrStart]) || text[attrStart] == U'_' || text[attrStart] == U':'))
         return false;
@@ -101,10 +105,10 @@ const NamedReference* findNamed(std::string_view name) {
 }
 
 // The characters 0x80-0x9F stand for in windows-1252 (0: no character, the value stays).
-constexpr std::array<char32_t, 32> kC1 = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr std::array<char32_t, 32> kC1 = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                          0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                          0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                          0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 char32_t numericValue(std::uint32_t v, bool overflow) {
     if (overflow || v == 0 || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return 0xFFFD;

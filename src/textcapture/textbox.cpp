@@ -3,6 +3,7 @@
 #include "base/constant.h"
 #include "base/strings.h"
 
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -69,6 +70,11 @@ bool TextBox::insertTextContent(const std::u32string& text, int connectModel, co
     const QTextCharFormat& current = odd ? shaded : plain;
     const QTextCharFormat& previous = odd ? plain : shaded;
 
+    // The view follows new captures, as a terminal does, unless the user has scrolled away
+    // from the end since the last one.
+    QScrollBar* bar = verticalScrollBar();
+    const bool follow = bar->value() >= bar->maximum();
+
     WritableScope writable(this);
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
@@ -86,6 +92,7 @@ bool TextBox::insertTextContent(const std::u32string& text, int connectModel, co
     cursor.insertText(body, current);
     cursor.endEditBlock();
     ++counter_;
+    if (follow) bar->setValue(bar->maximum());
     return true;
 }
 

@@ -14,7 +14,8 @@ public:
 
     // Appends one capture (connect modes 0 直接连接, 1 确保换行, 2 添加空行, 3 插入字符 with
     // the separator, in which backslash-n stands for a line break). Empty text: false,
-    // and nothing changes.
+    // and nothing changes. The view then shows the end of the new capture, unless the
+    // user had scrolled away from the end.
     bool insertTextContent(const std::u32string& text, int connectModel, const std::u32string& separator);
     // Undoes the last step of the box's history and counts one capture less. Nothing
     // happens (false) when the counter is 0 or the history is empty.

@@ -138,9 +138,16 @@ std::optional<KeyMatch> toKey(const std::optional<re::Match>& m) {
 // A keyword of one capture, searched from a position on. A keyword that does not
 // compile counts as not found; one whose search runs over the engine's limits counts as
 // not found from then on, so a pathological expression costs the limit once per capture.
+// What became of it goes into its state when one is given.
 class Keyword {
 public:
-    explicit Keyword(std::u32string_view pattern) : rx_(pattern, kKeyFlags) {}
+    Keyword(std::u32string_view pattern, KeywordState* state) : rx_(pattern, kKeyFlags), state_(state) {
+        if (!state_) return;
+        state_->used = true;
+        state_->valid = rx_.valid();
+        state_->errorCode = rx_.errorCode();
+        state_->errorOffset = rx_.errorOffset();
+    }
     std::optional<KeyMatch> find(std::u32string_view text, std::size_t from = 0) const {
         if (overrun_ || !rx_.valid() || from > text.size()) return std::nullopt;
         re::Status status = re::Status::Ok;
@@ -148,13 +155,16 @@ public:
         if (!m && status == re::Status::LimitExceeded) {
             std::cout << "keyword search over the limits, taken as not found" << std::endl;
             overrun_ = true;
+            if (state_) state_->overrun = true;
         }
+        if (m && state_) state_->found = true;
         return toKey(m);
     }
     bool valid() const { return rx_.valid(); }
 
 private:
     re::Regex rx_;
+    KeywordState* state_;
     mutable bool overrun_ = false;
 };
 
@@ -170,8 +180,8 @@ std::u32string joinLines(const std::vector<std::u32string_view>& lines) {
     return out;
 }
 
-std::u32string interceptBlocks(std::u32string_view text, const InterceptOptions& o) {
-    Keyword k1(o.key1), k2(o.key2);
+std::u32string interceptBlocks(std::u32string_view text, const InterceptOptions& o, InterceptReport& r) {
+    Keyword k1(o.key1, &r.key1), k2(o.key2, &r.key2);
     // Keyword 1's first match at or after a position; the set of positions where a
     // keyword matches does not depend on where the search starts, so a match found
     // further on stays the answer until the scan passes it.
@@ -280,22 +290,26 @@ std::u32string interceptMatchingKey(std::u32string_view text, const std::optiona
     return {};
 }
 
-std::u32string interceptText(std::u32string_view text, const InterceptOptions& o) {
+std::u32string interceptText(std::u32string_view text, const InterceptOptions& o, InterceptReport* report) {
+    InterceptReport local;
+    InterceptReport& r = report ? *report : local;
     switch (o.model) {
     case 1: {
-        return interceptMatchingKey(text, Keyword(o.key1).find(text), std::nullopt, o.includeHandle, o.matchHandle);
+        return interceptMatchingKey(text, Keyword(o.key1, &r.key1).find(text), std::nullopt, o.includeHandle,
+                                    o.matchHandle);
     }
     case 2: {
-        return interceptMatchingKey(text, std::nullopt, Keyword(o.key2).find(text), o.includeHandle, o.matchHandle);
+        return interceptMatchingKey(text, std::nullopt, Keyword(o.key2, &r.key2).find(text), o.includeHandle,
+                                    o.matchHandle);
     }
     case 3: {
-        return interceptMatchingKey(text, Keyword(o.key1).find(text), Keyword(o.key2).find(text), o.includeHandle, o.matchHandle,
-                                    true);
+        return interceptMatchingKey(text, Keyword(o.key1, &r.key1).find(text), Keyword(o.key2, &r.key2).find(text),
+                                    o.includeHandle, o.matchHandle, true);
     }
-    case 4: return interceptBlocks(text, o);
-    case 5: return interceptMatchingLines(text, Keyword(o.key1));
+    case 4: return interceptBlocks(text, o, r);
+    case 5: return interceptMatchingLines(text, Keyword(o.key1, &r.key1));
     case 6: {
-        Keyword k1(o.key1);
+        Keyword k1(o.key1, &r.key1);
         std::vector<std::u32string> lines = text::splitLines(text);
         std::vector<std::u32string_view> kept;
         for (const auto& line : lines)
@@ -368,7 +382,7 @@ std::optional<std::u32string> indexPrefix(const IndexOptions& o) {
     return prefix;
 }
 
-std::u32string getTextContent(std::u32string_view input, const TextOptions& o) {
+std::u32string getTextContent(std::u32string_view input, const TextOptions& o, PreparationReport* report) {
     std::u32string text(input);
     // Only markup is cleaned: collapsing the white space of a plain text would run a
     // copied chapter's paragraphs into one line.
@@ -378,8 +392,13 @@ std::u32string getTextContent(std::u32string_view input, const TextOptions& o) {
         static const re::Regex indent(U"^\\s+", re::Multiline);
         text = indent.replaceLiteral(text, U"");
     }
-    text = interceptText(text, o.intercept);
-    if (auto prefix = indexPrefix(o.index)) text.insert(0, *prefix);
+    if (report) report->cleanedEmpty = text.empty();
+    text = interceptText(text, o.intercept, report ? &report->intercept : nullptr);
+    if (report) report->interceptedEmpty = text.empty();
+    if (auto prefix = indexPrefix(o.index)) {
+        text.insert(0, *prefix);
+        if (report) report->number = *prefix;
+    }
     return text;
 }
 

@@ -72,12 +72,33 @@ struct KeyKeep {
     bool opening = true, closing = true;
 };
 
+// What became of a keyword in one interception.
+struct KeywordState {
+    bool used = false; // the mode searched it
+    bool valid = true; // it compiled
+    int errorCode = 0; // why not (re::Regex::errorCode / errorOffset)
+    std::size_t errorOffset = 0;
+    bool overrun = false; // a search ran over the engine's limits (taken as not found)
+    bool found = false;   // at least one search found it
+};
+struct InterceptReport {
+    KeywordState key1, key2;
+};
+
+// What the preparation did, for telling the user why a capture came out empty.
+struct PreparationReport {
+    bool cleanedEmpty = false;     // nothing was left after the cleanings
+    bool interceptedEmpty = false; // nothing was left after the interception
+    InterceptReport intercept;
+    std::u32string number; // the number put in front (empty: none)
+};
+
 // The whole preparation: HTML cleaning, blank lines, indentation, interception, number.
-std::u32string getTextContent(std::u32string_view text, const TextOptions& o);
+std::u32string getTextContent(std::u32string_view text, const TextOptions& o, PreparationReport* report = nullptr);
 // HTML markup to text (tags dropped, paragraph and line tags turned into line breaks,
 // character references decoded).
 std::u32string getHtml2Text(std::u32string_view html);
-std::u32string interceptText(std::u32string_view text, const InterceptOptions& o);
+std::u32string interceptText(std::u32string_view text, const InterceptOptions& o, InterceptReport* report = nullptr);
 KeyKeep keyLenght(int includeHandle);
 // Cuts the text at the found keywords. pairMode marks the two-keyword modes, where
 // match handling 2 gives empty text when only one of the keywords was found.

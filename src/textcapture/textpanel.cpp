@@ -42,7 +42,7 @@ int charsWidth(const QWidget* w, int n) { return w->fontMetrics().horizontalAdva
 // The option rows have to fit the fixed width of the main window: tight spacing.
 QHBoxLayout* makeRow() {
     auto* row = new QHBoxLayout;
-    row->setSpacing(4);
+    row->setSpacing(3);
     row->setContentsMargins(0, 0, 0, 0);
     return row;
 }
@@ -65,7 +65,8 @@ QSpinBox* makeSpin(int lo, int hi, int step, int value, int chars, const char* n
     s->setRange(lo, hi);
     s->setSingleStep(step);
     s->setValue(value);
-    s->setFixedWidth(charsWidth(s, chars) + 22);
+    // Never narrower than the box needs for its largest value.
+    s->setFixedWidth(std::max(charsWidth(s, chars) + 22, s->minimumSizeHint().width()));
     return s;
 }
 
@@ -116,7 +117,7 @@ TextPanel::TextPanel(Host& host, QWidget* parent) : QWidget(parent), host_(host)
 
 void TextPanel::buildRows(QWidget* box) {
     auto* rows = new QVBoxLayout(box);
-    rows->setContentsMargins(6, 4, 6, 4);
+    rows->setContentsMargins(4, 4, 4, 4);
     rows->setSpacing(4);
 
     // Row 1: blank lines, indentation, connect mode with separator, numbering.
@@ -124,8 +125,12 @@ void TextPanel::buildRows(QWidget* box) {
     chkBlankLink_ = makeCheck(QStringLiteral("清空行"), "int_chkBlankLink");
     chkBlankIndent_ = makeCheck(QStringLiteral("清行首空格"), "int_chkBlankIndent");
     comConnectModel_ = makeCombo(qlist(textcapture::LIST_STR_CONNECT_MODELS), 8, false, "ctrl_comConnectModel");
+    // As wide as its longest entry: the row's spare width goes to the separator.
+    comConnectModel_->setMinimumContentsLength(0);
+    comConnectModel_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     textSeparator_ = makeEntry(4, "str_textSeparator");
-    comIndexModel_ = makeCombo(qlist(textcapture::LIST_STR_INDEX_MODELS), 6, true, "ctrl_comIndexModel");
+    comIndexModel_ = makeCombo(qlist(textcapture::LIST_STR_INDEX_MODELS), 5, true, "ctrl_comIndexModel");
+    comIndexModel_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     chkIndexEnter_ = makeCheck(QStringLiteral("换行"), "int_chkIndexEnter");
     spbStartIndex_ = makeSpin(textcapture::INT_START_INDEX_MIN, textcapture::INT_START_INDEX_MAX, 1, 1, 3,
                               "str_spbStartIndex");
@@ -221,7 +226,8 @@ void TextPanel::buildGroup(QWidget* box) {
     auto makeButton = [&](const QString& label, const char* image, const char* name, const QString& tip) {
         auto* b = new QPushButton(label);
         b->setObjectName(QLatin1String(name));
-        publicMethods::loadImage(QLatin1String(image), b, true);
+        // The image alone; the label shows only when the image cannot be read.
+        publicMethods::loadImage(QLatin1String(image), b, false);
         host_.createToolTip(b, tip);
         buttons->addWidget(b);
         return b;
@@ -280,6 +286,7 @@ void TextPanel::applyOptions(const settings::Options& o) {
     chkHtml_->setChecked(o.cleanHtml);
     comConnectModel_->setCurrentIndex(std::clamp(o.connectModel, 0, comConnectModel_->count() - 1));
     textSeparator_->setEnabled(comConnectModel_->currentIndex() == 3);
+    textSeparator_->setText(QString::fromStdU32String(o.textSeparator));
 }
 
 void TextPanel::collectOptions(settings::Options& o) const {
@@ -287,6 +294,7 @@ void TextPanel::collectOptions(settings::Options& o) const {
     o.blankIndent = chkBlankIndent_->isChecked();
     o.cleanHtml = chkHtml_->isChecked();
     o.connectModel = comConnectModel_->currentIndex();
+    o.textSeparator = textSeparator_->text().toStdU32String();
 }
 
 void TextPanel::setEditable(bool editable) { textDatas_->setReadOnly(!editable); }
@@ -294,13 +302,26 @@ void TextPanel::setEditable(bool editable) { textDatas_->setReadOnly(!editable);
 // ---- capture ------------------------------------------------------------------------------
 
 void TextPanel::captureText(const std::u32string& text, const transform::StageOptions& stage,
-                            transform::StageReport* report) {
+                            transform::StageReport* report, bool formatted) {
     // A failure here propagates to the dispatch boundary, which abandons this capture
     // (no auto-save, no history entry) and keeps listening.
-    textcapture::CaptureResult result = textcapture::captureText(text, textOptions(), stage);
+    textcapture::TextOptions options = textOptions();
+    options.formatted = formatted;
+    textcapture::CaptureResult result = textcapture::captureText(text, options, stage);
     if (report)
         report->problems.insert(report->problems.end(), result.problems.begin(), result.problems.end());
-    if (!insertTextContent(result.piece)) return;
+    // Every capture says what became of it, so a chapter that yields nothing is noticed.
+    if (!insertTextContent(result.piece)) {
+        host_.setStatusContent(qs(textcapture::nothingCapturedMessage(result)));
+        return;
+    }
+    if (result.numberOnly) {
+        const QString number = qs(result.piece).simplified();
+        host_.setStatusContent(QStringLiteral("只追加了序号“@2%1@2”，没有正文：%2！累计捕获信息@1%3@1处。")
+                                   .arg(number, qs(result.emptyCause))
+                                   .arg(textDatas_->counter()));
+        return;
+    }
     host_.setStatusContent(QStringLiteral("已成功追加@1%1@1字的文本信息，累计捕获信息@1%2@1处！")
                                .arg(static_cast<qlonglong>(result.piece.size()))
                                .arg(textDatas_->counter()));

@@ -13,12 +13,7 @@ namespace quenlor::transform {
 
 namespace {
 
-// Long entries are shortened in messages so the status line stays readable.
-std::u32string shown(std::u32string_view entry) {
-    constexpr std::size_t kMax = 40;
-    if (entry.size() <= kMax) return std::u32string(entry);
-    return std::u32string(entry.substr(0, kMax)) + U"…";
-}
+std::u32string shown(std::u32string_view entry) { return shownEntry(entry); }
 
 void addProblem(StageReport* report, std::u32string message) {
     if (report) report->problems.push_back(std::move(message));
@@ -40,6 +35,12 @@ bool isDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
 bool isOctal(char32_t c) { return c >= U'0' && c <= U'7'; }
 
 } // namespace
+
+std::u32string shownEntry(std::u32string_view entry) {
+    constexpr std::size_t kMax = 40;
+    if (entry.size() <= kMax) return std::u32string(entry);
+    return std::u32string(entry.substr(0, kMax)) + U"…";
+}
 
 std::u32string applyConversion(std::u32string_view text, int conversion) {
     using namespace publicMethods;
@@ -67,9 +68,21 @@ std::u32string applyConversion(std::u32string_view text, int conversion) {
 
 std::u32string baseSetupChange(const std::u32string& text, int moment, const StageOptions& o, StageReport* report) {
     std::u32string t = text;
-    if (o.filterOrder == moment) t = filterText(t, o, report);
+    // The step that leaves nothing of a text that had something is named for the user.
+    auto emptied = [&](bool had, std::u32string message) {
+        if (report && had && t.empty() && report->emptiedBy.empty()) report->emptiedBy = std::move(message);
+    };
+    if (o.filterOrder == moment) {
+        const bool had = !t.empty();
+        t = filterText(t, o, report);
+        emptied(had, U"干扰码“@2" + shownEntry(o.filterCode) + U"@2”过滤掉了全部文字");
+    }
     if (o.convertOrder == moment) t = convertText(t, o);
-    if (o.replaceOrder == moment) t = replaceText(t, o, report);
+    if (o.replaceOrder == moment) {
+        const bool had = !t.empty();
+        t = replaceText(t, o, report);
+        emptied(had, U"查找内容“@2" + shownEntry(o.find) + U"@2”替换后没有剩下文字");
+    }
     return t;
 }
 

@@ -29,7 +29,13 @@ struct StageOptions {
 // What went wrong in a stage run (invalid patterns); the window shows it.
 struct StageReport {
     std::vector<std::u32string> problems; // one message per invalid entry
+    // When a step removed every character of a text that had some: which step, naming
+    // its entry ("干扰码“@2.@2”过滤掉了全部文字"); the first such step of the run.
+    std::u32string emptiedBy;
 };
+
+// An entry as messages quote it: long ones are shortened so the status line stays readable.
+std::u32string shownEntry(std::u32string_view entry);
 
 // Runs the steps placed at the moment (1 before capture, 2 after capture).
 std::u32string baseSetupChange(const std::u32string& text, int moment, const StageOptions& o,

@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace quenlor {
 
 namespace {
@@ -25,6 +27,8 @@ int boxWidth(const QWidget* w, int chars) {
     return w->fontMetrics().horizontalAdvance(QLatin1Char('0')) * chars + 26;
 }
 
+constexpr int kEntryMinChars = 8;
+
 QComboBox* makeBox(QWidget* parent, const char* name, int chars, const QStringList& items, bool editable) {
     auto* box = new QComboBox(parent);
     box->setObjectName(QString::fromLatin1(name));
@@ -35,7 +39,12 @@ QComboBox* makeBox(QWidget* parent, const char* name, int chars, const QStringLi
         // completion changes what was typed (a completion ignores case).
         box->setInsertPolicy(QComboBox::NoInsert);
         box->setCompleter(nullptr);
-        box->setMinimumWidth(boxWidth(box, chars));
+        // The rows have to fit the window's fixed width with every box whole (its arrow
+        // shown): an entry takes what its row has to spare, at least a few characters.
+        box->setMinimumWidth(boxWidth(box, std::min(chars, kEntryMinChars)));
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(1);
+        box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         box->setEditText(QString());
     } else {
         box->setFixedWidth(boxWidth(box, chars));
@@ -109,7 +118,7 @@ StagePanel::StagePanel(Host& host, QWidget* parent) : QGroupBox(QStringLiteral("
     row2->addWidget(new QLabel(QStringLiteral("替换"), this));
     ctrl_comboReplace = makeBox(this, "ctrl_comboReplace", 15, {}, true);
     ctrl_comboReplace->setEnabled(false);
-    row2->addWidget(ctrl_comboReplace);
+    row2->addWidget(ctrl_comboReplace, 1);
     ctrl_chkReg = new QCheckBox(QStringLiteral("正则"), this);
     ctrl_chkReg->setObjectName(QStringLiteral("ctrl_chkReg"));
     ctrl_chkReg->setEnabled(false);

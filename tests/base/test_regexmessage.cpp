@@ -9,8 +9,8 @@ namespace quenlor {
 namespace {
 
 TEST(RegexMessage, CaseTable) {
-    for (const auto& c :
-         test::loadCases(test::dataFile("regexmessage.cases"), {.required = {"text", "expect"}, .optional = {"before", "after"}})) {
+    for (const auto& c : test::loadCases(test::dataFile("regexmessage.cases"),
+                                         {.required = {"text", "expect"}, .optional = {"before", "after"}})) {
         const std::u32string text = c.u32("text");
         const std::u32string before = c.u32("before", U"");
         re::Regex rx(before + text + c.u32("after", U""));

@@ -11,6 +11,7 @@
 #include "linkcapture/engine.h"
 #include "textcapture/casekeys.h"
 #include "transform/casekeys.h"
+#include "base/markup.h"
 #include "base/strings.h"
 
 #include <gtest/gtest.h>
@@ -412,6 +413,14 @@ TEST(CliTables, CaptureRoadThroughText) {
         const auto args = textArgs(c, c.integer("html", 0) != 0, c.integer("blank", 0) != 0,
                                    c.integer("indent", 0) != 0);
         expectText(c, args, c.at("text"));
+        // What the text tab would say goes to standard error, markup removed.
+        const std::string cause = text::toUtf8(markup::stripMarkers(c.u32("message", U"")));
+        std::string said;
+        if (c.integer("numberonly", 0))
+            said = "quenlor-cli text: 只有序号，没有正文：" + cause + "\n";
+        else if (!cause.empty())
+            said = "quenlor-cli text: 未捕获到内容：" + cause + "！\n";
+        EXPECT_EQ(runCli(args, c.at("text")).err, said);
         tally.ran();
     }
 }

@@ -1,11 +1,10 @@
 #pragma once
-// A poster that queues capture requests; the test thread dispatches them as the GUI
-// thread would.
+// A poster for tests: the test thread plays the GUI thread and takes the listener's
+// queued texts as the window's dispatch would.
 #include "clipboard/listener.h"
 
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -15,38 +14,43 @@ namespace quenlor::test {
 
 class QueuePoster : public clipboard::Poster {
 public:
-    void post(std::shared_ptr<clipboard::Request> r) override {
+    void post(std::shared_ptr<clipboard::CaptureQueue> q) override {
         {
             std::lock_guard l(m);
-            queue.push_back(std::move(r));
+            handed = std::move(q);
+            ++handOvers;
         }
         cv.notify_all();
     }
-    std::shared_ptr<clipboard::Request> take(std::chrono::milliseconds wait = std::chrono::seconds(30)) {
+    // The next queued text, as the GUI thread dispatches it; nullopt when nothing comes
+    // within the wait (or the listener was stopped and its queue dropped).
+    std::optional<std::u32string> dispatchNext(std::chrono::milliseconds wait = std::chrono::seconds(30)) {
+        auto until = std::chrono::steady_clock::now() + wait;
         std::unique_lock l(m);
-        if (!cv.wait_for(l, wait, [&] { return !queue.empty(); })) return nullptr;
-        auto r = queue.front();
-        queue.pop_front();
-        return r;
+        while (true) {
+            if (handed) {
+                // Under the lock: a push that finds the hand-over ended posts again, after this.
+                if (auto text = handed->take()) return text;
+                handed = nullptr;
+            }
+            if (!cv.wait_until(l, until, [&] { return handed != nullptr; })) return std::nullopt;
+        }
     }
+    // Texts queued and not taken yet.
     std::size_t size() {
         std::lock_guard l(m);
-        return queue.size();
+        return handed ? handed->size() : 0;
     }
-    // Dispatches the next request as the GUI thread does; the text, or nullopt when
-    // nothing came or it was dropped.
-    std::optional<std::u32string> dispatchNext(std::chrono::milliseconds wait = std::chrono::seconds(30)) {
-        auto r = take(wait);
-        if (!r || !r->begin()) return std::nullopt;
-        std::u32string text = r->text();
-        r->finish();
-        return text;
+    int handOverCount() {
+        std::lock_guard l(m);
+        return handOvers;
     }
 
 private:
     std::mutex m;
     std::condition_variable cv;
-    std::deque<std::shared_ptr<clipboard::Request>> queue;
+    std::shared_ptr<clipboard::CaptureQueue> handed;
+    int handOvers = 0;
 };
 
 } // namespace quenlor::test

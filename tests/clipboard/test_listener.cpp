@@ -1,6 +1,8 @@
-// The listener over the in-process backend. The test thread plays the GUI thread: it
-// takes posted requests from a queue and dispatches them. Ticks are counted through the
-// backend's sequence number, so the tests wait for ticks, not for time.
+// The listener over the in-process backend, with change events (as the system clipboards
+// report them) and without (polling). The test thread plays the GUI thread: it takes the
+// queued texts as the dispatch would. The listener's sleeps are counted through
+// waitForChange(), which it calls every time it has nothing to do, so the tests wait for
+// those, not for time.
 #include "queueposter.h"
 #include "clipboard/htmlclipboard.h"
 #include "clipboard/listener.h"
@@ -9,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -20,25 +21,19 @@ namespace {
 
 class TickingBackend : public MemoryBackend {
 public:
-    std::uint64_t sequenceNumber() override {
-        std::uint64_t value = MemoryBackend::sequenceNumber();
+    bool waitForChange(std::uint64_t seen, std::chrono::milliseconds timeout) override {
         {
             std::lock_guard l(m);
             ++ticks;
         }
         cv.notify_all();
-        return value;
+        return MemoryBackend::waitForChange(seen, timeout);
     }
-    // Waits until n more ticks have taken the sequence number (each tick starts so; the
-    // first is taken before the listener's first read).
-    void waitTicks(int n) { waitUntilTick(tickCount() + n); }
-    void waitUntilTick(int target) {
+    // Waits until the listener has gone idle n more times.
+    void waitTicks(int n) {
         std::unique_lock l(m);
+        int target = ticks + n;
         ASSERT_TRUE(cv.wait_for(l, 30s, [&] { return ticks >= target; })) << "listener stalled";
-    }
-    int tickCount() {
-        std::lock_guard l(m);
-        return ticks;
     }
     // A storm of error 5 on every read of a format's data.
     std::atomic<bool> storm{false};
@@ -68,12 +63,19 @@ private:
 
 using quenlor::test::QueuePoster;
 
-struct ListenerTest : ::testing::Test {
-    TickingBackend backend;
-    QueuePoster poster;
-    std::atomic<bool> formatted{false};
-    captureClipboard listener{backend, poster, formatted, 2ms};
-};
+// Waits until the queue has been offered n texts in all (queued or dropped).
+void waitReceived(const CaptureQueue& q, std::size_t n) {
+    auto until = std::chrono::steady_clock::now() + 30s;
+    while (q.received() < n) {
+        ASSERT_LT(std::chrono::steady_clock::now(), until) << "the listener read " << q.received() << " of " << n;
+        std::this_thread::yield();
+    }
+}
+
+std::u32string numbered(int i) {
+    std::string n = std::to_string(i);
+    return U"复制 #" + std::u32string(n.begin(), n.end());
+}
 
 std::string entryFor(const std::string& fragment) {
     std::string doc = "<html><body><!--StartFragment-->" + fragment + "<!--EndFragment--></body></html>";
@@ -83,158 +85,287 @@ std::string entryFor(const std::string& fragment) {
 
 } // namespace
 
-TEST_F(ListenerTest, UnchangedClipboardIsNeitherDispatchedNorRead) {
+// Parameter: the backend reports changes (true) or the listener has to poll (false).
+struct ListenerTest : ::testing::TestWithParam<bool> {
+    TickingBackend backend;
+    QueuePoster poster;
+    std::atomic<bool> formatted{false};
+    CaptureQueue::Limits limits;
+    std::unique_ptr<captureClipboard> listener;
+    void SetUp() override { backend.setChangeEvents(GetParam()); }
+    captureClipboard& make(CaptureQueue::Limits l = {}) {
+        listener = std::make_unique<captureClipboard>(backend, poster, formatted, 2ms,
+                                                      std::make_shared<CaptureQueue>(l));
+        return *listener;
+    }
+    captureClipboard& started(CaptureQueue::Limits l = {}) {
+        make(l).start();
+        backend.waitTicks(2); // the first read is done, the listener waits for changes
+        return *listener;
+    }
+    const CaptureQueue& queue() { return *listener->queue(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Modes, ListenerTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "ChangeEvents" : "Polling"; });
+
+TEST_P(ListenerTest, UnchangedClipboardIsNeitherDispatchedNorRead) {
     backend.putText(U"already there");
-    listener.start();
-    backend.waitTicks(3);
+    started();
     int reads = backend.readCount();
-    backend.waitTicks(20);
-    EXPECT_EQ(0u, poster.size());
+    backend.waitTicks(5);
+    EXPECT_EQ(0u, queue().size());
     EXPECT_EQ(reads, backend.readCount());
-    listener.stop();
+    listener->stop();
 }
 
-TEST_F(ListenerTest, ChangeDispatchedOnceAndSameTextAgainNotAtAll) {
+TEST_P(ListenerTest, ChangeDispatchedOnceAndSameTextAgainNotAtAll) {
     backend.putText(U"a");
-    listener.start();
-    backend.waitTicks(2);
+    started();
     backend.putText(U"b\r\n");
     EXPECT_EQ(U"b\r\n", poster.dispatchNext());
-    backend.waitTicks(10);
-    EXPECT_EQ(0u, poster.size());
     int reads = backend.readCount();
-    backend.putText(U"b\r\n"); // copied again: read, but no change
-    backend.waitTicks(10);
+    for (int i = 0; i < 5; ++i) {
+        backend.putText(U"b\r\n"); // copied again: read, but no change
+        waitReceived(queue(), 1);
+        backend.waitTicks(1);
+    }
     EXPECT_GT(backend.readCount(), reads);
-    EXPECT_EQ(0u, poster.size());
+    EXPECT_EQ(0u, queue().size());
+    EXPECT_EQ(1u, queue().received());
     backend.putText(U"B\r\n");
     EXPECT_EQ(U"B\r\n", poster.dispatchNext());
-    listener.stop();
+    listener->stop();
 }
 
-TEST_F(ListenerTest, PictureThenText) {
+TEST_P(ListenerTest, PictureThenText) {
     backend.putText(U"before");
-    listener.start();
-    backend.waitTicks(2);
+    started();
     backend.putImage();
     EXPECT_EQ(U"", poster.dispatchNext());
     backend.putText(U"after");
     EXPECT_EQ(U"after", poster.dispatchNext());
-    listener.stop();
+    listener->stop();
 }
 
-TEST_F(ListenerTest, FormatFlagFlipReadsTheOtherForm) {
+TEST_P(ListenerTest, FormatFlagFlipReadsTheOtherForm) {
     backend.putHtml(entryFor("<b>f</b>"), U"f");
-    listener.start();
-    backend.waitTicks(2);
+    started();
     formatted = true;
+    listener->formatChanged();
     EXPECT_EQ(U"<b>f</b>", poster.dispatchNext());
     formatted = false;
+    listener->formatChanged();
     EXPECT_EQ(U"f", poster.dispatchNext());
-    listener.stop();
+    listener->stop();
 }
 
-TEST_F(ListenerTest, FailedReadGivesEmptyTextAndIsReadAgain) {
+TEST_P(ListenerTest, FailedReadGivesEmptyTextAndIsReadAgain) {
     backend.putText(U"a");
-    listener.start();
-    backend.waitTicks(2);
+    started();
     backend.failNextOpens(1);
     backend.putText(U"b");
     EXPECT_EQ(U"", poster.dispatchNext());
     EXPECT_EQ(U"b", poster.dispatchNext());
-    listener.stop();
+    listener->stop();
 }
 
-TEST_F(ListenerTest, SecretContentIsNoChange) {
+TEST_P(ListenerTest, SecretContentIsNoChange) {
     backend.putText(U"a");
-    listener.start();
-    backend.waitTicks(2);
+    started();
     backend.putSecretText(U"hunter2");
-    backend.waitTicks(10);
-    EXPECT_EQ(0u, poster.size());
+    backend.waitTicks(3);
+    EXPECT_EQ(0u, queue().received());
     backend.putText(U"c");
     EXPECT_EQ(U"c", poster.dispatchNext());
-    listener.stop();
+    listener->stop();
 }
 
-TEST_F(ListenerTest, StopDropsTheWaitingRequest) {
-    listener.start();
-    backend.waitTicks(2);
-    backend.putText(U"x");
-    auto r = poster.take();
-    ASSERT_TRUE(r);
-    listener.stop();
-    EXPECT_FALSE(listener.running());
-    EXPECT_FALSE(r->begin());
-    r->finish(); // harmless after the stop
+// Reading never waits for the dispatch: a thousand copies, each made as soon as the one
+// before was read, all wait in the queue in their order while nothing is dispatched.
+TEST_P(ListenerTest, BurstOfAThousandReachesTheDispatchInOrder) {
+    started();
+    for (int i = 0; i < 1000; ++i) {
+        backend.putText(numbered(i));
+        waitReceived(queue(), static_cast<std::size_t>(i) + 1);
+    }
+    EXPECT_EQ(1000u, queue().size());
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(numbered(i), poster.dispatchNext(0ms).value_or(U"<none>")) << i;
+    EXPECT_FALSE(poster.dispatchNext(0ms));
+    EXPECT_EQ(0u, listener->queue()->takeDropped());
+    listener->stop();
 }
 
-TEST_F(ListenerTest, StopFromInsideTheDispatch) {
-    listener.start();
-    backend.waitTicks(2);
+// A full queue drops what does not fit and counts it; reading goes on.
+TEST_P(ListenerTest, OverflowIsCounted) {
+    started({.entries = 5});
+    for (int i = 0; i < 8; ++i) {
+        backend.putText(numbered(i));
+        waitReceived(queue(), static_cast<std::size_t>(i) + 1);
+    }
+    EXPECT_EQ(3u, listener->queue()->takeDropped());
+    EXPECT_EQ(0u, listener->queue()->takeDropped()); // told once
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(numbered(i), poster.dispatchNext(0ms).value_or(U"<none>"));
+    backend.putText(U"room again");
+    EXPECT_EQ(U"room again", poster.dispatchNext());
+    listener->stop();
+}
+
+TEST_P(ListenerTest, StopDropsWhatIsQueued) {
+    started();
     backend.putText(U"x");
-    auto r = poster.take();
-    ASSERT_TRUE(r && r->begin());
-    listener.stop(); // the dispatch stops listening (as a clipboard write does)
-    r->finish();
-    listener.start(); // and starts again: the new run takes "x" as its previous text
-    backend.waitTicks(10);
-    EXPECT_EQ(0u, poster.size());
+    waitReceived(queue(), 1);
+    listener->stop();
+    EXPECT_FALSE(listener->running());
+    EXPECT_FALSE(poster.dispatchNext(0ms));
+}
+
+// Copies keep coming while the GUI dispatches; after the stop nothing more is delivered.
+TEST_P(ListenerTest, StopDuringABurstDeliversNothingAfterIt) {
+    started();
+    std::atomic<bool> copying{true};
+    std::thread other([&] {
+        for (int i = 0; copying; ++i) {
+            backend.putText(numbered(i));
+            std::this_thread::sleep_for(100us);
+        }
+    });
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(poster.dispatchNext());
+    listener->stop();
+    std::size_t received = queue().received();
+    std::this_thread::sleep_for(20ms);
+    copying = false;
+    other.join();
+    EXPECT_FALSE(poster.dispatchNext(0ms));
+    EXPECT_EQ(received, queue().received()); // the stopped listener read nothing more
+}
+
+// Across the program's own write the queue is kept; the next listener queues after it.
+TEST_P(ListenerTest, StopKeepingTheQueueForTheNextListener) {
+    started();
+    backend.putText(U"one");
+    waitReceived(queue(), 1);
+    auto q = listener->queue();
+    listener->stop(false);
+    backend.putText(U"the program's own write");
+    listener = std::make_unique<captureClipboard>(backend, poster, formatted, 2ms, q);
+    listener->start();
+    backend.waitTicks(2);
+    backend.putText(U"two");
+    EXPECT_EQ(U"one", poster.dispatchNext());
+    EXPECT_EQ(U"two", poster.dispatchNext());
+    EXPECT_FALSE(poster.dispatchNext(0ms));
+    listener->stop();
+}
+
+TEST_P(ListenerTest, StopFromInsideTheDispatch) {
+    started();
+    backend.putText(U"x");
+    ASSERT_TRUE(poster.dispatchNext());
+    listener->stop(); // the dispatch stops listening (as a clipboard write does)
+    listener->start(); // and starts again: the new run takes "x" as its previous text
+    backend.waitTicks(3);
+    EXPECT_EQ(0u, queue().size());
     backend.putText(U"y");
     EXPECT_EQ(U"y", poster.dispatchNext());
-    listener.stop();
+    listener->stop();
 }
 
-TEST_F(ListenerTest, StopDuringARetryStorm) {
+TEST_P(ListenerTest, StopDuringARetryStorm) {
     backend.putHtml(entryFor("<b>f</b>"), U"f");
     formatted = true;
-    listener.start();
-    backend.waitTicks(2);
+    started();
     backend.storm = true;
+    backend.putText(U"g");
     backend.putHtml(entryFor("<b>g</b>"), U"g");
     backend.waitForStormReads(3); // the listener retries
-    listener.stop(); // returns: the storm's retries end on the stop
-    EXPECT_FALSE(listener.running());
-    while (auto r = poster.take(0ms)) EXPECT_FALSE(r->begin());
+    listener->stop();             // returns: the storm's retries end on the stop
+    EXPECT_FALSE(listener->running());
+    EXPECT_FALSE(poster.dispatchNext(0ms));
 }
 
-TEST_F(ListenerTest, ThousandStartStopCycles) {
+TEST_P(ListenerTest, ThousandStartStopCycles) {
+    make();
     int delivered = 0;
     for (int i = 0; i < 1000; ++i) {
-        listener.start();
-        const std::u32string text = U"text " + std::u32string(1, static_cast<char32_t>(U'0' + i % 10));
-        if (i % 10 == 0) { // now and then the change is dispatched before the stop
+        listener->start();
+        if (i % 10 == 0) { // now and then a change is dispatched before the stop
             backend.waitTicks(2);
-            backend.putText(text + U"!");
-            auto r = poster.take();
-            ASSERT_TRUE(r) << "cycle " << i;
-            if (r->begin()) {
-                ++delivered;
-                r->finish();
-            }
+            backend.putText(numbered(i) + U"!");
+            if (poster.dispatchNext()) ++delivered;
         } else {
-            backend.putText(text);
+            backend.putText(numbered(i));
         }
-        listener.stop();
-        // Nothing posted by a stopped listener is delivered.
-        while (auto r = poster.take(0ms)) EXPECT_FALSE(r->begin()) << "cycle " << i;
+        listener->stop();
+        // Nothing read by a stopped listener is delivered.
+        EXPECT_FALSE(poster.dispatchNext(0ms)) << "cycle " << i;
     }
-    EXPECT_FALSE(listener.running());
+    EXPECT_FALSE(listener->running());
     EXPECT_EQ(100, delivered);
 }
 
-TEST(ListenerLifetime, DestroyedWhileWaiting) {
-    TickingBackend backend;
+// The queue's bounds: entries and the memory of their text; one text always fits into
+// an empty queue, however large.
+TEST(CaptureQueue, Bounds) {
+    struct Case {
+        const char* id;
+        CaptureQueue::Limits limits;
+        std::vector<std::size_t> lengths; // of the pushed texts, in order
+        std::size_t kept;
+    };
+    const Case cases[] = {
+        {"entries", {.entries = 3, .bytes = 1 << 20}, {1, 1, 1, 1, 1}, 3},
+        {"bytes-exact", {.entries = 100, .bytes = 64}, {4, 4, 4, 4, 1}, 4},
+        {"oversized-into-empty", {.entries = 100, .bytes = 64}, {1000, 1, 1}, 1},
+        {"oversized-after-one", {.entries = 100, .bytes = 64}, {1, 1000, 1}, 2},
+    };
+    for (const Case& c : cases) {
+        CaptureQueue q(c.limits);
+        int handOvers = 0;
+        for (std::size_t i = 0; i < c.lengths.size(); ++i)
+            handOvers += q.push(std::u32string(c.lengths[i], static_cast<char32_t>(U'a' + i))) ? 1 : 0;
+        EXPECT_EQ(1, handOvers) << c.id; // handed over once until the GUI finds it empty
+        EXPECT_EQ(c.kept, q.size()) << c.id;
+        EXPECT_EQ(c.lengths.size() - c.kept, q.takeDropped()) << c.id;
+        std::size_t taken = 0;
+        while (q.take()) ++taken;
+        EXPECT_EQ(c.kept, taken) << c.id;
+        EXPECT_TRUE(q.push(U"z")) << c.id; // the next text is handed over again
+    }
+}
+
+// A read the backend cannot cut short does not hold a stop; its late answer is dropped.
+TEST(ListenerStop, ReadThatHangsIsLeftBehind) {
+    struct Hanging : MemoryBackend {
+        std::atomic<bool> hang{false};
+        std::atomic<bool> inRead{false};
+        std::optional<std::u32string> getUnicodeText() override {
+            if (hang) {
+                inRead = true;
+                std::this_thread::sleep_for(2s);
+            }
+            return MemoryBackend::getUnicodeText();
+        }
+    };
+    auto backend = std::make_shared<Hanging>();
     QueuePoster poster;
     std::atomic<bool> formatted{false};
-    std::shared_ptr<Request> r;
-    {
-        captureClipboard listener(backend, poster, formatted, 1ms);
-        listener.start();
-        backend.waitTicks(2);
-        backend.putText(U"z");
-        r = poster.take();
-    }
-    ASSERT_TRUE(r);
-    EXPECT_FALSE(r->begin());
+    auto listener = std::make_unique<captureClipboard>(backend, poster, formatted, 2ms);
+    auto queue = listener->queue();
+    listener->start();
+    std::this_thread::sleep_for(20ms);
+    backend->hang = true;
+    backend->putText(U"late");
+    while (!backend->inRead) std::this_thread::sleep_for(1ms);
+    auto t0 = std::chrono::steady_clock::now();
+    listener->stop();
+    auto took = std::chrono::steady_clock::now() - t0;
+    // The stop waits STOP_WAIT (0.3 s); the bound is far above it, far below the hang.
+    EXPECT_LT(took, 2s);
+    listener.reset();
+    std::weak_ptr<Hanging> alive = backend;
+    backend.reset(); // the thread still reading keeps the backend alive
+    EXPECT_FALSE(alive.expired());
+    while (!alive.expired()) std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(0u, queue->received()); // the answer that came after the stop was dropped
 }

@@ -24,16 +24,14 @@ namespace {
 
 std::string shellQuote(const std::string& s) {
     std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
 }
 
 // Waits until this process has been told of a selection newer than seen.
 bool waitForSelection(Backend& b, std::uint64_t seen) {
     auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (b.sequenceNumber() == seen && std::chrono::steady_clock::now() < deadline)
-        b.waitForChange(seen, 100ms);
+    while (b.sequenceNumber() == seen && std::chrono::steady_clock::now() < deadline) b.waitForChange(seen, 100ms);
     return b.sequenceNumber() != seen;
 }
 
@@ -56,8 +54,7 @@ std::string run(const std::string& cmd) {
     std::string out;
     char buf[65536];
     std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
     pclose(p);
     return out;
 }
@@ -68,8 +65,7 @@ std::string wlPaste(const std::string& type = "") {
 
 std::string largeText() {
     std::string s;
-    for (int i = 0; s.size() < 5 * 1024 * 1024; ++i)
-        s += "第" + std::to_string(i) + "行 line\r\n";
+    for (int i = 0; s.size() < 5 * 1024 * 1024; ++i) s += "第" + std::to_string(i) + "行 line\r\n";
     return s;
 }
 
@@ -269,9 +265,8 @@ TEST(WaylandClipboard, StartStopCyclesLeaveNoRequestAfterTheStop) {
         if (i % 2 == 0) std::this_thread::sleep_for(30ms);
         listener.stop();
         EXPECT_FALSE(listener.running());
-        // Whatever was posted before the stop is dropped at delivery.
-        while (auto r = poster.take(0ms))
-            EXPECT_FALSE(r->begin()) << "a request of a stopped listener ran";
+        // Whatever was queued before the stop is dropped.
+        EXPECT_FALSE(poster.dispatchNext(0ms)) << "a text of a stopped listener was delivered";
     }
     // Nothing is posted once stopped, however the clipboard changes.
     wlCopy(b, "after the last stop");

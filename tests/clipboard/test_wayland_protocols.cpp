@@ -36,8 +36,7 @@ std::string offered() {
 
 bool waitForSelection(Backend& b, std::uint64_t seen) {
     auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (b.sequenceNumber() == seen && std::chrono::steady_clock::now() < deadline)
-        b.waitForChange(seen, 100ms);
+    while (b.sequenceNumber() == seen && std::chrono::steady_clock::now() < deadline) b.waitForChange(seen, 100ms);
     return b.sequenceNumber() != seen;
 }
 
@@ -58,8 +57,7 @@ std::string readByAnotherClient() {
     std::string out;
     char buf[4096];
     std::size_t n;
-    while (p && (n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
+    while (p && (n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
     if (p) pclose(p);
     return out;
 }

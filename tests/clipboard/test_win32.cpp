@@ -105,3 +105,63 @@ TEST(Win32Clipboard, ListenerSeesAWriteFromAnotherThread) {
     EXPECT_EQ(U"之后\r\n", poster.dispatchNext(10s).value_or(U"<nothing>"));
     listener.stop();
 }
+
+// The clipboard-format listener wakes a waiting thread at a write from another thread,
+// long before the timeout, and interruptChangeWait() ends the wait at once.
+TEST(Win32Clipboard, FormatListenerReportsChanges) {
+    Win32Backend listenerBackend, writer;
+    std::uint64_t seen = 0;
+    std::atomic<bool> waiting{false};
+    bool listening = false, changed = false;
+    std::chrono::steady_clock::duration woke{};
+    std::thread t([&] {
+        seen = listenerBackend.sequenceNumber();
+        listening = listenerBackend.waitForChange(seen, 0ms); // registers this thread's listener
+        waiting = true;
+        auto t0 = std::chrono::steady_clock::now();
+        listenerBackend.waitForChange(seen, 20s);
+        woke = std::chrono::steady_clock::now() - t0;
+        changed = listenerBackend.sequenceNumber() != seen;
+    });
+    while (!waiting) std::this_thread::sleep_for(1ms);
+    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(setClipboard(writer, U"变化"));
+    t.join();
+    EXPECT_TRUE(listening) << "no clipboard-format listener";
+    EXPECT_TRUE(changed);
+    EXPECT_LT(woke, 10s);
+
+    std::thread u([&] {
+        seen = listenerBackend.sequenceNumber();
+        auto t0 = std::chrono::steady_clock::now();
+        listenerBackend.waitForChange(seen, 20s);
+        woke = std::chrono::steady_clock::now() - t0;
+    });
+    std::this_thread::sleep_for(50ms);
+    listenerBackend.interruptChangeWait();
+    u.join();
+    EXPECT_LT(woke, 10s);
+}
+
+// Ten writes 20 ms apart all reach the dispatch in order, with a poll interval of a whole
+// second: the listener reads on the format listener's messages, not by polling.
+TEST(Win32Clipboard, ListenerTakesABurstInOrder) {
+    Win32Backend listenerBackend, writer;
+    ASSERT_TRUE(setClipboard(writer, U"before"));
+    QueuePoster poster;
+    std::atomic<bool> formatted{false};
+    captureClipboard listener(listenerBackend, poster, formatted, 1000ms);
+    listener.start();
+    std::this_thread::sleep_for(300ms);
+    std::thread([&] {
+        for (int i = 0; i < 10; ++i) {
+            ASSERT_TRUE(setClipboard(writer, U"复制 " + std::u32string(1, static_cast<char32_t>(U'0' + i))));
+            std::this_thread::sleep_for(20ms);
+        }
+    }).join();
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(U"复制 " + std::u32string(1, static_cast<char32_t>(U'0' + i)),
+                  poster.dispatchNext(5s).value_or(U"<nothing>"));
+    listener.stop();
+    EXPECT_FALSE(poster.dispatchNext(0ms));
+}

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <poll.h>
+
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -91,9 +93,39 @@ FILE* startOffer(const std::string& args) {
     if (!offer) return nullptr;
     std::string cmd = std::string("'") + offer + "' " + args + " 2>/dev/null";
     FILE* server = popen(cmd.c_str(), "r");
+    if (server) setvbuf(server, nullptr, _IONBF, 0); // lines are waited for with poll()
     char line[32] = {};
     if (!server || !std::fgets(line, sizeof line, server) || std::string(line) != "ready\n") return nullptr;
     return server;
+}
+
+// Waits until the helper prints this line, skipping what it printed before; false when
+// it does not within the limit.
+bool waitLine(FILE* f, const std::string& want, std::chrono::milliseconds limit) {
+    auto until = std::chrono::steady_clock::now() + limit;
+    std::string line;
+    while (true) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd p{fileno(f), POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
+        int ch = std::fgetc(f);
+        if (ch == EOF) return false;
+        if (ch != '\n') {
+            line += static_cast<char>(ch);
+        } else if (line == want) {
+            return true;
+        } else {
+            line.clear();
+        }
+    }
+}
+
+// Throws away what the helper printed so far.
+void drainLines(FILE* f) {
+    pollfd p{fileno(f), POLLIN, 0};
+    while (poll(&p, 1, 0) > 0 && std::fgetc(f) != EOF) {
+    }
 }
 
 #define NEED_DISPLAY()                                                                 \
@@ -229,4 +261,85 @@ TEST(X11Clipboard, OwnerThatNeverAnswersFailsTheReadInTime) {
     ASSERT_TRUE(setClipboard(b, U"taken over"));
     EXPECT_EQ(0, pclose(server));
     EXPECT_EQ("taken over", xclipOut());
+}
+
+// Owners that send slowly, without end or with a huge TARGETS list hold neither a read
+// nor a stop. The bounds checked here are far above the targets (a read 1 s, a stop
+// 0.5 s; bench/bench_clipboard measures them), so a loaded machine cannot fail them.
+TEST(X11Clipboard, HostileOwnersHoldNeitherAReadNorAStop) {
+    NEED_DISPLAY();
+    struct Case {
+        const char* id;
+        const char* args;
+        bool formatted; // the read asks for TARGETS first
+        bool readOk;
+        bool asks; // the owner tells when a read of the text reaches it
+    };
+    const Case cases[] = {
+        {"trickling INCR", "--trickle 400", false, false, true},
+        {"never-ending INCR", "--endless", false, false, true},
+        {"200,000 TARGETS", "--targets 200000", true, true, false},
+        {"200,000 TARGETS, plain read", "--targets 200000", false, true, false},
+    };
+    for (const Case& c : cases) {
+        FILE* server = startOffer(c.args);
+        ASSERT_TRUE(server) << c.id << ": the owner did not start";
+
+        auto t0 = std::chrono::steady_clock::now();
+        ReadResult r = readClipboardText(b, c.formatted);
+        auto took = std::chrono::steady_clock::now() - t0;
+        EXPECT_LT(took, 5s) << c.id;
+        EXPECT_EQ(c.readOk, r.ok) << c.id;
+        if (c.readOk) {
+            EXPECT_EQ(U"many targets", r.text) << c.id;
+        }
+        std::cout << c.id << ": read " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+                  << " ms\n";
+
+        // A stop while the listener's read is under way returns; nothing read is delivered.
+        drainLines(server);
+        auto listenerBackend = X11Backend::create();
+        QueuePoster poster;
+        std::atomic<bool> formatted{c.formatted};
+        captureClipboard listener(*listenerBackend, poster, formatted, 20ms);
+        listener.start();
+        if (c.asks)
+            EXPECT_TRUE(waitLine(server, "asked", 5s)) << c.id << ": the listener's read never came";
+        else
+            std::this_thread::sleep_for(50ms);
+        t0 = std::chrono::steady_clock::now();
+        listener.stop();
+        took = std::chrono::steady_clock::now() - t0;
+        EXPECT_LT(took, 2s) << c.id;
+        EXPECT_FALSE(poster.dispatchNext(0ms)) << c.id;
+        std::cout << c.id << ": stop " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+                  << " ms\n";
+
+        ASSERT_TRUE(setClipboard(b, U"taken over")) << c.id;
+        EXPECT_EQ(0, pclose(server)) << c.id;
+    }
+}
+
+// Ten copies made with xclip 20 ms apart all reach the dispatch, in order.
+TEST(X11Clipboard, ListenerTakesTenCopiesTwentyMillisecondsApart) {
+    NEED_DISPLAY();
+    (void)b;
+    xclipIn("before");
+    auto listenerBackend = X11Backend::create();
+    QueuePoster poster;
+    std::atomic<bool> formatted{false};
+    captureClipboard listener(*listenerBackend, poster, formatted);
+    listener.start();
+    std::this_thread::sleep_for(200ms);
+    for (int i = 0; i < 10; ++i) {
+        std::string text = "复制 " + std::to_string(i);
+        // Nothing waits for xclip to own CLIPBOARD: the next copy follows 20 ms later.
+        std::string cmd = "printf '%s' '" + text + "' | xclip -selection clipboard -i >/dev/null 2>&1";
+        ASSERT_EQ(0, std::system(cmd.c_str()));
+        std::this_thread::sleep_for(20ms);
+    }
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(quenlor::text::fromUtf8("复制 " + std::to_string(i)),
+                  poster.dispatchNext(5s).value_or(U"<nothing>"));
+    listener.stop();
 }

@@ -60,9 +60,7 @@ const Protocol& protocolOf(wl_resource* r) {
     return std::strncmp(wl_resource_get_class(r), "ext_", 4) == 0 ? EXT : WLR;
 }
 
-void destroyRequest(wl_client*, wl_resource* r) {
-    wl_resource_destroy(r);
-}
+void destroyRequest(wl_client*, wl_resource* r) { wl_resource_destroy(r); }
 
 // Offers: receive asks the selection's source to write.
 void offerReceive(wl_client*, wl_resource* offer, const char* mime, std::int32_t fd) {
@@ -86,8 +84,7 @@ void sendSelection(wl_resource* device) {
     wl_resource* offer = wl_resource_create(wl_resource_get_client(device), protocolOf(device).offer, 1, 0);
     wl_resource_set_implementation(offer, &offerImpl, reinterpret_cast<void*>(s->serial), nullptr);
     wl_resource_post_event(device, DEVICE_DATA_OFFER, offer);
-    for (const std::string& mime : s->mimes)
-        wl_resource_post_event(offer, OFFER_OFFER, mime.c_str());
+    for (const std::string& mime : s->mimes) wl_resource_post_event(offer, OFFER_OFFER, mime.c_str());
     wl_resource_post_event(device, DEVICE_SELECTION, offer);
 }
 
@@ -95,8 +92,7 @@ void setSelection(Source* s) {
     Source* old = state.selection;
     state.selection = s;
     if (old && old != s) wl_resource_post_event(old->resource, SOURCE_CANCELLED);
-    for (wl_resource* d : state.devices)
-        sendSelection(d);
+    for (wl_resource* d : state.devices) sendSelection(d);
 }
 
 // Sources.
@@ -112,8 +108,7 @@ void sourceGone(wl_resource* r) {
     auto* s = static_cast<Source*>(wl_resource_get_user_data(r));
     if (state.selection == s) {
         state.selection = nullptr;
-        for (wl_resource* d : state.devices)
-            sendSelection(d);
+        for (wl_resource* d : state.devices) sendSelection(d);
     }
     delete s;
 }

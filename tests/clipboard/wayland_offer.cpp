@@ -55,9 +55,7 @@ void send(void* data, zwlr_data_control_source_v1*, const char*, std::int32_t fd
     }
     ::close(fd);
 }
-void cancelled(void* data, zwlr_data_control_source_v1*) {
-    static_cast<Raw*>(data)->cancelled = true;
-}
+void cancelled(void* data, zwlr_data_control_source_v1*) { static_cast<Raw*>(data)->cancelled = true; }
 
 void dataOffer(void* data, zwlr_data_control_device_v1*, zwlr_data_control_offer_v1* offer) {
     static_cast<Raw*>(data)->offers.push_back(offer);
@@ -90,10 +88,8 @@ int misbehavingSource(bool endless) {
     std::fflush(stdout);
     while (!raw.cancelled && wl_display_dispatch(display) >= 0) {
     }
-    for (int fd : raw.held)
-        ::close(fd);
-    for (auto* offer : raw.offers)
-        zwlr_data_control_offer_v1_destroy(offer);
+    for (int fd : raw.held) ::close(fd);
+    for (auto* offer : raw.offers) zwlr_data_control_offer_v1_destroy(offer);
     zwlr_data_control_source_v1_destroy(source);
     zwlr_data_control_device_v1_destroy(device);
     zwlr_data_control_manager_v1_destroy(raw.manager);
@@ -115,8 +111,7 @@ int main(int argc, char** argv) {
     auto b = WaylandBackend::create();
     if (!b || !b->open()) return 1;
     bool ok = b->empty() && b->setUnicodeText(quenlor::text::fromUtf8(argv[1]));
-    for (int i = 2; i + 1 < argc; i += 2)
-        ok = ok && b->setData(b->registerFormat(argv[i]), argv[i + 1]);
+    for (int i = 2; i + 1 < argc; i += 2) ok = ok && b->setData(b->registerFormat(argv[i]), argv[i + 1]);
     ok = b->close() && ok;
     if (!ok) return 1;
     std::printf("ready\n");

@@ -1,6 +1,7 @@
 #include "common/casetable.h"
 #include "common/tempdir.h"
 #include "linkcapture/linktable.h"
+#include "linkcapture/ruledb.h"
 #include "linkcapture/screeneditor.h"
 #include "linkcapture/screenmanager.h"
 #include "settings/database.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -297,6 +299,55 @@ TEST_F(RulesTest, NewEditorOffersTheSuggestedKeywordSets) {
     EXPECT_TRUE(e.ctrl_entryName->text().isEmpty());
 }
 
+// Typed keywords are stored as typed: no suggestion completes them, neither while typing
+// (the suggestion 提取码|密码 begins with 提取码) nor when the box is left (a suggestion
+// that differs from the typed text only in case).
+TEST_F(RulesTest, KeywordBoxesStoreExactlyWhatWasTyped) {
+    screenManager m(host, nullptr, QSize(1280, 800));
+    screenEditer e(host, &m, 8, 0);
+    e.show();
+    e.activateWindow();
+    QApplication::processEvents();
+    auto type = [](QComboBox* box, const QString& text) {
+        box->setFocus();
+        QApplication::processEvents();
+        QLineEdit* edit = box->lineEdit();
+        edit->selectAll();
+        for (QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(edit, &press);
+        }
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(edit, &out);
+    };
+    e.ctrl_comboPassword->addItem(QStringLiteral("PWD|code"));
+    type(e.ctrl_comboExtraction, QStringLiteral("提取码"));
+    type(e.ctrl_comboPassword, QStringLiteral("pwd|CODE"));
+    EXPECT_EQ(e.ctrl_comboExtraction->currentText(), QStringLiteral("提取码"));
+    EXPECT_EQ(e.ctrl_comboPassword->currentText(), QStringLiteral("pwd|CODE"));
+    e.ctrl_entryName->setText(QStringLiteral("网盘"));
+    e.ctrl_entryExpression->setText(QStringLiteral("https://pan.example/s/*"));
+    e.OK();
+    auto rows = getDatabFromSQL("SELECT extraction, password FROM screen");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(cellText(rows[0][0]), "提取码");
+    EXPECT_EQ(cellText(rows[0][1]), "pwd|CODE");
+}
+
+// The editor is a fixed-size tool window with a close button and neither minimise nor
+// maximise.
+TEST_F(RulesTest, EditorIsAFixedToolWindow) {
+    screenManager m(host, nullptr, QSize(1280, 800));
+    screenEditer e(host, &m, 8, 0);
+    const Qt::WindowFlags f = e.windowFlags();
+    EXPECT_EQ(f & Qt::WindowType_Mask, Qt::Tool);
+    EXPECT_TRUE(f & Qt::CustomizeWindowHint);
+    EXPECT_TRUE(f & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(f & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(e.minimumSize(), e.maximumSize());
+    EXPECT_TRUE(e.isModal());
+}
+
 TEST_F(RulesTest, EditingStoresEveryFieldExactlyAndUpdatesTheRow) {
     std::int64_t id = addRule("before", std::int64_t(1));
     screenManager m(host, nullptr, QSize(1280, 800));
@@ -401,4 +452,40 @@ TEST_F(RulesTest, BadStoredRowsOpenWithoutHarm) {
     EXPECT_EQ(e.ctrl_comboPwLocat->currentIndex(), 0);
     EXPECT_EQ(e.ctrl_comboRemarks->currentIndex(), 0);
     EXPECT_TRUE(e.ctrl_entryName->text().isEmpty());
+}
+
+// A hostile database: a rule named with 1 MB and noted with 20 MB opens in the manager and
+// the editor with those fields empty (named on the diagnostic output), its other fields and
+// the other rules as stored; the link tab's readers leave them out the same way.
+TEST_F(RulesTest, FieldsOverTheBoundAreLeftOut) {
+    ASSERT_TRUE(setDatabFromSQL("INSERT INTO screen (name, expression, extraction, password, excLocat, pwLocat, "
+                                "domain, remarks, sort, note) VALUES (?, 'https://big.example/*', '提取码', '', 2, "
+                                "0, '', 1, 1, ?)",
+                                {std::string(1024 * 1024, 'n'), std::string(20 * 1024 * 1024, 'o')}));
+    const std::int64_t big = *publicMethods::getDataTableLastId("screen");
+    addRule("fine", std::int64_t(2));
+    testing::internal::CaptureStdout();
+    screenManager m(host, nullptr, QSize(1280, 800));
+    ASSERT_EQ(m.table()->topLevelItemCount(), 2);
+    EXPECT_TRUE(m.table()->topLevelItem(0)->text(0).isEmpty());
+    EXPECT_EQ(m.table()->topLevelItem(0)->text(1), "https://big.example/*");
+    EXPECT_TRUE(m.table()->topLevelItem(0)->text(5).isEmpty());
+    EXPECT_EQ(m.table()->topLevelItem(1)->text(0), "fine");
+    screenEditer e(host, &m, 8, big);
+    EXPECT_TRUE(e.ctrl_entryName->text().isEmpty());
+    EXPECT_EQ(e.ctrl_entryExpression->text(), "https://big.example/*");
+    EXPECT_EQ(e.ctrl_comboExcLocat->currentIndex(), 2);
+    EXPECT_TRUE(e.ctrl_textNote->toPlainText().isEmpty());
+
+    auto listed = linkcapture::listRules();
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_TRUE(listed[0].name.empty());
+    auto one = linkcapture::readRule(big);
+    ASSERT_TRUE(one.has_value());
+    EXPECT_EQ(one->rule.expression, U"https://big.example/*");
+    EXPECT_TRUE(one->note.empty());
+    EXPECT_EQ(linkcapture::readRules({big, big + 1}).size(), 2u);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("the name holds 1048576 bytes"), std::string::npos) << out.substr(0, 2000);
+    EXPECT_NE(out.find("the note holds 20971520 bytes"), std::string::npos);
 }

@@ -62,7 +62,11 @@ TEST_F(SetupDialogTest, OpenedWithATime) {
     EXPECT_EQ(d.ctrl_spinTime->text(), "25");
     EXPECT_EQ(d.size(), QSize(230, 225));
     EXPECT_EQ(d.windowTitle(), "软件设置");
-    EXPECT_TRUE(d.windowFlags() & Qt::Tool);
+    EXPECT_EQ(d.windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+    // A fixed-size tool window: neither minimise nor maximise.
+    EXPECT_FALSE(d.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(d.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_EQ(d.minimumSize(), d.maximumSize());
     EXPECT_EQ(setup::centredOver(QRect(100, 50, 685, 550)), QPoint(327, 212));
     EXPECT_EQ(setup::centredOver(QRect(0, 0, 229, 100)), QPoint(0, -62)) << "cut toward zero";
 }

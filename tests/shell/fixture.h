@@ -36,6 +36,10 @@ public:
     bool empty() override { return b_.empty(); }
     bool setUnicodeText(const std::u32string& t) override { return b_.setUnicodeText(t); }
     std::uint64_t sequenceNumber() override { return b_.sequenceNumber(); }
+    bool waitForChange(std::uint64_t seen, std::chrono::milliseconds timeout) override {
+        return b_.waitForChange(seen, timeout);
+    }
+    void interruptChangeWait() override { b_.interruptChangeWait(); }
     bool isSecret() override { return b_.isSecret(); }
 
 private:

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QAbstractButton>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -98,6 +99,25 @@ TEST(MainWindow, MissingImagesLeaveTextLabels) {
     EXPECT_EQ(kListening, w.windowTitle());
     EXPECT_EQ(0, w.iconMode()); // "start.ico" cannot be used: the icon stays
     w.stop(1);
+}
+
+// The text tab's buttons show their image alone; without the images, their labels.
+TEST(MainWindow, TextTabButtonsShowTheImageAlone) {
+    const std::pair<const char*, const char*> buttons[] = {
+        {"ctrl_butUndo", "撤消"}, {"ctrl_butCopy", "复制"}, {"ctrl_butClean", "清空"}, {"ctrl_butExport", "导出"}};
+    for (bool images : {true, false}) {
+        ShellFixture f;
+        if (images) copyImages(f.dir.path());
+        testing::internal::CaptureStdout();
+        main w(f.deps());
+        testing::internal::GetCapturedStdout();
+        for (const auto& [name, label] : buttons) {
+            auto* b = w.findChild<QAbstractButton*>(QString::fromLatin1(name));
+            ASSERT_NE(nullptr, b) << name;
+            EXPECT_EQ(images, !b->icon().isNull()) << name;
+            EXPECT_EQ(images ? QString() : QString::fromUtf8(label), b->text()) << name;
+        }
+    }
 }
 
 TEST(MainWindow, ListeningStates) {

@@ -28,6 +28,7 @@ TextOptions textOptionsOf(const test::Case& c) {
     o.index.style = c.u32("style", U"无序号");
     o.index.startIndex = c.integer("start", 1);
     o.index.counter = c.integer("counter", 0);
+    o.index.enter = false;
     return o;
 }
 
@@ -51,7 +52,34 @@ TEST(CaptureRoad, CaseTable) {
         CaptureResult r = captureText(c.u32("text"), textOptionsOf(c), stageOf(c));
         EXPECT_EQ(text::toUtf8(r.piece), c.at("expect"));
         EXPECT_EQ(static_cast<int>(r.problems.size()), c.integer("problems", 0));
+        EXPECT_EQ(text::toUtf8(r.emptyCause), c.get("message"));
+        EXPECT_EQ(r.numberOnly, c.integer("numberonly", 0) != 0);
     }
+}
+
+// A keyword whose search runs over the engine's limits is named as the cause.
+TEST(CaptureRoad, KeywordOverTheLimitsIsTheCause) {
+    const std::u32string line(40, U'a');
+    const std::u32string key = U"(a|aa)+[^a]";
+    TextOptions o;
+    o.blankLink = o.blankIndent = false;
+    o.intercept.model = 1;
+    o.intercept.key1 = key;
+    CaptureResult r = captureText(line, o, {});
+    EXPECT_TRUE(r.piece.empty());
+    EXPECT_EQ(text::toUtf8(r.emptyCause), "关键字1“@2(a|aa)+[^a]@2”匹配超出限制");
+    EXPECT_EQ(text::toUtf8(nothingCapturedMessage(r)), "@1未捕获到内容@1：关键字1“@2(a|aa)+[^a]@2”匹配超出限制！");
+    EXPECT_TRUE(r.problems.empty());
+
+    // Lines without the keyword: the lines stay, and the overrun is a problem of the capture.
+    std::u32string text;
+    for (int i = 0; i < 50; ++i) text += line + U"\n";
+    o.intercept.model = 6;
+    r = captureText(text, o, {});
+    EXPECT_EQ(r.piece, text.substr(0, text.size() - 1));
+    EXPECT_TRUE(r.emptyCause.empty());
+    ASSERT_EQ(r.problems.size(), 1u);
+    EXPECT_EQ(text::toUtf8(r.problems[0]), "关键字1“@2(a|aa)+[^a]@2”匹配超出限制，按未找到处理");
 }
 
 } // namespace

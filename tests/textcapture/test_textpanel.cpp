@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QStyle>
@@ -131,15 +132,87 @@ TEST_F(TextPanelTest, CaptureNumbersAndReportsLengthWithoutConnectingBreaks) {
     EXPECT_EQ(panel->collectedText(), U"\n\n第1章abc\n\n第2章de");
 }
 
-TEST_F(TextPanelTest, EmptyCaptureKeepsStatusAndCounter) {
+// A capture that appends nothing changes nothing but says why, naming the keyword.
+TEST_F(TextPanelTest, EmptyCaptureKeepsCounterAndSaysWhy) {
     noCleaning();
     choose("ctrl_comInterceptModel", 1);
     child<QLineEdit>("str_textInterceptKey1")->setText(QStringLiteral("zzz"));
     host.statuses.clear();
     capture(U"abc");
-    EXPECT_TRUE(host.statuses.empty());
+    EXPECT_EQ(host.last(), QStringLiteral("@1未捕获到内容@1：关键字1“@2zzz@2”未找到！"));
     EXPECT_EQ(panel->textCounter(), 0);
     EXPECT_TRUE(panel->isEmpty());
+}
+
+// With numbering on, the number alone is appended and counted, and the message says that
+// the text itself was not found.
+TEST_F(TextPanelTest, NumberAloneIsAppendedAndSaid) {
+    noCleaning();
+    choose("ctrl_comIndexModel", 1);
+    choose("ctrl_comInterceptModel", 1);
+    child<QLineEdit>("str_textInterceptKey1")->setText(QStringLiteral("zzz"));
+    capture(U"abc");
+    EXPECT_EQ(panel->collectedText(), U"第1章");
+    EXPECT_EQ(host.last(),
+              QStringLiteral("只追加了序号“@2第1章@2”，没有正文：关键字1“@2zzz@2”未找到！累计捕获信息@11@1处。"));
+}
+
+// An invalid keyword is reported at capture, like the stage's own entries, when the
+// capture still appends something.
+TEST_F(TextPanelTest, InvalidKeywordIsReportedAtCapture) {
+    noCleaning();
+    choose("ctrl_comInterceptModel", 1);
+    choose("ctrl_comInterceptHandle", 1); // the text when nothing matches
+    child<QLineEdit>("str_textInterceptKey1")->setText(QStringLiteral("(第"));
+    transform::StageReport report;
+    panel->captureText(U"abc", stage, &report);
+    EXPECT_EQ(panel->collectedText(), U"abc");
+    ASSERT_EQ(report.problems.size(), 1u);
+    EXPECT_EQ(text::toUtf8(report.problems[0]), "关键字1“@2(第@2”无效：缺少右括号“)”（在末尾），按未找到处理");
+}
+
+// Nine captures of four lines into a box that shows a few lines: the view shows the end
+// of the newest capture after each of them.
+TEST_F(TextPanelTest, ViewFollowsNewCaptures) {
+    noCleaning();
+    choose("ctrl_comConnectModel", 1);
+    panel->resize(685, 420);
+    panel->show();
+    QScrollBar* bar = panel->textBox()->verticalScrollBar();
+    for (int i = 1; i <= 9; ++i) {
+        capture(text::fromUtf8("第" + std::to_string(i) + "段\n二\n三\n末" + std::to_string(i)));
+        QApplication::processEvents();
+        EXPECT_EQ(bar->value(), bar->maximum()) << i;
+    }
+    EXPECT_GT(bar->maximum(), 10);
+    // The last line of the newest capture is on screen.
+    TextBox* box = panel->textBox();
+    const int lineHeight = box->fontMetrics().height();
+    const QTextBlock shown = box->cursorForPosition(QPoint(5, box->viewport()->height() - lineHeight)).block();
+    EXPECT_EQ(shown.text(), QStringLiteral("末9"));
+}
+
+// A user who scrolled away from the end keeps the view where it is; back at the end, the
+// view follows again.
+TEST_F(TextPanelTest, ViewStaysWhereTheUserScrolled) {
+    noCleaning();
+    choose("ctrl_comConnectModel", 1);
+    panel->resize(685, 420);
+    panel->show();
+    QScrollBar* bar = panel->textBox()->verticalScrollBar();
+    for (int i = 0; i < 9; ++i) {
+        capture(U"一\n二\n三\n四");
+        QApplication::processEvents();
+    }
+    ASSERT_GT(bar->maximum(), 5);
+    bar->setValue(2);
+    capture(U"新\n的\n一\n段");
+    QApplication::processEvents();
+    EXPECT_EQ(bar->value(), 2);
+    bar->setValue(bar->maximum());
+    capture(U"再\n一\n段");
+    QApplication::processEvents();
+    EXPECT_EQ(bar->value(), bar->maximum());
 }
 
 TEST_F(TextPanelTest, UndoTwiceAfterThreeCapturesThenNextGetsSecondNumber) {
@@ -395,12 +468,24 @@ TEST_F(TextPanelTest, EveryEntryOfEveryListFitsItsBoxInTheWindow) {
             EXPECT_LE(c->fontMetrics().horizontalAdvance(c->itemText(i)), field.width())
                 << c->objectName().toStdString() << ": " << c->itemText(i).toStdString();
     }
-    // Nothing of the option rows is pushed out of the window.
-    for (QWidget* w : panel->findChildren<QWidget*>()) {
-        if (!w->isVisible() || w->parentWidget() != panel->findChild<QWidget*>(QStringLiteral("ctrl_groupSetting")))
-            continue;
-        EXPECT_LE(w->mapTo(panel.get(), QPoint(w->width(), 0)).x(), panel->width()) << w->objectName().toStdString();
+    // Nothing of the option rows is pushed out of the window, no control reaches into its
+    // neighbour (every drop-down shows its arrow), none is squeezed below its own size.
+    QWidget* group = panel->findChild<QWidget*>(QStringLiteral("ctrl_groupSetting"));
+    QList<QWidget*> row;
+    for (QWidget* w : group->findChildren<QWidget*>())
+        if (w->isVisible() && w->parentWidget() == group) row << w;
+    for (QWidget* w : row) {
+        const std::string name = w->metaObject()->className() + std::string(" ") + w->objectName().toStdString();
+        EXPECT_LE(w->mapTo(panel.get(), QPoint(w->width(), 0)).x(), panel->width()) << name;
+        EXPECT_GE(w->width(), w->minimumSizeHint().width()) << name;
+        for (QWidget* other : row) {
+            if (other == w) continue;
+            EXPECT_FALSE(w->geometry().intersects(other->geometry())) << name;
+        }
     }
+    // The separator has the spare width of its row: more than the four characters asked.
+    auto* separator = child<QLineEdit>("str_textSeparator");
+    EXPECT_GE(separator->width(), separator->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 8);
 }
 
 } // namespace

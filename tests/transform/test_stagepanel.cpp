@@ -234,3 +234,27 @@ TEST_F(StagePanelTest, HistoriesRoundTripThroughTheOptions) {
 }
 
 } // namespace
+
+// The two rows fit the fixed main window (685 pixels, 3 of margin on either side): no box
+// reaches into its neighbour, so every drop-down shows its arrow, and the history boxes
+// take the spare width.
+TEST_F(StagePanelTest, RowsFitTheWindowWithoutOverlap) {
+    panel.setFixedWidth(679);
+    panel.show();
+    QApplication::processEvents();
+    QList<QWidget*> widgets;
+    for (QWidget* w : panel.findChildren<QWidget*>())
+        if (w->parentWidget() == &panel && w->isVisible()) widgets << w;
+    ASSERT_EQ(widgets.size(), 17);
+    for (QWidget* a : widgets) {
+        const std::string name = a->metaObject()->className() + std::string(" ") + a->objectName().toStdString();
+        EXPECT_LE(a->geometry().right(), panel.contentsRect().right()) << name;
+        EXPECT_GE(a->width(), a->minimumSizeHint().width()) << name;
+        for (QWidget* b : widgets) {
+            if (a == b) continue;
+            EXPECT_FALSE(a->geometry().intersects(b->geometry())) << name << " / " << b->objectName().toStdString();
+        }
+    }
+    for (const char* name : {"ctrl_comboFilterCode", "ctrl_comboFind", "ctrl_comboReplace"})
+        EXPECT_GE(box(name)->width(), 110) << name;
+}

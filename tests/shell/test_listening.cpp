@@ -1,0 +1,182 @@
+// Listening in the window: copies made while the GUI thread is busy wait in the queue
+// and are dispatched in order; overflow is told; a stop drops the rest; auto-save of a
+// burst is written when it is over.
+#include "fixture.h"
+
+#include "textcapture/textpanel.h"
+
+#include <QTabWidget>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+using namespace quenlor;
+using namespace quenlor::test;
+
+namespace {
+
+std::u32string numbered(int i) {
+    std::string n = std::to_string(i);
+    return U"第" + std::u32string(n.begin(), n.end()) + U"段";
+}
+
+// Copies n texts as another program would, each once the listener has read the one
+// before, without running the event loop (the GUI thread is busy meanwhile).
+void copyWhileBusy(ShellFixture& f, int first, int n) {
+    for (int i = first; i < first + n; ++i) {
+        int before = f.clip.readCount();
+        f.clip.putText(numbered(i));
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (f.clip.readCount() == before) {
+            ASSERT_LT(std::chrono::steady_clock::now(), until) << "the listener did not read copy " << i;
+            std::this_thread::yield();
+        }
+    }
+}
+
+std::vector<std::u32string> numberedRange(int first, int n) {
+    std::vector<std::u32string> v;
+    for (int i = first; i < first + n; ++i) v.push_back(numbered(i));
+    return v;
+}
+
+std::string recordTxt(const ShellFixture& f) {
+    return std::filesystem::exists(f.dir / "record.txt") ? readBytes(f.dir / "record.txt") : std::string();
+}
+
+} // namespace
+
+TEST(Listening, BurstWhileTheWindowIsBusyIsDispatchedInOrderAndSaved) {
+    ShellFixture f;
+    main w(f.deps());
+    w.show();
+    w.tabs()->setCurrentIndex(1);
+    w.start(1);
+    spinFor(100);
+    copyWhileBusy(f, 0, 200);
+    ASSERT_TRUE(spinUntil([&] { return f.seen().size() >= 200; }, 20000));
+    spinFor(50);
+    EXPECT_EQ(numberedRange(0, 200), f.seen());
+    EXPECT_EQ(200, w.textPanel()->textCounter());
+    // Auto-save has written the whole burst.
+    EXPECT_NE(std::string::npos, recordTxt(f).find(text::toUtf8(numbered(199))));
+    EXPECT_TRUE(statusText(w.statusLine()).startsWith(QStringLiteral("已成功追加")))
+        << statusText(w.statusLine()).toStdString();
+    w.stop(0);
+}
+
+TEST(Listening, OverflowIsToldOnTheStatusLine) {
+    ShellFixture f;
+    MainDeps d = f.deps();
+    d.queueLimits.entries = 3;
+    main w(std::move(d));
+    w.show();
+    w.tabs()->setCurrentIndex(1);
+    w.start(1);
+    spinFor(100);
+    copyWhileBusy(f, 0, 5);
+    ASSERT_TRUE(spinUntil([&] { return f.seen().size() >= 3; }));
+    spinFor(100);
+    EXPECT_EQ(numberedRange(0, 3), f.seen());
+    EXPECT_TRUE(statusRuns(w.statusLine())
+                    .ends_with("处！ 剪切板变化过快，有][Empha1:2][plain:次复制来不及处理，未能捕获！]"))
+        << statusRuns(w.statusLine());
+    // The next burst starts counting afresh.
+    copyWhileBusy(f, 5, 2);
+    ASSERT_TRUE(spinUntil([&] { return f.seen().size() >= 5; }));
+    spinFor(100);
+    EXPECT_EQ(std::string::npos, statusText(w.statusLine()).toStdString().find("变化过快"));
+    w.stop(0);
+}
+
+// "停止" in the middle of a burst: what was dispatched stays (and is saved), nothing
+// after the stop is dispatched.
+TEST(Listening, StopDuringABurstDeliversNothingAfterIt) {
+    ShellFixture f;
+    main w(f.deps());
+    w.show();
+    w.tabs()->setCurrentIndex(1);
+    w.start(1);
+    spinFor(100);
+    copyWhileBusy(f, 0, 100);
+    ASSERT_TRUE(spinUntil([&] { return f.seen().size() >= 5; }));
+    w.toolButton(QStringLiteral("停止"))->click();
+    std::size_t dispatched = f.seen().size();
+    ASSERT_LT(dispatched, 100u) << "the burst was over before the stop";
+    f.clip.putText(U"after the stop");
+    spinFor(300);
+    EXPECT_EQ(dispatched, f.seen().size());
+    EXPECT_EQ(numberedRange(0, static_cast<int>(dispatched)), f.seen());
+    EXPECT_EQ(QStringLiteral("已对系统剪切板停止监听！"), statusText(w.statusLine()));
+    // Auto-save held back within the burst was written at the stop.
+    std::string saved = recordTxt(f);
+    EXPECT_NE(std::string::npos, saved.find(text::toUtf8(numbered(static_cast<int>(dispatched) - 1))));
+    EXPECT_EQ(std::string::npos, saved.find(text::toUtf8(numbered(static_cast<int>(dispatched)))));
+}
+
+// Closing in the middle of a burst writes what was dispatched.
+TEST(Listening, CloseDuringABurstSavesWhatWasDispatched) {
+    ShellFixture f;
+    main w(f.deps());
+    w.show();
+    w.tabs()->setCurrentIndex(1);
+    w.start(1);
+    spinFor(100);
+    copyWhileBusy(f, 0, 50);
+    ASSERT_TRUE(spinUntil([&] { return f.seen().size() >= 3; }));
+    w.close();
+    std::size_t dispatched = f.seen().size();
+    EXPECT_NE(std::string::npos, recordTxt(f).find(text::toUtf8(numbered(static_cast<int>(dispatched) - 1))));
+    spinFor(100);
+    EXPECT_EQ(dispatched, f.seen().size());
+}
+
+// The program's own write pauses listening; copies queued before it are still
+// dispatched, the written text is not.
+TEST(Listening, OwnWriteKeepsTheCopiesQueuedBeforeIt) {
+    ShellFixture f;
+    main w(f.deps());
+    w.show();
+    w.tabs()->setCurrentIndex(1);
+    w.start(1);
+    spinFor(100);
+    copyWhileBusy(f, 0, 5);
+    ASSERT_TRUE(w.writeClipboard(U"程序自己复制的"));
+    ASSERT_TRUE(spinUntil([&] { return f.seen().size() >= 5; }));
+    copyWhileBusy(f, 5, 1);
+    ASSERT_TRUE(spinUntil([&] { return f.seen().size() >= 6; }));
+    spinFor(100);
+    EXPECT_EQ(numberedRange(0, 6), f.seen());
+    w.stop(0);
+}
+
+// A queue that never runs empty does not hold auto-save back for more than about a second.
+TEST(Listening, AutoSaveOfALongBurstIsNotHeldBackForLong) {
+    ShellFixture f;
+    f.extra = [](const std::u32string&) { QThread::msleep(5); }; // dispatches slower than the copies
+    main w(f.deps());
+    w.show();
+    w.tabs()->setCurrentIndex(1);
+    w.start(1);
+    spinFor(100);
+    std::atomic<bool> copying{true};
+    std::thread other([&] {
+        for (int i = 0; copying; ++i) {
+            f.clip.putText(numbered(i));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    ASSERT_TRUE(spinUntil([&] { return !f.seen().empty(); }));
+    QElapsedTimer t;
+    t.start();
+    bool saved = spinUntil([&] { return std::filesystem::exists(f.dir / "record.txt"); }, 3000);
+    qint64 took = t.elapsed();
+    copying = false;
+    other.join();
+    EXPECT_TRUE(saved);
+    EXPECT_LT(took, 2500); // the hold-back is 1 s; the bound leaves room for a loaded machine
+    w.stop(0);
+}

@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# Takes the README's screenshots of the main window and its dialogs under Xvfb with
+# openbox as window manager: docs/main-idle.png, main-listening.png, main-tooltip.png,
+# link-tab.png, text-tab.png, rule-editor.png and settings.png. The program runs from a
+# fresh portable folder with the preset rules; copies are made with xclip while it listens.
+# Needs xvfb, openbox, xdotool, xclip, sqlite3, imagemagick.
+#   tools/window-shots.sh [build-dir] [out-dir]   (defaults build and docs)
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+bin="$root/${1:-build}/bin"
+out="${2:-$root/docs}"
+mkdir -p "$out"
+for t in Xvfb openbox xdotool xclip sqlite3 import convert; do
+  command -v "$t" >/dev/null || { echo "window-shots: $t is missing"; exit 1; }
+done
+tmp="$(mktemp -d)"
+display=":$((200 + RANDOM % 300))"
+pids=()
+cleanup() {
+  for p in "${pids[@]:-}"; do kill "$p" 2>/dev/null || true; done
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+export DISPLAY="$display"
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 & pids+=($!)
+sleep 1
+openbox >/dev/null 2>&1 & pids+=($!)
+sleep 1
+
+# A fresh portable folder with the preset rules; "插入字符" as the stored connect mode.
+start_program() {
+  folder="$tmp/Quenlor$1"
+  mkdir -p "$folder"
+  cp -r "$bin/quenlor" "$bin/images" "$folder/"
+  cp "$root/${BUILD:-build}/presets/system.db" "$folder/system.db"
+  sqlite3 "$folder/system.db" "INSERT INTO setup (name, value) VALUES ('ConnectModel', '3')"
+  (cd "$tmp" && exec "$folder/quenlor") >"$tmp/quenlor$1.log" 2>&1 &
+  qpid=$!
+  pids+=($qpid)
+  wid=""
+  for i in $(seq 1 40); do
+    wid=$(xdotool search --onlyvisible --name "Quenlor    " 2>/dev/null | head -n 1 || true)
+    [[ -n "$wid" ]] && break
+    sleep 0.25
+  done
+  [[ -n "$wid" ]] || { echo "window-shots: no window"; cat "$tmp/quenlor$1.log"; exit 1; }
+  sleep 1
+  eval "$(xwininfo -id "$wid" | awk '/Absolute upper-left X/ {print "ox=" $4} /Absolute upper-left Y/ {print "oy=" $4}')"
+}
+stop_program() { kill "$qpid" 2>/dev/null || true; sleep 0.5; }
+
+# Clicks at a point of the main window's client area.
+click() { xdotool mousemove $((ox + $1)) $((oy + $2)) click "${3:-1}"; sleep 0.4; }
+copy() { printf '%s' "$1" | xclip -selection clipboard -i; sleep 1; }
+# The main window with its frame and a margin of 6 pixels.
+shot() { import -window root -crop "699x583+$((ox - 7))+$((oy - 27))" +repage "$out/$1"; }
+away() { xdotool mousemove $((ox + 600)) $((oy + 300)); sleep 0.3; }
+
+# Toolbar buttons and tabs, in the main window's client area.
+NEW=30; CAPTURE=71; START=113; STOP=153; RULES=201; SETUP=242; BAR_Y=23
+LINK_TAB="59 143"; TEXT_TAB="150 143"
+
+start_program 1
+away
+shot main-idle.png
+
+# Link capture while listening: the first preset rule (百度网盘) applies.
+click $START $BAR_Y
+copy "分享两集：
+第一集 https://pan.baidu.com/s/1qZ3T8vFhXkLmN0pRsTuVwA 提取码: 8k2j
+第二集 https://pan.baidu.com/s/1a2B3c4D5e6F7g8H9i0JkLm 提取码: x7yz"
+away
+shot main-listening.png
+xdotool mousemove $((ox + SETUP)) $((oy + BAR_Y)); sleep 1.2
+shot main-tooltip.png
+away
+# More posts than the table shows: it follows the newest rows.
+for post in 1 2 3 4; do
+  copy "第${post}帖
+资源A https://pan.baidu.com/s/1Post${post}Aa9Bb8Cc7 提取码: a${post}b1
+资源B https://pan.baidu.com/s/1Post${post}Dd6Ee5Ff4 提取码: c${post}d2
+资源C https://pan.baidu.com/s/1Post${post}Gg3Hh2Ii1 提取码: e${post}f3"
+done
+away
+shot link-tab.png
+
+# Text capture: 插入字符 with a separator, numbering 第十章 from 9, five chapters copied.
+click $TEXT_TAB
+click 330 197; xdotool type --delay 30 '\n-------\n'
+click 496 197; sleep 0.5; xdotool key Down Down Down Return; sleep 0.4
+click 630 197; xdotool key ctrl+a; xdotool type 9
+click 300 128 # the group's title: leaves the spin box
+for chapter in "夜色渐深，城中灯火一盏盏亮起。
+他推开窗，望见远处的山影。" "第二天清晨，雾气弥漫。
+她早早起身，收拾好行囊。" "午后阳光正好，两人并肩走上山路。
+一路无话。" "山顶的风很大，吹散了云。
+远处的城镇只剩一片屋顶。" "天黑前他们找到一间破庙。
+火光映着墙上斑驳的壁画。"; do
+  copy "$chapter"
+done
+away
+shot text-tab.png
+click $STOP $BAR_Y 2>/dev/null || true
+stop_program
+
+# The settings dialog and the rule editor over a fresh window.
+start_program 2
+click $SETUP $BAR_Y; sleep 1
+away
+shot settings.png
+xdotool key Escape; sleep 0.5
+click $RULES $BAR_Y; sleep 1.5
+m=$(xdotool search --onlyvisible --name "链接筛选规则管理窗口" | head -n 1)
+eval "$(xwininfo -id "$m" | awk '/Absolute upper-left X/ {print "mx=" $4} /Absolute upper-left Y/ {print "my=" $4}')"
+xdotool mousemove $((mx + 20)) $((my + 19)) click 1; sleep 1.5 # 添加
+e=$(xdotool search --onlyvisible --name "添加链接筛选规则" | head -n 1)
+eval "$(xwininfo -id "$e" | awk '/Absolute upper-left X/ {print "ex=" $4} /Absolute upper-left Y/ {print "ey=" $4}')"
+field() { xdotool mousemove $((ex + $1)) $((ey + $2)) click 1; sleep 0.3; xdotool type --delay 40 "$3"; sleep 0.3; }
+field 218 15 "示例网盘"
+field 218 40 "pan.example"
+field 218 65 "/s/*"
+field 140 91 "提取码"
+field 140 118 "解压密码"
+xdotool mousemove $((ex + 218)) $((ey + 185)) click 1; sleep 0.3 # the note: leaves the boxes as typed
+xdotool mousemove $((ex + 400)) $((ey + 300)); sleep 0.3
+shot rule-editor.png
+stop_program
+echo "window-shots: main-idle, main-listening, main-tooltip, link-tab, text-tab, settings and rule-editor written to $out"
