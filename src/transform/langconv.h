@@ -37,8 +37,8 @@ struct Table {
     const std::uint32_t* targetBegin; // nodeCount + 1: the value of node n is pool[targetBegin[n] ..
                                       // targetBegin[n+1]) (empty for a string that is only a prefix)
     const char32_t* pool;
-    const std::uint16_t* rootPage;    // 0x1100: the page of the root's children for c >> 8
-    const std::uint32_t* rootNode;    // pageCount * 256: the child of the root for c (0 for none)
+    const std::uint16_t* rootPage; // 0x1100: the page of the root's children for c >> 8
+    const std::uint32_t* rootNode; // pageCount * 256: the child of the root for c (0 for none)
     std::uint32_t nodeCount = 0;
     std::uint32_t poolSize = 0;
     std::uint32_t pageCount = 0;
@@ -91,7 +91,8 @@ public:
     bool hasLonger(std::int32_t n) const { return table_.childBegin[n + 1] > table_.childBegin[n]; }
     // The word's target (empty for a string that is only a prefix).
     std::u32string_view target(std::int32_t n) const {
-        return std::u32string_view(table_.pool + table_.targetBegin[n], table_.targetBegin[n + 1] - table_.targetBegin[n]);
+        return std::u32string_view(table_.pool + table_.targetBegin[n],
+                                   table_.targetBegin[n + 1] - table_.targetBegin[n]);
     }
 
 private:
