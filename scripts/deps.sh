@@ -28,6 +28,7 @@ TEST_PACKAGES=(
   g++-mingw-w64-x86-64-posix wine64                # Windows clipboard backend under Wine
   python3-openpyxl chromium opencc                 # checks of exported files and dictionaries
   sway wl-clipboard                                # Wayland clipboard tests (headless compositor)
+  desktop-file-utils                               # the installed desktop entry is validated
 )
 PACKAGE_PACKAGES=(
   dpkg-dev file                                    # .deb dependencies from the shared libraries

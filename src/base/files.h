@@ -1,7 +1,8 @@
 #pragma once
 // Shared file helpers: reading text files of unknown encoding, writing text in a chosen
-// encoding (atomically: a temporary file renamed over the target), opening files and
-// web addresses with the system's programs.
+// encoding (atomically: a temporary file renamed over the target), keeping copies of
+// files, opening files and web addresses with the system's programs.
+#include <chrono>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -24,13 +25,43 @@ std::u32string decodeText(std::string_view bytes);
 // "GB2312", "GBK", "GB18030" or "BIG5". False when a character cannot be represented
 // or the encoding is unknown.
 bool encodeText(std::u32string_view text, std::string_view encoding, std::string& out);
+// As encodeText, but a character the encoding cannot hold is written as "?" and added to
+// replaced (each character once, in the order of first appearance). False only for an
+// unknown encoding.
+bool encodeTextReplacing(std::u32string_view text, std::string_view encoding, std::string& out,
+                         std::u32string& replaced);
 
 // Writes the text; false when the file cannot be written or a character cannot be
 // represented. The old file stays whole on any failure.
 bool saveTextFile(const std::filesystem::path& path, std::u32string_view text,
                   std::string_view encoding = "UTF-8");
+// As saveTextFile, with the characters the encoding cannot hold written as "?" and named in
+// replaced (encodeTextReplacing). False when the file cannot be written.
+bool saveTextFileReplacing(const std::filesystem::path& path, std::u32string_view text, std::string_view encoding,
+                           std::u32string& replaced);
 // Writes bytes atomically (temporary file in the target's folder, then rename).
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+
+// Temporary files of the atomic writes: ".<target name>.<16 hex digits>.quenlor-tmp" beside
+// the target. Creates a new one (permissions of the target when it exists) and returns its
+// path; empty on failure. The first reservation in a folder during a run removes the
+// stale temporary files there (removeStaleTemporaryFiles), left by writes that were killed.
+std::filesystem::path reserveTemporaryFile(const std::filesystem::path& target);
+// Whether a file name is one of those temporary names (or the ".<name>.tmp<digits>" of
+// earlier versions).
+bool isTemporaryFileName(std::string_view name);
+// Removes the temporary files in the folder that are older than olderThan (a write still
+// under way in another instance is younger); returns how many were removed.
+int removeStaleTemporaryFiles(const std::filesystem::path& folder,
+                              std::chrono::seconds olderThan = std::chrono::seconds(60));
+
+// The modification time of a file as local time "YYYYMMDD-HHMMSS"; empty when it cannot
+// be read.
+std::string modificationStamp(const std::filesystem::path& path);
+// Keeps the file also under the name copy (in the same folder): a second link to the same
+// data where the file system allows it, else a copy written atomically. An existing copy
+// is never replaced (false then).
+bool keepCopy(const std::filesystem::path& file, const std::filesystem::path& copy);
 // Reads the whole file; throws std::runtime_error on failure.
 std::string readFileBytes(const std::filesystem::path& path);
 

@@ -8,36 +8,16 @@
 
 #include <algorithm>
 #include <array>
+#include <iostream>
+#include <optional>
 #include <cerrno>
 #include <fcntl.h>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace quenlor::publicMethods {
 
 namespace {
-
-// Excel keeps at most this many characters in a cell.
-constexpr std::size_t kMaxCellChars = 32767;
-
-std::filesystem::path reserveTempFile(const std::filesystem::path& target) {
-    auto folder = target.parent_path();
-    if (folder.empty()) folder = ".";
-    std::random_device rd;
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        auto tmp = folder / ("." + target.filename().string() + ".tmp" + std::to_string(rd()));
-        int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd >= 0) {
-            struct stat st {};
-            if (::stat(target.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
-            ::close(fd);
-            return tmp;
-        }
-        if (errno != EEXIST) break;
-    }
-    return {};
-}
 
 bool syncFile(const std::filesystem::path& p) {
     int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
@@ -50,10 +30,11 @@ bool syncFile(const std::filesystem::path& p) {
 } // namespace
 
 bool writeExcelDocument(const std::filesystem::path& path, const std::vector<std::vector<ExcelCell>>& rows,
-                        const std::vector<double>& widths, std::string_view sheetName) {
+                        const std::vector<double>& widths, std::string_view sheetName, std::size_t* cutCells) {
+    if (cutCells) *cutCells = 0;
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) return false;
-    const auto tmp = reserveTempFile(path);
+    const auto tmp = reserveTemporaryFile(path);
     if (tmp.empty()) return false;
 
     lxw_workbook* wb = workbook_new(tmp.c_str());
@@ -79,8 +60,9 @@ bool writeExcelDocument(const std::filesystem::path& path, const std::vector<std
             } else {
                 const auto& value = std::get<std::u32string>(rows[r][c]);
                 if (value.empty()) continue;
-                const std::string utf8 =
-                    text::toUtf8(std::u32string_view(value).substr(0, std::min(value.size(), kMaxCellChars)));
+                if (value.size() > INT_MAX_CELL_CHARS && cutCells) ++*cutCells;
+                const std::string utf8 = text::toUtf8(
+                    std::u32string_view(value).substr(0, std::min(value.size(), INT_MAX_CELL_CHARS)));
                 err = worksheet_write_string(ws, row, col, utf8.c_str(), nullptr);
             }
             if (err != LXW_NO_ERROR) ok = false;
@@ -133,8 +115,13 @@ std::vector<std::vector<publicMethods::ExcelCell>> workbookRows(const std::vecto
 }
 
 bool saveLinksWorkbook(const std::filesystem::path& path, const std::vector<LinkRow>& rows) {
+    return saveLinksWorkbook(path, rows, nullptr);
+}
+
+bool saveLinksWorkbook(const std::filesystem::path& path, const std::vector<LinkRow>& rows, std::size_t* cutCells) {
+    if (cutCells) *cutCells = 0;
     if (rows.empty()) return true;
-    return publicMethods::writeExcelDocument(path, workbookRows(rows), {5, 50, 7, 30, 15});
+    return publicMethods::writeExcelDocument(path, workbookRows(rows), {5, 50, 7, 30, 15}, "链接捕获记录", cutCells);
 }
 
 std::optional<HtmlTemplate> splitTemplate(std::u32string_view t) {
@@ -264,20 +251,137 @@ std::optional<std::u32string> buildHtmlPage(std::u32string_view templateText, co
     return page;
 }
 
-bool autoSaveText(const std::filesystem::path& folder, const std::u32string& text, const std::string& encoding) {
-    if (text.empty()) return true;
-    return publicMethods::saveTextFile(folder / std::string(constant::STR_AUTO_SAVE_TEXT_FILE), text + U"\n",
-                                       encoding);
+namespace {
+
+// A kept copy's name split into stem ("record"), stamp, number (1 without one) and extension.
+struct KeptName {
+    std::string stamp;
+    int number = 1;
+};
+
+std::optional<KeptName> parseKept(const std::string& name, const std::string& stem, const std::string& ext) {
+    // stem "-" 8 digits "-" 6 digits ["-" digits] ext
+    const std::string head = stem + "-";
+    if (name.size() < head.size() + 15 + ext.size() || name.compare(0, head.size(), head) != 0 ||
+        name.compare(name.size() - ext.size(), ext.size(), ext) != 0)
+        return std::nullopt;
+    const std::string middle = name.substr(head.size(), name.size() - head.size() - ext.size());
+    auto digits = [](std::string_view s) {
+        return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (middle.size() < 15 || middle[8] != '-' || !digits(middle.substr(0, 8)) || !digits(middle.substr(9, 6)))
+        return std::nullopt;
+    KeptName k;
+    k.stamp = middle.substr(0, 15);
+    if (middle.size() > 15) {
+        if (middle[15] != '-' || !digits(middle.substr(16)) || middle.size() > 20) return std::nullopt;
+        k.number = std::stoi(middle.substr(16));
+    }
+    return k;
 }
 
-bool autoSaveLinks(const std::filesystem::path& folder, const std::vector<LinkRow>& rows) {
-    if (rows.empty()) return true;
-    return saveLinksWorkbook(folder / std::string(constant::STR_AUTO_SAVE_EXCEL_FILE), rows);
+bool sameContent(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code ec;
+    if (std::filesystem::equivalent(a, b, ec)) return true;
+    if (std::filesystem::file_size(a, ec) != std::filesystem::file_size(b, ec) || ec) return false;
+    try {
+        return publicMethods::readFileBytes(a) == publicMethods::readFileBytes(b);
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
-bool autoSaveCaptureDatas(const std::filesystem::path& folder, int model, const std::u32string& text,
-                          const std::vector<LinkRow>& rows, const std::string& encoding) {
-    return model == 1 ? autoSaveText(folder, text, encoding) : autoSaveLinks(folder, rows);
+std::string fileName(const std::filesystem::path& p) { return p.filename().string(); }
+
+} // namespace
+
+std::vector<std::filesystem::path> keptRecords(const std::filesystem::path& file) {
+    const std::string stem = file.stem().string();
+    const std::string ext = file.extension().string();
+    std::vector<std::pair<std::pair<std::string, int>, std::filesystem::path>> found;
+    std::error_code ec;
+    auto folder = file.parent_path();
+    if (folder.empty()) folder = ".";
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code e2;
+        if (!it->is_regular_file(e2)) continue;
+        if (auto k = parseKept(fileName(it->path()), stem, ext)) found.push_back({{k->stamp, k->number}, it->path()});
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::filesystem::path> out;
+    for (auto& f : found) out.push_back(std::move(f.second));
+    return out;
+}
+
+std::filesystem::path keepEarlierRecord(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return {};
+    const std::string stamp = publicMethods::modificationStamp(file);
+    if (stamp.empty()) return {};
+    const std::string stem = file.stem().string();
+    const std::string ext = file.extension().string();
+    std::filesystem::path kept;
+    for (int n = 1; n <= 99 && kept.empty(); ++n) {
+        const auto candidate = file.parent_path() /
+                               (stem + "-" + stamp + (n > 1 ? "-" + std::to_string(n) : std::string()) + ext);
+        if (std::filesystem::exists(candidate, ec)) {
+            // Kept already (a run that ended before it wrote its own record).
+            if (sameContent(file, candidate)) return candidate;
+            continue;
+        }
+        if (publicMethods::keepCopy(file, candidate))
+            kept = candidate;
+        else if (!std::filesystem::exists(candidate, ec))
+            break;
+    }
+    if (kept.empty()) {
+        std::cout << "keepEarlierRecord: " << file.string() << " could not be kept" << std::endl;
+        return {};
+    }
+    auto all = keptRecords(file);
+    for (std::size_t i = 0; i + INT_KEPT_RECORDS < all.size(); ++i) std::filesystem::remove(all[i], ec);
+    return kept;
+}
+
+AutoSaver::AutoSaver(std::filesystem::path folder) : folder_(std::move(folder)) {}
+
+void AutoSaver::keepOnce(const std::filesystem::path& file, bool& kept, AutoSaveReport& report) {
+    if (kept) return;
+    kept = true;
+    report.keptCopy = keepEarlierRecord(file);
+}
+
+AutoSaveReport AutoSaver::saveText(const std::u32string& text, const std::string& encoding) {
+    AutoSaveReport report;
+    report.file = folder_ / std::string(constant::STR_AUTO_SAVE_TEXT_FILE);
+    if (text.empty()) return report;
+    keepOnce(report.file, textKept_, report);
+    std::u32string replaced;
+    report.written = publicMethods::saveTextFileReplacing(report.file, text + U"\n", encoding, replaced);
+    if (report.written && !replaced.empty() && !toldReplaced_) {
+        toldReplaced_ = true;
+        report.replaced = std::move(replaced);
+    }
+    return report;
+}
+
+AutoSaveReport AutoSaver::saveLinks(const std::vector<LinkRow>& rows) {
+    AutoSaveReport report;
+    report.file = folder_ / std::string(constant::STR_AUTO_SAVE_EXCEL_FILE);
+    if (rows.empty()) return report;
+    keepOnce(report.file, linksKept_, report);
+    std::size_t cut = 0;
+    report.written = saveLinksWorkbook(report.file, rows, &cut);
+    if (report.written && cut > 0 && !toldCut_) {
+        toldCut_ = true;
+        report.cutCells = cut;
+    }
+    return report;
+}
+
+AutoSaveReport AutoSaver::save(int model, const std::u32string& text, const std::vector<LinkRow>& rows,
+                               const std::string& encoding) {
+    return model == 1 ? saveText(text, encoding) : saveLinks(rows);
 }
 
 } // namespace quenlor::linkcapture

@@ -13,13 +13,17 @@ namespace quenlor::publicMethods {
 
 // One cell of a workbook: a number or a text.
 using ExcelCell = std::variant<long long, std::u32string>;
+// A workbook cell holds at most this many characters; longer texts are cut.
+inline constexpr std::size_t INT_MAX_CELL_CHARS = 32767;
 
 // Writes the rows into a new workbook with one sheet (row r of the list into sheet row
 // r, value c into column c, from A1), column c getting widths[c] character widths. The
 // workbook is written to a temporary file beside the target and renamed over it, so an
 // existing file is replaced whole or left whole. False when it could not be written.
+// cutCells (when given) counts the texts cut to INT_MAX_CELL_CHARS.
 bool writeExcelDocument(const std::filesystem::path& path, const std::vector<std::vector<ExcelCell>>& rows,
-                        const std::vector<double>& widths, std::string_view sheetName = "链接捕获记录");
+                        const std::vector<double>& widths, std::string_view sheetName = "链接捕获记录",
+                        std::size_t* cutCells = nullptr);
 
 } // namespace quenlor::publicMethods
 
@@ -61,13 +65,51 @@ std::u32string declareCharset(std::u32string_view head, std::string_view encodin
 std::optional<std::u32string> buildHtmlPage(std::u32string_view templateText, const std::vector<LinkRow>& rows,
                                             std::string_view encoding = {});
 
-// Auto-save of text capture: record.txt in the folder (nothing written for empty text).
-// False when writing failed.
-bool autoSaveText(const std::filesystem::path& folder, const std::u32string& text, const std::string& encoding);
-// Auto-save of link capture: record.xlsx (left untouched when there is no row).
-bool autoSaveLinks(const std::filesystem::path& folder, const std::vector<LinkRow>& rows);
-// The auto-save step of the capture dispatch: model 0 links, 1 text.
-bool autoSaveCaptureDatas(const std::filesystem::path& folder, int model, const std::u32string& text,
-                          const std::vector<LinkRow>& rows, const std::string& encoding);
+// Writes the link table as a workbook; counts the texts cut to the cell limit (cutCells).
+bool saveLinksWorkbook(const std::filesystem::path& path, const std::vector<LinkRow>& rows, std::size_t* cutCells);
+
+// How many records of earlier runs are kept beside each auto-save file.
+inline constexpr int INT_KEPT_RECORDS = 20;
+// Keeps an earlier run's auto-save file (record.txt or record.xlsx) beside it as
+// record-YYYYMMDD-HHMMSS.txt / .xlsx, named after its own modification time (a "-2", "-3"
+// ... after the time when that name holds something else), then removes the oldest such
+// copies beyond INT_KEPT_RECORDS. The name of the copy; empty when there was no file to
+// keep or it could not be kept.
+std::filesystem::path keepEarlierRecord(const std::filesystem::path& file);
+// The kept copies of an auto-save file, oldest first.
+std::vector<std::filesystem::path> keptRecords(const std::filesystem::path& file);
+
+// What one auto-save did, for the status line. Each notice is given once per run.
+struct AutoSaveReport {
+    bool written = true;            // false: the file could not be written (the old one stands)
+    std::filesystem::path file;     // the file written or meant
+    std::filesystem::path keptCopy; // where the earlier run's file was kept (first save of the file)
+    std::u32string replaced;        // characters written as "?" (first time in this run)
+    std::size_t cutCells = 0;       // workbook texts cut to the cell limit (first time in this run)
+};
+
+// Auto-save of one run of the program into one folder: record.txt for text capture,
+// record.xlsx for link capture. The first save of each file in a run keeps the file an
+// earlier run left (keepEarlierRecord); later saves replace it. Text goes out in the chosen
+// encoding with "?" for the characters it cannot hold.
+class AutoSaver {
+public:
+    explicit AutoSaver(std::filesystem::path folder);
+    const std::filesystem::path& folder() const { return folder_; }
+    // Nothing is written for empty text (report.written stays true).
+    AutoSaveReport saveText(const std::u32string& text, const std::string& encoding);
+    // Nothing is written, and record.xlsx is left as it is, without a row.
+    AutoSaveReport saveLinks(const std::vector<LinkRow>& rows);
+    // The auto-save step of the capture dispatch: model 0 links, 1 text.
+    AutoSaveReport save(int model, const std::u32string& text, const std::vector<LinkRow>& rows,
+                        const std::string& encoding);
+
+private:
+    void keepOnce(const std::filesystem::path& file, bool& kept, AutoSaveReport& report);
+
+    std::filesystem::path folder_;
+    bool textKept_ = false, linksKept_ = false;
+    bool toldReplaced_ = false, toldCut_ = false;
+};
 
 } // namespace quenlor::linkcapture

@@ -91,11 +91,17 @@ void saveExcelFile(Host& host, QWidget* owner, const std::vector<linkcapture::Li
     if (noRows(host, rows)) return;
     const auto path = getExportFilepath(host, owner, 1);
     if (path.empty()) return;
-    if (!linkcapture::saveLinksWorkbook(path, rows)) {
+    std::size_t cut = 0;
+    if (!linkcapture::saveLinksWorkbook(path, rows, &cut)) {
         showWriteFailure(host, path, false);
         return;
     }
     showSavedMessage(host, QStringLiteral("已成功将链接导出到“@2%1@2”文件中！").arg(pathText(path)), path);
+    if (cut > 0)
+        host.setStatusContent(QStringLiteral("其中@1%1@1个单元格超过%2个字符，已截断（导出文本可保存完整内容）！")
+                                  .arg(cut)
+                                  .arg(publicMethods::INT_MAX_CELL_CHARS),
+                              nullptr, QString(), true);
 }
 
 void export2HTML(Host& host, QWidget* owner, const std::vector<linkcapture::LinkRow>& rows) {

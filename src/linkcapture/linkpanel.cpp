@@ -39,6 +39,10 @@ std::u32string fromQ(const QString& s) {
 
 enum Column { ColIndex, ColLink, ColCode, ColRemarks, ColType };
 
+// A row's value as the status line quotes it: a long one shortened, so the line lays out
+// at once.
+QString quotedValue(const std::u32string& s) { return pm::shortenedText(toQ(s), pm::INT_MAX_QUOTED_CHARS); }
+
 // The code column is narrow: its text is drawn with a one-pixel margin and cut at the
 // edge instead of being shortened to "m9…", so a four-character code stays readable.
 class CodeColumnDelegate final : public publicMethods::RowHeightDelegate {
@@ -237,7 +241,7 @@ bool LinkPanel::captureLinks(const std::u32string& text, const transform::StageO
 
 void LinkPanel::clearAll() { pm::deleteTableItem(ctrl_treeDatas, 1); }
 
-void LinkPanel::loadRules() { rulePanel_->loadRules(); }
+void LinkPanel::loadRules(bool readDatabase) { rulePanel_->loadRules(readDatabase); }
 void LinkPanel::showSelectedRule() { rulePanel_->onChangeScreen(); }
 void LinkPanel::applyOptions(const settings::Options& o) { rulePanel_->applyOptions(o); }
 void LinkPanel::collectOptions(settings::Options& o) const { rulePanel_->collectOptions(o); }
@@ -258,10 +262,10 @@ std::optional<std::u32string> LinkPanel::openUrl() {
     if (!row) return std::nullopt;
     // Only web addresses go to the browser; anything else is never handed to the desktop.
     if (!pm::isWebAddress(row->link) || !pm::openWebPage(row->link)) {
-        host_.setStatusContent(QStringLiteral("“@1%1@1”不是可以打开的网址！").arg(toQ(row->link)));
+        host_.setStatusContent(QStringLiteral("“@1%1@1”不是可以打开的网址！").arg(quotedValue(row->link)));
         return std::nullopt;
     }
-    host_.setStatusContent(QStringLiteral("已在浏览器中打开“@1%1@1”网址。").arg(toQ(row->link)));
+    host_.setStatusContent(QStringLiteral("已在浏览器中打开“@1%1@1”网址。").arg(quotedValue(row->link)));
     return row->code;
 }
 
@@ -269,7 +273,7 @@ void LinkPanel::copyCode2Clipboard() {
     auto row = getTableDatas();
     if (!row) return;
     host_.writeClipboard(row->code);
-    host_.setStatusContent(QStringLiteral("已将提取码：“@2%1@2”复制到剪切板中。").arg(toQ(row->code)));
+    host_.setStatusContent(QStringLiteral("已将提取码：“@2%1@2”复制到剪切板中。").arg(quotedValue(row->code)));
 }
 
 void LinkPanel::openAndCopy() {
@@ -277,7 +281,8 @@ void LinkPanel::openAndCopy() {
     if (!code) return;
     host_.stop(1);
     host_.writeClipboard(*code);
-    host_.setStatusContent(QStringLiteral("同时将提取码：“@2%1@2”复制到剪切板中。").arg(toQ(*code)), nullptr, QString(), true);
+    host_.setStatusContent(QStringLiteral("同时将提取码：“@2%1@2”复制到剪切板中。").arg(quotedValue(*code)), nullptr,
+                           QString(), true);
 }
 
 void LinkPanel::cleanRepeat() {

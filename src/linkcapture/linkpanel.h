@@ -37,7 +37,9 @@ public:
     // Deletes every row (new capture task).
     void clearAll();
     // Creates the rule table when missing, fills the selector and the multi-rule list.
-    void loadRules();
+    // Fills the rule selector and the multi-rule list from the rule table; without
+    // readDatabase only with 【自定义规则】.
+    void loadRules(bool readDatabase = true);
     void showSelectedRule();
     void applyOptions(const settings::Options& o);
     void collectOptions(settings::Options& o) const;

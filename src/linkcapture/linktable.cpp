@@ -10,6 +10,23 @@
 
 namespace quenlor::publicMethods {
 
+QString shortenedText(const QString& text, int maxChars) {
+    if (text.size() <= maxChars) return text;
+    qsizetype n = std::max(maxChars, 1);
+    if (text.at(n - 1).isHighSurrogate()) --n;
+    return text.left(n) + QChar(0x2026);
+}
+
+QString RowHeightDelegate::displayText(const QVariant& value, const QLocale& locale) const {
+    // Laying out a text of millions of characters takes seconds on every repaint; the
+    // shortened text is all a cell can show.
+    if (value.userType() == QMetaType::QString) {
+        const QString text = value.toString();
+        if (text.size() > INT_MAX_PAINTED_CHARS) return QStyledItemDelegate::displayText(paintedText(text), locale);
+    }
+    return QStyledItemDelegate::displayText(value, locale);
+}
+
 QSize RowHeightDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     QSize s = QStyledItemDelegate::sizeHint(option, index);
     s.setHeight(height_);

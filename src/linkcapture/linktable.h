@@ -12,11 +12,25 @@ class QTreeWidgetItem;
 
 namespace quenlor::publicMethods {
 
-// Gives every row of a table the same fixed height.
+// The most characters of a cell's text that are laid out and painted: more than the widest
+// column shows on any screen, few enough to paint at once. The item keeps its whole text.
+inline constexpr int INT_MAX_PAINTED_CHARS = 1000;
+// The most characters of a row's value quoted on the status line.
+inline constexpr int INT_MAX_QUOTED_CHARS = 200;
+// The text itself, or its first maxChars characters followed by "…" (a surrogate pair is
+// never split).
+QString shortenedText(const QString& text, int maxChars);
+// The part of a text a cell paints: shortenedText(text, INT_MAX_PAINTED_CHARS).
+inline QString paintedText(const QString& text) { return shortenedText(text, INT_MAX_PAINTED_CHARS); }
+
+// Gives every row of a table the same fixed height, and paints a long text shortened
+// (paintedText).
 class RowHeightDelegate : public QStyledItemDelegate {
 public:
     RowHeightDelegate(int height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    QString displayText(const QVariant& value, const QLocale& locale) const override;
 
 private:
     int height_;

@@ -4,6 +4,7 @@
 #include "base/strings.h"
 
 #include <iostream>
+#include <map>
 #include <set>
 
 namespace quenlor::linkcapture {
@@ -12,8 +13,9 @@ namespace pm = publicMethods;
 
 namespace {
 
-constexpr std::string_view kRuleColumns =
-    "SELECT id, name, expression, domain, extraction, password, excLocat, pwLocat, remarks, note FROM screen";
+// The columns of a rule, as ruleOf reads them after the id.
+const std::vector<std::string_view> kRuleColumns = {"name",     "expression", "domain",  "extraction", "password",
+                                                    "excLocat", "pwLocat",    "remarks", "note"};
 
 int intCell(const pm::DbValue& v) {
     auto i = pm::cellInt(v);
@@ -37,17 +39,38 @@ StoredRule ruleOf(const pm::DbRow& row) {
     return s;
 }
 
+// Rows of the rule table, id first, with every value longer than the bound left out
+// (empty) and named on the diagnostic output.
+std::vector<pm::DbRow> boundedRuleRows(const char* caller, const std::vector<std::string_view>& columns,
+                                       std::string_view where, const std::vector<pm::DbValue>& values,
+                                       std::string_view dbFile) {
+    pm::DbConnection conn(dbFile);
+    std::vector<pm::OversizedValue> oversized;
+    auto rows = conn.boundedRows(constant::STR_SCREEN_TABLE, columns, where, values, pm::INT_MAX_STORED_VALUE_BYTES,
+                                 &oversized);
+    for (const auto& o : oversized)
+        std::cout << caller << ": rule " << o.id << ": the " << o.column << " holds "
+                  << (o.bytes >= 0 ? std::to_string(o.bytes) : std::string("more than")) << " bytes (at most "
+                  << pm::INT_MAX_STORED_VALUE_BYTES << " are read); ignored" << std::endl;
+    return rows;
+}
+
 } // namespace
 
 std::vector<RuleEntry> listRules(std::string_view dbFile) {
     std::vector<RuleEntry> out;
     try {
-        auto rows = pm::getDatabFromSQL(
-            "SELECT id, name FROM screen ORDER BY (sort IS NOT NULL AND sort <> ''), sort, id", {}, dbFile);
-        for (const auto& r : rows) {
+        // The order first (ids alone), then the names, each read only within the bound.
+        auto order = pm::getDatabFromSQL("SELECT id FROM screen ORDER BY (sort IS NOT NULL AND sort <> ''), sort, id",
+                                         {}, dbFile);
+        std::map<std::int64_t, std::u32string> names;
+        for (const auto& r : boundedRuleRows("listRules", {"name"}, {}, {}, dbFile))
+            if (auto id = pm::cellInt(r[0])) names[*id] = textCell(r[1]);
+        for (const auto& r : order) {
             auto id = pm::cellInt(r[0]);
             if (!id) continue;
-            out.push_back({*id, textCell(r[1])});
+            auto it = names.find(*id);
+            if (it != names.end()) out.push_back({*id, it->second});
         }
     } catch (const std::exception& e) {
         std::cout << "listRules: " << e.what() << std::endl;
@@ -58,7 +81,7 @@ std::vector<RuleEntry> listRules(std::string_view dbFile) {
 
 std::optional<StoredRule> readRule(std::int64_t id, std::string_view dbFile) {
     try {
-        auto rows = pm::getDatabFromSQL(std::string(kRuleColumns) + " WHERE id = ?", {id}, dbFile);
+        auto rows = boundedRuleRows("readRule", kRuleColumns, "id = ?", {id}, dbFile);
         if (rows.empty()) return std::nullopt;
         return ruleOf(rows.front());
     } catch (const std::exception& e) {
@@ -74,17 +97,46 @@ std::vector<LinkRule> readRules(const std::vector<std::int64_t>& ids, std::strin
     constexpr std::size_t kChunk = 400;
     try {
         for (std::size_t from = 0; from < list.size(); from += kChunk) {
-            std::string sql = std::string(kRuleColumns) + " WHERE id IN (";
+            std::string where = "id IN (";
             std::vector<pm::DbValue> values;
             for (std::size_t i = from; i < list.size() && i < from + kChunk; ++i) {
-                sql += values.empty() ? "?" : ",?";
+                where += values.empty() ? "?" : ",?";
                 values.emplace_back(list[i]);
             }
-            sql += ") ORDER BY id";
-            for (const auto& row : pm::getDatabFromSQL(sql, values, dbFile)) out.push_back(ruleOf(row).rule);
+            where += ")";
+            for (const auto& row : boundedRuleRows("readRules", kRuleColumns, where, values, dbFile))
+                out.push_back(ruleOf(row).rule);
         }
     } catch (const std::exception& e) {
         std::cout << "readRules: " << e.what() << std::endl;
+    }
+    return out;
+}
+
+std::vector<ManagedRule> listRulesForManager(std::string_view dbFile) {
+    std::vector<ManagedRule> out;
+    try {
+        auto order = pm::getDatabFromSQL("SELECT id FROM screen ORDER BY sort ASC, id ASC", {}, dbFile);
+        std::map<std::int64_t, ManagedRule> rules;
+        for (const auto& r :
+             boundedRuleRows("listRulesForManager", {"name", "expression", "extraction", "password", "domain", "note"},
+                             {}, {}, dbFile)) {
+            auto id = pm::cellInt(r[0]);
+            if (!id) continue;
+            ManagedRule m;
+            m.id = *id;
+            for (std::size_t c = 0; c < m.fields.size(); ++c) m.fields[c] = textCell(r[c + 1]);
+            rules[*id] = std::move(m);
+        }
+        for (const auto& r : order) {
+            auto id = pm::cellInt(r[0]);
+            if (!id) continue;
+            auto it = rules.find(*id);
+            if (it != rules.end()) out.push_back(std::move(it->second));
+        }
+    } catch (const std::exception& e) {
+        std::cout << "listRulesForManager: " << e.what() << std::endl;
+        out.clear();
     }
     return out;
 }

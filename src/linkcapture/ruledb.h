@@ -1,8 +1,11 @@
 #pragma once
-// Reading link rules from the screen table.
+// Reading link rules from the screen table. Every text field is read only up to
+// INT_MAX_STORED_VALUE_BYTES: a longer one is left empty and named on the diagnostic
+// output, so it never reaches a widget.
 #include "linkcapture/engine.h"
 #include "base/constant.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -23,6 +26,14 @@ struct StoredRule {
     LinkRule rule;
     std::u32string note;
 };
+// Every rule for the rule manager's list (by `sort`, then id): name, expression,
+// extraction, password, domain and note.
+struct ManagedRule {
+    std::int64_t id = 0;
+    std::array<std::u32string, 6> fields;
+};
+std::vector<ManagedRule> listRulesForManager(std::string_view dbFile = constant::STR_SETUP_DB);
+
 // One rule by id; nullopt when no row has it or the database cannot be read.
 std::optional<StoredRule> readRule(std::int64_t id, std::string_view dbFile = constant::STR_SETUP_DB);
 // The rules with these ids (each once, ids without a row skipped), in table order.

@@ -225,14 +225,14 @@ void RulePanel::buildMultiList(const std::vector<std::int64_t>& ids, const std::
     multiGrid_->setRowStretch(static_cast<int>((ids.size() + columns - 1) / columns), 1);
 }
 
-void RulePanel::loadRules() {
-    if (!publicMethods::createTables()) std::printf("loadRules: the rule table could not be created\n");
+void RulePanel::loadRules(bool readDatabase) {
+    if (readDatabase && !publicMethods::createTables()) std::printf("loadRules: the rule table could not be created\n");
     const std::int64_t keepId =
         loaded_ && ctrl_comboScreen->currentIndex() >= 0 &&
                 static_cast<std::size_t>(ctrl_comboScreen->currentIndex()) < listIds_.size()
             ? listIds_[ctrl_comboScreen->currentIndex()]
             : -1;
-    auto rules = linkcapture::listRules();
+    auto rules = readDatabase ? linkcapture::listRules() : std::vector<linkcapture::RuleEntry>{};
     std::vector<std::int64_t> ids;
     std::vector<std::u32string> names;
     for (const auto& r : rules) {

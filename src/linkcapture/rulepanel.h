@@ -27,7 +27,7 @@ public:
 
     // Creates the rule table when missing, fills the selector (by `sort`, the custom rule
     // last) and the multi-rule list. A second call keeps the chosen rule when it still exists.
-    void loadRules();
+    void loadRules(bool readDatabase = true);
     // Fills the single-rule fields from the selected entry.
     void onChangeScreen();
     // Keeps the ticked ids: appended when ticked, removed when unticked.

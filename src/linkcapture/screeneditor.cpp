@@ -1,6 +1,7 @@
 #include "linkcapture/screeneditor.h"
 
 #include "linkcapture/engine.h"
+#include "linkcapture/ruledb.h"
 #include "linkcapture/screenmanager.h"
 #include "settings/database.h"
 #include "ui/asker.h"
@@ -24,9 +25,6 @@ namespace quenlor {
 
 namespace {
 
-using publicMethods::cellInt;
-using publicMethods::cellText;
-
 std::u32string toU32(const QString& s) {
     auto v = s.toUcs4();
     return std::u32string(v.begin(), v.end());
@@ -37,10 +35,7 @@ QString fromView(std::string_view s) { return QString::fromUtf8(s.data(), static
 int charsWide(const QWidget* w, int chars) { return w->fontMetrics().horizontalAdvance(QLatin1Char('0')) * chars; }
 
 // A stored index into a value list; anything else (NULL, text, out of range) gives 0.
-int storedIndex(const publicMethods::DbValue& v, int count) {
-    auto n = cellInt(v);
-    return n && *n >= 0 && *n < count ? static_cast<int>(*n) : 0;
-}
+int storedIndex(int n, int count) { return n >= 0 && n < count ? n : 0; }
 
 template <std::size_t N> void fill(QComboBox* box, const std::array<std::string_view, N>& values) {
     for (std::string_view v : values) box->addItem(fromView(v));
@@ -166,26 +161,18 @@ void screenEditer::initUI() {
 void screenEditer::initDatas() {
     QString extraction, password;
     if (id_ != 0) {
-        std::vector<publicMethods::DbRow> rows;
-        try {
-            rows = publicMethods::getDatabFromSQL("SELECT name, expression, extraction, password, excLocat, pwLocat, "
-                                                  "domain, remarks, note FROM screen WHERE id = ?",
-                                                  {id_});
-        } catch (const std::exception& e) {
-            std::cout << "initDatas:" << e.what() << std::endl;
-        }
-        if (!rows.empty() && rows[0].size() >= 9) {
-            const auto& r = rows[0];
-            auto text = [&](int c) { return QString::fromStdString(cellText(r[c])); };
-            ctrl_entryName->setText(text(0));
-            ctrl_entryExpression->setText(text(1));
-            extraction = text(2);
-            password = text(3);
-            ctrl_comboExcLocat->setCurrentIndex(storedIndex(r[4], int(constant::LIST_STR_COMBOBOX_LOCAT.size())));
-            ctrl_comboPwLocat->setCurrentIndex(storedIndex(r[5], int(constant::LIST_STR_COMBOBOX_LOCAT.size())));
-            ctrl_entryDomain->setText(text(6));
-            ctrl_comboRemarks->setCurrentIndex(storedIndex(r[7], int(constant::LIST_STR_COMBOBOX_REMARKS.size())));
-            ctrl_textNote->setPlainText(text(8));
+        if (auto stored = linkcapture::readRule(id_)) {
+            const auto& r = stored->rule;
+            auto text = [](const std::u32string& t) { return QString::fromStdU32String(t); };
+            ctrl_entryName->setText(text(r.name));
+            ctrl_entryExpression->setText(text(r.expression));
+            extraction = text(r.extraction);
+            password = text(r.password);
+            ctrl_comboExcLocat->setCurrentIndex(storedIndex(r.excLocat, int(constant::LIST_STR_COMBOBOX_LOCAT.size())));
+            ctrl_comboPwLocat->setCurrentIndex(storedIndex(r.pwLocat, int(constant::LIST_STR_COMBOBOX_LOCAT.size())));
+            ctrl_entryDomain->setText(text(r.domain));
+            ctrl_comboRemarks->setCurrentIndex(storedIndex(r.remarks, int(constant::LIST_STR_COMBOBOX_REMARKS.size())));
+            ctrl_textNote->setPlainText(text(stored->note));
             ctrl_comboExtraction->addItem(extraction);
             ctrl_comboPassword->addItem(password);
         }

@@ -1,6 +1,7 @@
 #include "linkcapture/screenmanager.h"
 
 #include "linkcapture/linktable.h"
+#include "linkcapture/ruledb.h"
 #include "linkcapture/screeneditor.h"
 #include "settings/database.h"
 #include "ui/asker.h"
@@ -23,11 +24,6 @@
 namespace quenlor {
 
 namespace {
-
-using publicMethods::cellInt;
-using publicMethods::cellText;
-
-QString qText(const publicMethods::DbValue& v) { return QString::fromStdString(cellText(v)); }
 
 int charsWide(const QWidget* w, int chars) { return w->fontMetrics().horizontalAdvance(QLatin1Char('0')) * chars; }
 
@@ -131,21 +127,13 @@ std::int64_t screenManager::rowId(const QTreeWidgetItem* item) {
 void screenManager::initDatas() {
     ctrl_treeDatas->clear();
     publicMethods::setDatabFromSQL(constant::STR_DATADASS_CREATE_TABLE_SCREEN);
-    std::vector<publicMethods::DbRow> rows;
-    try {
-        rows = publicMethods::getDatabFromSQL(
-            "SELECT id, name, expression, extraction, password, domain, note FROM screen ORDER BY sort ASC, id ASC");
-    } catch (const std::exception& e) {
-        std::cout << "initDatas:" << e.what() << std::endl;
-    }
     QList<QTreeWidgetItem*> items;
-    for (const auto& row : rows) {
-        if (row.size() < 7) continue;
-        auto id = cellInt(row[0]);
-        if (!id) continue;
+    for (const auto& rule : linkcapture::listRulesForManager()) {
         auto* item = new QTreeWidgetItem;
-        item->setData(0, INT_ID_ROLE, QVariant::fromValue<qlonglong>(*id));
-        setRow(item, {qText(row[1]), qText(row[2]), qText(row[3]), qText(row[4]), qText(row[5]), qText(row[6])});
+        item->setData(0, INT_ID_ROLE, QVariant::fromValue<qlonglong>(rule.id));
+        QStringList values;
+        for (const auto& f : rule.fields) values << QString::fromStdU32String(f);
+        setRow(item, values);
         items.append(item);
     }
     ctrl_treeDatas->addTopLevelItems(items);

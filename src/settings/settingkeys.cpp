@@ -16,70 +16,51 @@ namespace quenlor::settings {
 
 namespace {
 
-constexpr int INT_TIPTIME_LIMIT = 60;
-constexpr int INT_CONNECT_MODELS = 4; // 直接连接, 确保换行, 添加空行, 插入字符
-
-const std::vector<KeyInfo> kKeys = {
-    {"TipTime", "8", "\"0\" or \"1\" to \"60\"", KeyKind::Number},
-    {"EditEnable", "0", "flag", KeyKind::Flag},
-    {"AutoStart", "0", "flag", KeyKind::Flag},
-    {"Capture", "0", "flag", KeyKind::Flag},
-    {"AutoSave", "1", "flag", KeyKind::Flag},
-    {"TextCode", "UTF-8", "UTF-8, GB2312, GB18030, GBK, BIG5 or UTF-16", KeyKind::Text},
-    {"BlankLink", "1", "flag", KeyKind::CheckBox},
-    {"BlankIndent", "1", "flag", KeyKind::CheckBox},
-    {"CleanHtml", "1", "flag", KeyKind::CheckBox},
-    {"MulScreen", "", "ids joined by \",\"", KeyKind::IdList},
-    {"Screen", "0", "number", KeyKind::Number},
-    {"ConnectModel", "0", "number 0..3", KeyKind::Number},
-    {"Find", "", "text", KeyKind::History},
-    {"Replace", "", "text", KeyKind::History},
-    {"Regular", "", "flag", KeyKind::History},
-    {"Case", "", "flag", KeyKind::History},
-    {"FilterCode", "", "text", KeyKind::History},
-    {"FilterModel", "", "number 0..1", KeyKind::History},
-};
-
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::string flagText(bool on) { return on ? "1" : "0"; }
 
 class Reader {
 public:
     explicit Reader(const std::map<std::string, std::string>& stored) : stored_(stored) {}
 
-    const std::string* find(const std::string& key) const {
-        auto it = stored_.find(key);
+    const std::string* find(std::string_view key) const {
+        auto it = stored_.find(std::string(key));
         return it == stored_.end() ? nullptr : &it->second;
     }
-    // A number key; missing or unreadable text gives the table's default.
-    long long number(std::string_view key) const {
-        if (const std::string* v = find(std::string(key)))
-            if (auto n = parseWholeNumber(*v)) return *n;
-        return *parseWholeNumber(keyInfo(key)->defaultValue);
-    }
-    bool flag(std::string_view key) const { return number(key) != 0; }
-    bool checkBox(std::string_view key) const {
-        const std::string* v = find(std::string(key));
-        return v ? *v == "1" : keyInfo(key)->defaultValue == "1";
-    }
-    std::string text(std::string_view key) const {
-        const std::string* v = find(std::string(key));
-        return v ? *v : std::string(keyInfo(key)->defaultValue);
-    }
+    int get(const NumberKey& key) const { return parseStored(key, find(key.name)); }
+    bool get(const FlagKey& key) const { return parseStored(key, find(key.name)); }
+    std::string get(const TextKey& key) const { return parseStored(key, find(key.name)); }
+    const std::string* entry(const HistoryKey& key, std::size_t n) const { return find(key.numbered(n)); }
 
 private:
     const std::map<std::string, std::string>& stored_;
 };
 
-std::string numbered(std::string_view prefix, std::size_t n) { return std::string(prefix) + std::to_string(n); }
+using Pair = std::pair<std::string, std::string>;
+Pair put(const NumberKey& key, int value) { return {std::string(key.name), std::to_string(value)}; }
+Pair put(const FlagKey& key, bool value) { return {std::string(key.name), flagText(value)}; }
+Pair put(const TextKey& key, std::string value) { return {std::string(key.name), std::move(value)}; }
+Pair put(const IdListKey& key, std::string value) { return {std::string(key.name), std::move(value)}; }
+Pair put(const HistoryKey& key, std::size_t n, std::string value) { return {key.numbered(n), std::move(value)}; }
+
+KeyInfo info(const NumberKey& k) { return {k.name, std::to_string(k.defaultValue), k.storedForm, k.kind}; }
+KeyInfo info(const FlagKey& k) { return {k.name, flagText(k.defaultValue), k.storedForm, k.kind}; }
+KeyInfo info(const TextKey& k) { return {k.name, std::string(k.defaultValue), k.storedForm, k.kind}; }
+KeyInfo info(const IdListKey& k) { return {k.name, {}, k.storedForm, k.kind}; }
+KeyInfo info(const HistoryKey& k) { return {k.prefix, {}, k.storedForm, k.kind}; }
 
 } // namespace
 
-const std::vector<KeyInfo>& keyTable() { return kKeys; }
-
-const KeyInfo* keyInfo(std::string_view name) {
-    for (const KeyInfo& k : kKeys)
-        if (k.name == name) return &k;
-    return nullptr;
+const std::vector<KeyInfo>& keyTable() {
+    using namespace keys;
+    static const std::vector<KeyInfo> table = {
+        info(TipTime),  info(EditEnable),   info(AutoStart),     info(Capture),     info(AutoSave),
+        info(TextCode), info(BlankLink),    info(BlankIndent),   info(CleanHtml),   info(MulScreen),
+        info(Screen),   info(ConnectModel), info(TextSeparator), info(Find),        info(Replace),
+        info(Regular),  info(Case),         info(FilterCode),    info(FilterModel),
+    };
+    return table;
 }
 
 const std::vector<std::string>& textCodes() {
@@ -119,56 +100,72 @@ std::optional<long long> parseWholeNumber(std::string_view text) {
     return negative ? -value : value;
 }
 
+int parseStored(const NumberKey& key, const std::string* stored) {
+    if (stored)
+        if (auto n = parseWholeNumber(*stored)) return key.bounded(*n);
+    return key.defaultValue;
+}
+
+bool parseStored(const FlagKey& key, const std::string* stored) {
+    if (!stored) return key.defaultValue;
+    if (key.kind == KeyKind::CheckBox) return *stored == "1";
+    auto n = parseWholeNumber(*stored);
+    return n ? *n != 0 : key.defaultValue;
+}
+
+std::string parseStored(const TextKey& key, const std::string* stored) {
+    return stored ? *stored : std::string(key.defaultValue);
+}
+
 Options parseOptions(const std::map<std::string, std::string>& stored) {
+    using namespace keys;
     Reader r(stored);
     Options o;
     // Tooltip time: 0 switches tooltips off; the tip itself counts milliseconds, so the
     // value is held to what the settings dialog can set.
-    o.tipTime = static_cast<int>(std::clamp<long long>(r.number("TipTime"), 0, INT_TIPTIME_LIMIT));
-    o.editEnable = r.flag("EditEnable");
-    o.autoStart = r.flag("AutoStart");
-    o.capture = r.flag("Capture");
-    o.autoSave = r.flag("AutoSave");
-    o.textCode = canonicalTextCode(r.text("TextCode"));
-    o.blankLink = r.checkBox("BlankLink");
-    o.blankIndent = r.checkBox("BlankIndent");
-    o.cleanHtml = r.checkBox("CleanHtml");
+    o.tipTime = r.get(TipTime);
+    o.editEnable = r.get(EditEnable);
+    o.autoStart = r.get(AutoStart);
+    o.capture = r.get(Capture);
+    o.autoSave = r.get(AutoSave);
+    o.textCode = canonicalTextCode(r.get(TextCode));
+    o.blankLink = r.get(BlankLink);
+    o.blankIndent = r.get(BlankIndent);
+    o.cleanHtml = r.get(CleanHtml);
 
-    const std::string ids = r.text("MulScreen");
+    const std::string* ids = r.find(MulScreen.name);
     std::set<std::int64_t> seen;
     std::size_t start = 0;
-    while (!ids.empty() && start <= ids.size()) {
-        std::size_t comma = ids.find(',', start);
-        if (comma == std::string::npos) comma = ids.size();
-        if (auto id = parseWholeNumber(std::string_view(ids).substr(start, comma - start)))
+    while (ids && !ids->empty() && start <= ids->size()) {
+        std::size_t comma = ids->find(',', start);
+        if (comma == std::string::npos) comma = ids->size();
+        if (auto id = parseWholeNumber(std::string_view(*ids).substr(start, comma - start)))
             if (seen.insert(*id).second) o.mulScreen.push_back(*id);
         start = comma + 1;
     }
 
-    long long screen = r.number("Screen");
-    o.screen = screen < 0 ? 0 : static_cast<int>(screen);
-    long long model = r.number("ConnectModel");
-    o.connectModel = model < 0 || model >= INT_CONNECT_MODELS ? 0 : static_cast<int>(model);
+    o.screen = r.get(Screen);
+    o.connectModel = r.get(ConnectModel);
+    o.textSeparator = text::fromUtf8(r.get(TextSeparator));
 
     // Histories, as far as they are stored consecutively from entry 1.
+    auto flag = [](const std::string* v) { return v && parseWholeNumber(*v).value_or(0) != 0 ? 1 : 0; };
     for (std::size_t n = 1; n <= static_cast<std::size_t>(constant::INT_RECORD_COUNT); ++n) {
-        const std::string* find = r.find(numbered("Find", n));
+        const std::string* find = r.entry(Find, n);
         if (!find) break;
         FindEntry e;
         e.find = text::fromUtf8(*find);
-        if (const std::string* rep = r.find(numbered("Replace", n))) e.replace = text::fromUtf8(*rep);
-        const std::string* reg = r.find(numbered("Regular", n));
-        const std::string* cas = r.find(numbered("Case", n));
-        e.regular = reg && parseWholeNumber(*reg).value_or(0) != 0 ? 1 : 0;
-        e.caseSensitive = cas && parseWholeNumber(*cas).value_or(0) != 0 ? 1 : 0;
+        if (const std::string* rep = r.entry(Replace, n)) e.replace = text::fromUtf8(*rep);
+        e.regular = flag(r.entry(Regular, n));
+        e.caseSensitive = flag(r.entry(Case, n));
         o.finds.push_back(std::move(e));
     }
     for (std::size_t n = 1; n <= static_cast<std::size_t>(constant::INT_RECORD_COUNT); ++n) {
-        const std::string* code = r.find(numbered("FilterCode", n));
+        const std::string* code = r.entry(FilterCode, n);
         if (!code) break;
         FilterEntry e;
         e.code = text::fromUtf8(*code);
-        const std::string* model = r.find(numbered("FilterModel", n));
+        const std::string* model = r.entry(FilterModel, n);
         e.model = model && parseWholeNumber(*model).value_or(0) == 1 ? 1 : 0;
         o.filters.push_back(std::move(e));
     }
@@ -176,58 +173,104 @@ Options parseOptions(const std::map<std::string, std::string>& stored) {
 }
 
 std::vector<std::pair<std::string, std::string>> closeWrites(const Options& o) {
-    std::vector<std::pair<std::string, std::string>> w;
+    using namespace keys;
+    std::vector<Pair> w;
     const std::size_t limit = static_cast<std::size_t>(constant::INT_RECORD_COUNT);
     for (std::size_t i = 0; i < o.finds.size() && i < limit; ++i) {
         const FindEntry& e = o.finds[i];
-        w.emplace_back(numbered("Find", i + 1), text::toUtf8(e.find));
-        w.emplace_back(numbered("Replace", i + 1), text::toUtf8(e.replace));
-        w.emplace_back(numbered("Regular", i + 1), e.regular ? "1" : "0");
-        w.emplace_back(numbered("Case", i + 1), e.caseSensitive ? "1" : "0");
+        w.push_back(put(Find, i + 1, text::toUtf8(e.find)));
+        w.push_back(put(Replace, i + 1, text::toUtf8(e.replace)));
+        w.push_back(put(Regular, i + 1, flagText(e.regular != 0)));
+        w.push_back(put(Case, i + 1, flagText(e.caseSensitive != 0)));
     }
     for (std::size_t i = 0; i < o.filters.size() && i < limit; ++i) {
-        w.emplace_back(numbered("FilterCode", i + 1), text::toUtf8(o.filters[i].code));
-        w.emplace_back(numbered("FilterModel", i + 1), std::to_string(o.filters[i].model));
+        w.push_back(put(FilterCode, i + 1, text::toUtf8(o.filters[i].code)));
+        w.push_back(put(FilterModel, i + 1, std::to_string(o.filters[i].model)));
     }
-    w.emplace_back("BlankLink", o.blankLink ? "1" : "0");
-    w.emplace_back("BlankIndent", o.blankIndent ? "1" : "0");
-    w.emplace_back("CleanHtml", o.cleanHtml ? "1" : "0");
+    w.push_back(put(BlankLink, o.blankLink));
+    w.push_back(put(BlankIndent, o.blankIndent));
+    w.push_back(put(CleanHtml, o.cleanHtml));
     std::string ids;
     for (std::size_t i = 0; i < o.mulScreen.size(); ++i) {
         if (i) ids += ',';
         ids += std::to_string(o.mulScreen[i]);
     }
-    w.emplace_back("MulScreen", ids);
-    w.emplace_back("Screen", std::to_string(o.screen));
-    w.emplace_back("ConnectModel", std::to_string(o.connectModel));
+    w.push_back(put(MulScreen, ids));
+    w.push_back(put(Screen, o.screen));
+    w.push_back(put(ConnectModel, o.connectModel));
+    w.push_back(put(TextSeparator, text::toUtf8(o.textSeparator)));
     return w;
 }
 
 std::vector<std::pair<std::string, std::string>> dialogWrites(const Options& o) {
-    return {
-        {"TipTime", std::to_string(o.tipTime)},  {"AutoStart", o.autoStart ? "1" : "0"},
-        {"Capture", o.capture ? "1" : "0"},      {"EditEnable", o.editEnable ? "1" : "0"},
-        {"AutoSave", o.autoSave ? "1" : "0"},    {"TextCode", o.textCode},
-    };
+    using namespace keys;
+    return {put(TipTime, o.tipTime),       put(AutoStart, o.autoStart), put(Capture, o.capture),
+            put(EditEnable, o.editEnable), put(AutoSave, o.autoSave),   put(TextCode, o.textCode)};
 }
+
+namespace {
+
+namespace pm = publicMethods;
+
+// The stored names the program reads: every key of the table, the history keys numbered
+// 1 to INT_RECORD_COUNT.
+bool isReadKey(const std::string& name) {
+    static const std::set<std::string> names = [] {
+        std::set<std::string> out;
+        for (const KeyInfo& k : keyTable()) {
+            if (k.kind != KeyKind::History) {
+                out.emplace(k.name);
+                continue;
+            }
+            for (int n = 1; n <= constant::INT_RECORD_COUNT; ++n) out.insert(std::string(k.name) + std::to_string(n));
+        }
+        return out;
+    }();
+    return names.count(name) > 0;
+}
+
+void reportLocked(const char* where) { std::cout << where << ": system.db is locked by another program" << std::endl; }
+
+} // namespace
 
 Options initSetup(DbState* state) {
     std::map<std::string, std::string> stored;
     DbState found = DbState::Unreadable;
     try {
-        publicMethods::DbConnection conn;
-        // A database that cannot be written still gets read: the table may well exist.
+        pm::DbConnection conn;
+        // A database that cannot be written still gets read: the table may well exist. A
+        // lock held by another program is met once: nothing else is tried.
         try {
             conn.query(constant::STR_DATADASS_CREATE_TABLE_SETUP);
-        } catch (const std::exception& e) {
+        } catch (const pm::DbError& e) {
             std::cout << "initSetup:" << e.what() << std::endl;
+            if (e.locked()) throw;
         }
-        for (const auto& row : conn.query("SELECT name, value FROM setup ORDER BY id")) {
-            if (row.size() < 2) continue;
-            if (std::holds_alternative<std::monostate>(row[0])) continue;
-            stored[publicMethods::cellText(row[0])] = publicMethods::cellText(row[1]); // the last row wins
+        std::vector<pm::OversizedValue> oversized;
+        const auto rows = conn.boundedRows(constant::STR_SETUP_TABLE, {"name", "value"}, {}, {},
+                                           pm::INT_MAX_STORED_VALUE_BYTES, &oversized);
+        std::set<std::int64_t> ignored;
+        for (const auto& o : oversized) {
+            ignored.insert(o.id);
+            std::cout << "initSetup: row " << o.id << ": the " << o.column << " holds "
+                      << (o.bytes >= 0 ? std::to_string(o.bytes) : std::string("more than")) << " bytes (at most "
+                      << pm::INT_MAX_STORED_VALUE_BYTES << " are read); ignored" << std::endl;
+        }
+        for (const auto& row : rows) {
+            if (row.size() < 3 || std::holds_alternative<std::monostate>(row[1])) continue;
+            if (auto id = pm::cellInt(row[0]); id && ignored.count(*id)) continue;
+            std::string name = pm::cellText(row[1]);
+            if (isReadKey(name)) stored[std::move(name)] = pm::cellText(row[2]); // the last row wins
         }
         found = sqlite3_db_readonly(conn.handle(), "main") == 1 ? DbState::ReadOnly : DbState::Usable;
+    } catch (const pm::DbError& e) {
+        if (e.locked()) {
+            reportLocked("initSetup");
+            stored.clear();
+            found = DbState::Locked;
+        } else {
+            std::cout << "initSetup:" << e.what() << std::endl;
+        }
     } catch (const std::exception& e) {
         std::cout << "initSetup:" << e.what() << std::endl;
     }
@@ -235,21 +278,135 @@ Options initSetup(DbState* state) {
     return parseOptions(stored);
 }
 
-bool writeBatch(const std::vector<std::pair<std::string, std::string>>& pairs) {
-    std::optional<publicMethods::DbConnection> conn;
+namespace {
+
+enum class BatchEnd {
+    Done,       // every key was tried (some may have failed)
+    Locked,     // another program holds the database: the batch stopped
+    RolledBack, // a failing key ended the transaction, and with it the earlier keys
+};
+
+// Writes the pairs on the connection, inside one transaction when `transaction` is set.
+BatchEnd writePairs(pm::DbConnection& conn, const std::vector<std::pair<std::string, std::string>>& pairs,
+                    bool transaction, bool& all) {
+    // Where the rows of the batch's keys are, found in one pass over the table.
+    std::map<std::string, std::vector<std::int64_t>> rowsOf;
+    bool known = false;
+    if (transaction) {
+        std::set<std::string> batch;
+        for (const auto& p : pairs) batch.insert(p.first);
+        try {
+            for (const auto& r :
+                 conn.boundedRows(constant::STR_SETUP_TABLE, {"name"}, {}, {}, pm::INT_MAX_STORED_VALUE_BYTES)) {
+                auto id = pm::cellInt(r[0]);
+                if (!id || std::holds_alternative<std::monostate>(r[1])) continue;
+                std::string name = pm::cellText(r[1]);
+                if (batch.count(name)) rowsOf[name].push_back(*id);
+            }
+            known = true;
+        } catch (const pm::DbError& e) {
+            if (e.locked()) return BatchEnd::Locked;
+        }
+    }
+    for (const auto& [key, value] : pairs) {
+        try {
+            if (!known) {
+                pm::putDbSetup(conn, key, value);
+                continue;
+            }
+            auto& ids = rowsOf[key];
+            if (ids.empty()) {
+                conn.query("INSERT INTO setup (name, value) VALUES (?, ?)", {key, value});
+                ids.push_back(sqlite3_last_insert_rowid(conn.handle()));
+            } else {
+                for (std::int64_t id : ids) conn.query("UPDATE setup SET value = ? WHERE id = ?", {value, id});
+            }
+        } catch (const pm::DbError& e) {
+            std::cout << "updateDbSetup:" << e.what() << std::endl;
+            all = false;
+            if (e.locked()) return BatchEnd::Locked;
+            if (transaction && sqlite3_get_autocommit(conn.handle())) return BatchEnd::RolledBack;
+        }
+    }
+    return BatchEnd::Done;
+}
+
+void rollback(pm::DbConnection& conn) {
+    if (sqlite3_get_autocommit(conn.handle())) return;
+    try {
+        conn.query("ROLLBACK");
+    } catch (const std::exception&) {
+    }
+}
+
+} // namespace
+
+bool writeBatch(const std::vector<std::pair<std::string, std::string>>& pairs, bool* locked) {
+    if (locked) *locked = false;
+    auto lockedEnd = [&](pm::DbConnection* conn) {
+        if (conn) rollback(*conn);
+        reportLocked("writeBatch");
+        if (locked) *locked = true;
+        return false;
+    };
+    std::optional<pm::DbConnection> conn;
     try {
         conn.emplace();
-        conn->query(constant::STR_DATADASS_CREATE_TABLE_SETUP);
     } catch (const std::exception& e) {
         std::cout << "writeBatch:" << e.what() << std::endl;
-        if (!conn) return false;
+        return false;
+    }
+    try {
+        conn->query(constant::STR_DATADASS_CREATE_TABLE_SETUP);
+    } catch (const pm::DbError& e) {
+        std::cout << "writeBatch:" << e.what() << std::endl;
+        if (e.locked()) return lockedEnd(nullptr);
+    }
+    // One transaction: the write lock is taken (or found held by another program) once,
+    // and the batch is committed once. Each key is still its own statement, so a key
+    // that fails leaves the others written.
+    bool transaction = false;
+    try {
+        conn->query("BEGIN IMMEDIATE");
+        transaction = true;
+    } catch (const pm::DbError& e) {
+        if (e.locked()) return lockedEnd(nullptr);
+        // Not writable at all (read-only file): each key below reports its own failure.
     }
     bool all = true;
-    for (const auto& [key, value] : pairs)
-        all = publicMethods::updateDbSetup(key, value, &*conn) && all; // autocommit: one commit per key
+    BatchEnd end = writePairs(*conn, pairs, transaction, all);
+    if (end == BatchEnd::Locked) return lockedEnd(&*conn);
+    if (end == BatchEnd::RolledBack) {
+        // What the transaction held is gone: write the batch again, each key on its own.
+        all = true;
+        end = writePairs(*conn, pairs, false, all);
+        if (end == BatchEnd::Locked) return lockedEnd(&*conn);
+        return all;
+    }
+    if (transaction) {
+        try {
+            conn->query("COMMIT");
+        } catch (const pm::DbError& e) {
+            std::cout << "writeBatch:" << e.what() << std::endl;
+            if (e.locked()) return lockedEnd(&*conn);
+            rollback(*conn);
+            return false;
+        }
+    }
     return all;
 }
 
-bool saveAtClose(const Options& o) { return writeBatch(closeWrites(o)); }
+bool saveAtClose(const Options& o, bool* locked) { return writeBatch(closeWrites(o), locked); }
+
+// A missing key reads as its default's stored form, which parses to the default.
+bool readStored(const FlagKey& key) {
+    const std::string v = publicMethods::getDatabSetup(key.name, nullptr, flagText(key.defaultValue));
+    return parseStored(key, &v);
+}
+
+std::string readStored(const TextKey& key) {
+    const std::string v = publicMethods::getDatabSetup(key.name, nullptr, std::string(key.defaultValue));
+    return parseStored(key, &v);
+}
 
 } // namespace quenlor::settings

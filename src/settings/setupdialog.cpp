@@ -1,6 +1,5 @@
 #include "settings/setupdialog.h"
 
-#include "settings/database.h"
 #include "base/constant.h"
 #include "ui/host.h"
 #include "ui/images.h"
@@ -21,13 +20,6 @@ namespace quenlor {
 namespace {
 
 int charsWide(const QWidget* w, int chars) { return w->fontMetrics().horizontalAdvance(QLatin1Char('0')) * chars; }
-
-// A stored flag as the dialog reads it: a whole number, not 0 = on; other text: the default.
-bool storedFlag(const char* key, bool defaultValue) {
-    std::string text = publicMethods::getDatabSetup(key, nullptr, defaultValue ? "1" : "0");
-    auto n = settings::parseWholeNumber(text);
-    return n ? *n != 0 : defaultValue;
-}
 
 } // namespace
 
@@ -139,13 +131,13 @@ void setup::initUI_datas() {
     ctrl_spinTime->setNumber(tipsOn ? std::clamp(intTipTime, INT_TIPTIME_MIN, INT_TIPTIME_MAX) : INT_TIPTIME_DEFAULT);
     onClickTipTime();
 
-    ctrl_chkAutoRun->setChecked(storedFlag("AutoStart", false));
-    ctrl_chkCapture->setChecked(storedFlag("Capture", false));
-    ctrl_chkEditable->setChecked(storedFlag("EditEnable", false));
-    ctrl_chkAutoSave->setChecked(storedFlag("AutoSave", true));
-
-    std::string code = settings::canonicalTextCode(
-        publicMethods::getDatabSetup("TextCode", nullptr, std::string(constant::STR_CONVER_CODE)));
+    // Each key as the start-up load reads it: not of its form, or missing, gives its default.
+    namespace keys = settings::keys;
+    ctrl_chkAutoRun->setChecked(settings::readStored(keys::AutoStart));
+    ctrl_chkCapture->setChecked(settings::readStored(keys::Capture));
+    ctrl_chkEditable->setChecked(settings::readStored(keys::EditEnable));
+    ctrl_chkAutoSave->setChecked(settings::readStored(keys::AutoSave));
+    const std::string code = settings::canonicalTextCode(settings::readStored(keys::TextCode));
     ctrl_comboCode->setCurrentText(QString::fromStdString(code));
 }
 

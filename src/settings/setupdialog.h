@@ -37,9 +37,10 @@ class setup : public QDialog {
 public:
     static constexpr int INT_SETUP_WINDOW_WIDTH = 230;
     static constexpr int INT_SETUP_WINDOW_HEIGHT = 225;
+    // The spin box starts at 1: no tooltips (a stored 0) is the check box's business.
     static constexpr int INT_TIPTIME_MIN = 1;
-    static constexpr int INT_TIPTIME_MAX = 60;
-    static constexpr int INT_TIPTIME_DEFAULT = 8;
+    static constexpr int INT_TIPTIME_MAX = settings::keys::TipTime.max;
+    static constexpr int INT_TIPTIME_DEFAULT = settings::keys::TipTime.defaultValue;
 
     setup(Host& host, QWidget* owner, int tipTime = INT_TIPTIME_DEFAULT);
 

@@ -44,9 +44,9 @@ void main::newCapture() {
 }
 
 void main::capture() {
-    std::u32string text;
-    if (backend_) text = clipboard::getClipboardText(*backend_, stagePanel_->formatFlag().load());
-    handleMethod(text);
+    clipboard::ReadResult read;
+    if (backend_) read = clipboard::readClipboardText(*backend_, stagePanel_->formatFlag().load());
+    handleMethod(read.text, read.html);
 }
 
 void main::start(int info) {
@@ -101,11 +101,11 @@ bool main::writeClipboard(const std::u32string& text) {
     return ok;
 }
 
-void main::handleMethod(const std::u32string& text) {
+void main::handleMethod(const std::u32string& text, bool html) {
     // The dispatch boundary: whatever fails inside one capture abandons that capture
     // only; listening, title and icon stay as they are.
     try {
-        dispatch(text);
+        dispatch(text, html);
     } catch (const std::exception& e) {
         std::cout << "handleMethod: capture abandoned: " << oneLine(e.what()) << std::endl;
     } catch (...) {
@@ -113,7 +113,7 @@ void main::handleMethod(const std::u32string& text) {
     }
 }
 
-void main::dispatch(const std::u32string& text) {
+void main::dispatch(const std::u32string& text, bool html) {
     if (deps_.onDispatch) deps_.onDispatch(text);
     transform::StageOptions stage = stagePanel_->snapshot();
     transform::StageReport report;
@@ -122,7 +122,7 @@ void main::dispatch(const std::u32string& text) {
     const int rowsBefore = linkPanel_->rowCount(), textsBefore = textPanel_->textCounter();
     if (intModel_ == 1) {
         // The text road runs the before-capture steps itself.
-        textPanel_->captureText(text, stage, &report);
+        textPanel_->captureText(text, stage, &report, html);
     } else {
         // 1-2: the before-capture steps of the processing stage on the whole text.
         std::u32string before = transform::baseSetupChange(text, 1, stage, &report);
@@ -144,7 +144,8 @@ void main::dispatch(const std::u32string& text) {
 
 void main::drainCaptures(const std::shared_ptr<clipboard::CaptureQueue>& queue) {
     droppedInBurst_ += queue->takeDropped();
-    std::optional<std::u32string> text = queue->take();
+    bool html = false;
+    std::optional<std::u32string> text = queue->take(&html);
     if (!text) {
         // The burst is over (or was dropped by a stop): dropped copies are told, never
         // silently lost, and what the burst captured is saved once.
@@ -156,7 +157,7 @@ void main::drainCaptures(const std::shared_ptr<clipboard::CaptureQueue>& queue) 
         return;
     }
     deferSave_ = queue->size() > 0;
-    handleMethod(*text);
+    handleMethod(*text, html);
     deferSave_ = false;
     QMetaObject::invokeMethod(this, [this, queue] { drainCaptures(queue); }, Qt::QueuedConnection);
 }
@@ -187,21 +188,33 @@ void main::flushAutoSave() {
 }
 
 void main::autoSave(int model) {
-    bool saved = linkcapture::autoSaveCaptureDatas(programFolder(), model, textPanel_->collectedText(),
-                                                   linkPanel_->rows(), options_.textCode);
-    if (!saved) {
-        std::cout << "handleMethod: auto-save failed in " << programFolder().string() << std::endl;
-        // Name the file (and for text the encoding, the usual cause) so the user can act.
-        QString why = model == 1
-                          ? QStringLiteral(" 无法以@2%1@2编码写入“@2%2@2”，")
-                                .arg(QString::fromStdString(options_.textCode),
-                                     QString::fromUtf8(constant::STR_AUTO_SAVE_TEXT_FILE.data(),
-                                                       int(constant::STR_AUTO_SAVE_TEXT_FILE.size())))
-                          : QStringLiteral(" 无法写入“@2%1@2”，")
-                                .arg(QString::fromUtf8(constant::STR_AUTO_SAVE_EXCEL_FILE.data(),
-                                                       int(constant::STR_AUTO_SAVE_EXCEL_FILE.size())));
-        setStatusContent(why + QStringLiteral("@1自动保存失败！@1"), nullptr, QString(), true);
+    const auto report = autoSaver_->save(model, textPanel_->collectedText(), linkPanel_->rows(), options_.textCode);
+    auto say = [this](const QString& m) { setStatusContent(m, nullptr, QString(), true); };
+    const QString file = toQ(text::fromUtf8(report.file.filename().string()));
+    if (!report.keptCopy.empty())
+        say(QStringLiteral(" 上次的记录已另存为“@2%1@2”。")
+                .arg(toQ(text::fromUtf8(report.keptCopy.filename().string()))));
+    if (!report.written) {
+        std::cout << "handleMethod: auto-save failed in " << autoSaver_->folder().string() << std::endl;
+        // Name the file (and for text the encoding) so the user can act.
+        say(model == 1 ? QStringLiteral(" 无法以@2%1@2编码写入“@2%2@2”，@1自动保存失败！@1")
+                             .arg(QString::fromStdString(options_.textCode), file)
+                       : QStringLiteral(" 无法写入“@2%1@2”，@1自动保存失败！@1").arg(file));
+        return;
     }
+    if (!report.replaced.empty()) {
+        // Said once per run: which characters the encoding could not hold.
+        constexpr std::size_t kShown = 10;
+        QString chars = toQ(report.replaced.substr(0, kShown));
+        if (report.replaced.size() > kShown) chars += QStringLiteral("等%1个字符").arg(report.replaced.size());
+        say(QStringLiteral(" “@2%1@2”无法以@2%2@2编码保存，已在“@2%3@2”中写为“?”，建议改用@2UTF-8@2或@2GB18030@2编码！")
+                .arg(chars, QString::fromStdString(options_.textCode), file));
+    }
+    if (report.cutCells > 0)
+        say(QStringLiteral(" “@2%1@2”中有@1%2@1个单元格超过%3个字符，已截断（导出文本可保存完整内容）！")
+                .arg(file)
+                .arg(report.cutCells)
+                .arg(publicMethods::INT_MAX_CELL_CHARS));
 }
 
 void main::reportProblems(const std::vector<std::u32string>& problems) {

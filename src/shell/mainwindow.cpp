@@ -1,5 +1,6 @@
 #include "shell/mainwindow.h"
 
+#include "linkcapture/export.h"
 #include "linkcapture/linkpanel.h"
 #include "linkcapture/screenmanager.h"
 #include "settings/setupdialog.h"
@@ -9,6 +10,7 @@
 #include "ui/about.h"
 #include "ui/asker.h"
 #include "base/constant.h"
+#include "base/files.h"
 #include "ui/images.h"
 #include "ui/statusline.h"
 #include "ui/tooltip.h"
@@ -44,6 +46,7 @@ main::main(MainDeps deps, QWidget* parent) : QWidget(parent), deps_(std::move(de
     backend_ = deps_.backendFactory();
     if (!backend_) std::cout << "main: no clipboard backend; the clipboard cannot be read" << std::endl;
     poster_ = std::make_unique<GuiPoster>(this);
+    autoSaver_ = std::make_unique<linkcapture::AutoSaver>(programFolder());
     queue_ = std::make_shared<clipboard::CaptureQueue>(deps_.queueLimits);
     saveTimer_ = new QTimer(this);
     saveTimer_->setSingleShot(true);
@@ -193,10 +196,14 @@ void main::applyOptions() {
 }
 
 void main::show() {
+    // Temporary files of writes that were killed in an earlier run.
+    publicMethods::removeStaleTemporaryFiles(programFolder());
     settings::DbState db = settings::DbState::Usable;
     options_ = settings::initSetup(&db);
     applyOptions();
-    linkPanel_->loadRules();
+    // A database another program holds is not tried again for the rules: the start-up
+    // load waits for a lock once.
+    linkPanel_->loadRules(db != settings::DbState::Locked);
     linkPanel_->showSelectedRule();
     textPanel_->setEditable(options_.editEnable);
     QWidget::show();
@@ -206,6 +213,8 @@ void main::show() {
     QString warning;
     if (db == settings::DbState::Unreadable)
         warning = QStringLiteral("数据库文件@1system.db@1无法读取，已使用默认设置，本次的设置@1不会被保存@1！");
+    else if (db == settings::DbState::Locked)
+        warning = QStringLiteral("数据库文件@1system.db@1被其他程序占用，已使用默认设置，筛选规则未能读取！");
     else if (db == settings::DbState::ReadOnly)
         warning = QStringLiteral("数据库文件@1system.db@1为只读，本次的设置@1不会被保存@1！");
     // A Wayland desktop without data-control is watched through XWayland (once, at start).
@@ -227,7 +236,9 @@ void main::colse() {
     stagePanel_->collectOptions(options_);
     textPanel_->collectOptions(options_);
     linkPanel_->collectOptions(options_);
-    if (!settings::saveAtClose(options_)) std::cout << "colse: the settings could not be stored" << std::endl;
+    bool locked = false;
+    if (!settings::saveAtClose(options_, &locked))
+        std::cout << "colse: the settings could not be stored" << (locked ? " (system.db is locked)" : "") << std::endl;
 }
 
 void main::closeEvent(QCloseEvent* event) {

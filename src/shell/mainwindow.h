@@ -24,6 +24,9 @@ namespace quenlor {
 
 class LinkPanel;
 class StagePanel;
+namespace linkcapture {
+class AutoSaver;
+}
 class TextPanel;
 
 // What the window gets from outside; tests inject the memory clipboard and an asker.
@@ -63,7 +66,9 @@ public:
     void start(int info = 1);
     void stop(int info = 1) override;
     // The capture dispatch; a failure inside is caught here, listening goes on.
-    void handleMethod(const std::u32string& text);
+    // html: the text is the fragment of the clipboard's HTML entry (the formatted read
+    // found one), so text capture cleans it as markup.
+    void handleMethod(const std::u32string& text, bool html = false);
 
     void setTitle(const QString& state);
     void setIcon(int mode);
@@ -117,7 +122,7 @@ private:
     void buildToolbar();
     void buildStatusLine();
     void applyOptions();
-    void dispatch(const std::u32string& text);
+    void dispatch(const std::u32string& text, bool html);
     void reportProblems(const std::vector<std::u32string>& problems);
     // Dispatches the oldest queued copy and comes back for the next in the following
     // event-loop pass; when the queue has run empty, notes dropped copies and saves.
@@ -125,6 +130,8 @@ private:
     // Auto-save of a capture: at once, or (deferSave_) once the burst is over.
     void requestAutoSave();
     void flushAutoSave();
+    // Auto-save of one mode (0 links, 1 text) into the data folder, with its notices on the
+    // status line (appended to the capture's message).
     void autoSave(int model);
 
     class GuiPoster;
@@ -147,6 +154,7 @@ private:
     QTimer* saveTimer_ = nullptr;
 
     settings::Options options_;
+    std::unique_ptr<linkcapture::AutoSaver> autoSaver_;
     int intModel_ = 0;
     bool isListening_ = false;
     int iconMode_ = -1;

@@ -4,8 +4,9 @@
 #include "base/strings.h"
 
 #include <gtest/gtest.h>
-
+#include <chrono>
 #include <iterator>
+#include <set>
 
 using namespace quenlor;
 using quenlor::test::readBytes;
@@ -104,6 +105,85 @@ TEST(SaveTextFile, ReadOnlyFolderFailsAndKeepsOldFile) {
     EXPECT_EQ(readBytes(dir / "keep.txt"), "old");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1)
         << "no temporary file left behind";
+}
+
+TEST(SaveTextFile, ReplacingWritesQuestionMarksForWhatTheEncodingCannotHold) {
+    struct Case {
+        const char* encoding;
+        std::u32string text;
+        std::string bytes;
+        std::u32string replaced;
+    };
+    for (const Case& c :
+         {Case{"GBK", U"中😀文©😀", "\xD6\xD0?\xCE\xC4??", U"😀©"}, Case{"GB2312", U"a€b", "a?b", U"€"},
+          Case{"BIG5", U"價格\n😀", "\xBB\xF9\xAE\xE6\r\n?", U"😀"}, Case{"GB18030", U"😀", "\x94\x39\xFC\x36", U""},
+          Case{"UTF-8", U"😀", "\xF0\x9F\x98\x80", U""}}) {
+        SCOPED_TRACE(c.encoding);
+        std::string out;
+        std::u32string replaced;
+        ASSERT_TRUE(publicMethods::encodeTextReplacing(c.text, c.encoding, out, replaced));
+        EXPECT_EQ(out, c.bytes);
+        EXPECT_EQ(replaced, c.replaced);
+    }
+    std::string out;
+    std::u32string replaced;
+    EXPECT_FALSE(publicMethods::encodeTextReplacing(U"x", "EBCDIC-NOPE", out, replaced));
+    // A long text with one character out of reach: everything else arrives.
+    std::u32string longText(200000, U'字');
+    longText[123456] = U'😀';
+    ASSERT_TRUE(publicMethods::encodeTextReplacing(longText, "GBK", out, replaced));
+    EXPECT_EQ(out.size(), 2u * 199999 + 1);
+    EXPECT_EQ(out[2 * 123456], '?');
+}
+
+// Temporary files of writes that were killed: removed at the first write into their folder
+// (or by the start-up sweep) once they are a minute old; nothing else is touched.
+TEST(TemporaryFiles, StaleOnesAreRemovedAtTheFirstWriteIntoTheFolder) {
+    for (const char* name : {".record.txt.0123456789abcdef.quenlor-tmp", ".捕获数据.xlsx.fedcba9876543210.quenlor-tmp",
+                             ".record.txt.tmp1234567890", ".a.tmp1"})
+        EXPECT_TRUE(publicMethods::isTemporaryFileName(name)) << name;
+    for (const char* name : {"record.txt", ".record.txt", ".record.txt.tmp", ".record.txt.tmp12345678901",
+                             ".x.0123456789ABCDEF.quenlor-tmp", ".x.0123456789abcde.quenlor-tmp", "x.tmp123",
+                             ".bashrc.tmpx1", ".tmp123", ".x.0123456789abcdef.quenlor-tmp~"})
+        EXPECT_FALSE(publicMethods::isTemporaryFileName(name)) << name;
+
+    TempDir dir;
+    auto old = [&](const std::string& name) {
+        writeBytes(dir / name, "torn");
+        std::filesystem::last_write_time(dir / name,
+                                         std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5));
+    };
+    old(".record.txt.0123456789abcdef.quenlor-tmp");
+    old(".record.xlsx.tmp3141592653");
+    old(".other.tmpl"); // not one of ours
+    old("notes.txt");
+    writeBytes(dir / ".record.txt.aaaaaaaaaaaaaaaa.quenlor-tmp", "a write under way in another instance");
+    std::filesystem::create_directory(dir / ".dir.bbbbbbbbbbbbbbbb.quenlor-tmp");
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(publicMethods::saveTextFile(dir / "record.txt", U"new"));
+    testing::internal::GetCapturedStdout();
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.insert(e.path().filename().string());
+    EXPECT_EQ(names,
+              (std::set<std::string>{"record.txt", ".other.tmpl", "notes.txt",
+                                     ".record.txt.aaaaaaaaaaaaaaaa.quenlor-tmp", ".dir.bbbbbbbbbbbbbbbb.quenlor-tmp"}));
+    // The sweep by itself, with no age limit, takes the young one too.
+    EXPECT_EQ(publicMethods::removeStaleTemporaryFiles(dir.path(), std::chrono::seconds(0)), 1);
+    EXPECT_EQ(publicMethods::removeStaleTemporaryFiles(dir / "missing"), 0);
+}
+
+TEST(KeepCopy, KeepsTheContentAndNeverReplaces) {
+    TempDir dir;
+    writeBytes(dir / "a.txt", "first");
+    ASSERT_TRUE(publicMethods::keepCopy(dir / "a.txt", dir / "b.txt"));
+    ASSERT_TRUE(publicMethods::saveTextFile(dir / "a.txt", U"second"));
+    EXPECT_EQ(readBytes(dir / "b.txt"), "first") << "replacing the file leaves the copy";
+    EXPECT_FALSE(publicMethods::keepCopy(dir / "a.txt", dir / "b.txt"));
+    EXPECT_EQ(readBytes(dir / "b.txt"), "first");
+    EXPECT_FALSE(publicMethods::keepCopy(dir / "missing.txt", dir / "c.txt"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "c.txt"));
+    EXPECT_EQ(publicMethods::modificationStamp(dir / "missing.txt"), "");
+    EXPECT_EQ(publicMethods::modificationStamp(dir / "a.txt").size(), 15u);
 }
 
 TEST(GetTextfileContent, BomCrLfAndEmpty) {

@@ -3,6 +3,7 @@
 #include "linkcapture/casekeys.h"
 #include "common/tempdir.h"
 #include "linkcapture/export.h"
+#include "base/files.h"
 #include "base/strings.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <ctime>
+#include <fcntl.h>
 
 using namespace quenlor;
 using namespace quenlor::linkcapture;
@@ -142,47 +145,88 @@ TEST(Workbook, UnwritableTargetReportsFailureAndLeavesNoTemporaryFile) {
     TempDir dir;
     std::filesystem::create_directory(dir / "record.xlsx");
     writeBytes(dir / "record.xlsx" / "inside", "x");
-    EXPECT_FALSE(autoSaveLinks(dir.path(), {row(1, U"L", U"", U"", U"t")}));
+    AutoSaver saver(dir.path());
+    EXPECT_FALSE(saver.saveLinks({row(1, U"L", U"", U"", U"t")}).written);
     EXPECT_EQ(readBytes(dir / "record.xlsx" / "inside"), "x");
     EXPECT_TRUE(strayFiles(dir.path(), {"record.xlsx"}).empty());
     EXPECT_FALSE(saveLinksWorkbook(dir / "no" / "such" / "folder.xlsx", {row(1, U"L", U"", U"", U"t")}));
 }
 
+// A value longer than a cell holds is cut in the workbook, and the writer says how many;
+// the text export keeps it whole.
+TEST(Workbook, LongValuesAreCountedWhenCutAndKeptWholeInText) {
+    TempDir dir;
+    const std::u32string longLink = U"https://pan.example/s/" + std::u32string(40000, U'链');
+    const std::vector<LinkRow> rows = {
+        row(1, longLink, U"abcd", std::u32string(publicMethods::INT_MAX_CELL_CHARS, U'备'), U"t"),
+        row(2, U"https://short/", U"", U"", std::u32string(50000, U'类'))};
+    std::size_t cut = 99;
+    ASSERT_TRUE(saveLinksWorkbook(dir / "a.xlsx", rows, &cut));
+    EXPECT_EQ(cut, 2u) << "the link and the type; a remark of exactly the limit is whole";
+    ASSERT_TRUE(saveLinksWorkbook(dir / "b.xlsx", {row(1, U"L", U"", U"", U"t")}, &cut));
+    EXPECT_EQ(cut, 0u);
+    EXPECT_NE(linksToText(rows).find(longLink), std::u32string::npos);
+}
+
 TEST(AutoSave, EmptyLinkTableLeavesRecordXlsxUntouched) {
     TempDir dir;
     writeBytes(dir / "record.xlsx", "previous workbook");
-    EXPECT_TRUE(autoSaveCaptureDatas(dir.path(), 0, U"text is not used in link mode", {}, "UTF-8"));
+    AutoSaver saver(dir.path());
+    auto r = saver.save(0, U"text is not used in link mode", {}, "UTF-8");
+    EXPECT_TRUE(r.written);
+    EXPECT_TRUE(r.keptCopy.empty());
     EXPECT_EQ(readBytes(dir / "record.xlsx"), "previous workbook");
     EXPECT_FALSE(std::filesystem::exists(dir / "record.txt"));
+    EXPECT_TRUE(strayFiles(dir.path(), {"record.xlsx"}).empty()) << "nothing kept before a write";
 }
 
 TEST(AutoSave, EmptyTextBoxCreatesNoRecordTxt) {
     TempDir dir;
-    EXPECT_TRUE(autoSaveCaptureDatas(dir.path(), 1, U"", {row(1, U"L", U"", U"", U"t")}, "UTF-8"));
+    AutoSaver saver(dir.path());
+    EXPECT_TRUE(saver.save(1, U"", {row(1, U"L", U"", U"", U"t")}, "UTF-8").written);
     EXPECT_FALSE(std::filesystem::exists(dir / "record.txt"));
     EXPECT_FALSE(std::filesystem::exists(dir / "record.xlsx")) << "text mode writes no workbook";
 }
 
 TEST(AutoSave, LinkModeWritesRecordXlsx) {
     TempDir dir;
-    EXPECT_TRUE(autoSaveCaptureDatas(dir.path(), 0, U"", {row(1, U"L", U"", U"", U"t")}, "UTF-8"));
+    AutoSaver saver(dir.path());
+    auto r = saver.save(0, U"", {row(1, U"L", U"", U"", U"t")}, "UTF-8");
+    EXPECT_TRUE(r.written);
+    EXPECT_EQ(r.file, dir / "record.xlsx");
     EXPECT_EQ(readBytes(dir / "record.xlsx").substr(0, 2), "PK");
 }
 
 TEST(AutoSave, RecordTxtInGbkAndUtf16WithFinalBreak) {
     TempDir dir;
-    ASSERT_TRUE(autoSaveText(dir.path(), U"第一章\n正文", "GBK"));
+    AutoSaver saver(dir.path());
+    ASSERT_TRUE(saver.saveText(U"第一章\n正文", "GBK").written);
     EXPECT_EQ(readBytes(dir / "record.txt"), "\xB5\xDA\xD2\xBB\xD5\xC2\r\n\xD5\xFD\xCE\xC4\r\n");
-    ASSERT_TRUE(autoSaveText(dir.path(), U"章\nA", "UTF-16"));
+    ASSERT_TRUE(saver.saveText(U"章\nA", "UTF-16").written);
     EXPECT_EQ(readBytes(dir / "record.txt"), std::string("\xFF\xFE\xE0\x7A\r\0\n\0A\0\r\0\n\0", 14));
 }
 
-TEST(AutoSave, UnrepresentableTextKeepsTheOldRecord) {
+// In a narrow encoding auto-save writes what it can: "?" for each character the encoding
+// cannot hold, named once per run; later saves keep working.
+TEST(AutoSave, NarrowEncodingWritesQuestionMarksAndSaysSoOnce) {
     TempDir dir;
-    writeBytes(dir / "record.txt", "old record");
-    EXPECT_FALSE(autoSaveText(dir.path(), U"€ sign", "GB2312"));
-    EXPECT_EQ(readBytes(dir / "record.txt"), "old record");
-    EXPECT_TRUE(strayFiles(dir.path(), {"record.txt"}).empty());
+    AutoSaver saver(dir.path());
+    auto first = saver.saveText(U"价格€5 😀©€", "GBK");
+    ASSERT_TRUE(first.written);
+    EXPECT_EQ(first.replaced, U"😀©");
+    EXPECT_EQ(readBytes(dir / "record.txt"), "\xBC\xDB\xB8\xF1\x80"
+                                             "5 ??\x80\r\n")
+        << "GBK holds the euro sign (0x80)";
+    auto second = saver.saveText(U"价格€5 😀©€\n第二章", "GBK");
+    ASSERT_TRUE(second.written);
+    EXPECT_TRUE(second.replaced.empty()) << "said once per run";
+    EXPECT_EQ(readBytes(dir / "record.txt"), "\xBC\xDB\xB8\xF1\x80"
+                                             "5 ??\x80\r\n\xB5\xDA\xB6\xFE\xD5\xC2\r\n");
+    auto gb2312 = AutoSaver(dir.path()).saveText(U"価€A", "GB2312");
+    ASSERT_TRUE(gb2312.written);
+    EXPECT_EQ(gb2312.replaced, U"価€");
+    // The user's own export still refuses such text.
+    EXPECT_FALSE(publicMethods::saveTextFile(dir / "export.txt", U"😀", "GBK"));
 }
 
 // A read-only folder, written by an unprivileged user (root would ignore the mode).
@@ -203,8 +247,9 @@ TEST(AutoSave, ReadOnlyFolderLeavesBothRecordsWholeAndReportsIt) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         if (::getuid() == 0 && (::setgid(gid) != 0 || ::setuid(uid) != 0)) ::_exit(3);
-        const bool text = autoSaveText(dir.path(), U"new text", "UTF-8");
-        const bool links = autoSaveLinks(dir.path(), {row(1, U"L", U"", U"", U"t")});
+        AutoSaver saver(dir.path());
+        const bool text = saver.saveText(U"new text", "UTF-8").written;
+        const bool links = saver.saveLinks({row(1, U"L", U"", U"", U"t")}).written;
         ::_exit((text ? 1 : 0) | (links ? 2 : 0));
     }
     int status = 0;
@@ -215,4 +260,84 @@ TEST(AutoSave, ReadOnlyFolderLeavesBothRecordsWholeAndReportsIt) {
     EXPECT_EQ(readBytes(dir / "record.txt"), "old text");
     EXPECT_EQ(readBytes(dir / "record.xlsx"), "old workbook");
     EXPECT_TRUE(strayFiles(dir.path(), {"record.txt", "record.xlsx"}).empty());
+}
+
+namespace {
+
+// Sets a file's modification time to a local date and time.
+void setModified(const std::filesystem::path& p, int year, int month, int day, int hour, int minute, int second) {
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    t.tm_isdst = -1;
+    const std::time_t when = std::mktime(&t);
+    const timespec times[2] = {{when, 0}, {when, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
+}
+
+} // namespace
+
+// The first auto-save of a run keeps the file an earlier run left, under its own time;
+// later saves of the run replace the file.
+TEST(AutoSave, TheFirstSaveOfARunKeepsTheEarlierRecord) {
+    TempDir dir;
+    writeBytes(dir / "record.txt", "yesterday's 228 chapters");
+    setModified(dir / "record.txt", 2026, 12, 23, 21, 5, 9);
+    writeBytes(dir / "record.xlsx", "yesterday's workbook");
+    setModified(dir / "record.xlsx", 2026, 12, 22, 8, 0, 0);
+    AutoSaver saver(dir.path());
+    auto first = saver.saveText(U"今天第一章", "UTF-8");
+    ASSERT_TRUE(first.written);
+    EXPECT_EQ(first.keptCopy, dir / "record-20261223-210509.txt");
+    EXPECT_EQ(readBytes(dir / "record-20261223-210509.txt"), "yesterday's 228 chapters");
+    EXPECT_EQ(readBytes(dir / "record.txt"), "今天第一章\r\n");
+    auto second = saver.saveText(U"今天第一章\n第二章", "UTF-8");
+    EXPECT_TRUE(second.keptCopy.empty()) << "within a run the file is replaced";
+    EXPECT_EQ(readBytes(dir / "record-20261223-210509.txt"), "yesterday's 228 chapters");
+
+    auto links = saver.saveLinks({row(1, U"L", U"", U"", U"t")});
+    EXPECT_EQ(links.keptCopy, dir / "record-20261222-080000.xlsx") << "each file once";
+    EXPECT_EQ(readBytes(dir / "record-20261222-080000.xlsx"), "yesterday's workbook");
+    EXPECT_TRUE(saver.saveLinks({row(1, U"L", U"", U"", U"t")}).keptCopy.empty());
+    EXPECT_TRUE(strayFiles(dir.path(),
+                           {"record.txt", "record.xlsx", "record-20261223-210509.txt", "record-20261222-080000.xlsx"})
+                    .empty());
+
+    // The next run keeps this run's record in turn.
+    AutoSaver next(dir.path());
+    EXPECT_FALSE(next.saveText(U"明天", "UTF-8").keptCopy.empty());
+    EXPECT_EQ(keptRecords(dir / "record.txt").size(), 2u);
+}
+
+// Twenty copies are kept: the 21st drops the oldest. A copy that another file already holds
+// the name of gets a number; one that holds the same content is not made twice.
+TEST(AutoSave, TheNewestTwentyCopiesAreKept) {
+    TempDir dir;
+    for (int day = 1; day <= 20; ++day) {
+        const auto p = dir / ("record-202612" + std::string(day < 10 ? "0" : "") + std::to_string(day) + "-120000.txt");
+        writeBytes(p, "day " + std::to_string(day));
+    }
+    writeBytes(dir / "record-notes.txt", "not a kept copy");
+    writeBytes(dir / "record.txt", "day 21");
+    setModified(dir / "record.txt", 2026, 12, 21, 12, 0, 0);
+    ASSERT_TRUE(AutoSaver(dir.path()).saveText(U"day 22", "UTF-8").written);
+    auto kept = keptRecords(dir / "record.txt");
+    ASSERT_EQ(kept.size(), 20u);
+    EXPECT_EQ(kept.front().filename(), "record-20261202-120000.txt") << "the oldest went";
+    EXPECT_EQ(kept.back().filename(), "record-20261221-120000.txt");
+    EXPECT_EQ(readBytes(dir / "record-notes.txt"), "not a kept copy");
+
+    // Same time, other content: a numbered name.
+    writeBytes(dir / "record.txt", "also at noon on the 21st");
+    setModified(dir / "record.txt", 2026, 12, 21, 12, 0, 0);
+    EXPECT_EQ(keepEarlierRecord(dir / "record.txt"), dir / "record-20261221-120000-2.txt");
+    EXPECT_EQ(keepEarlierRecord(dir / "record.txt"), dir / "record-20261221-120000-2.txt") << "not twice";
+    kept = keptRecords(dir / "record.txt");
+    ASSERT_EQ(kept.size(), 20u);
+    EXPECT_EQ(kept.back().filename(), "record-20261221-120000-2.txt");
+    EXPECT_EQ(kept.front().filename(), "record-20261203-120000.txt");
 }

@@ -477,6 +477,53 @@ TEST_F(Fixture, TheWholeNoteIsReachableBesideTheFirstTwoRows) {
     }
 }
 
+// A link or remark of megabytes: the cell paints a shortened text, the row keeps the whole
+// value for copy, open, de-duplication and export, the status line quotes it short.
+TEST_F(Fixture, LongValuesArePaintedShortAndKeptWhole) {
+    pm::setOpenCommand("/bin/true");
+    addRule("网址", "https://*", std::int64_t(1), "提取码", "", 1);
+    build();
+    const std::u32string longLink = U"https://pan.example/s/" + std::u32string(2 * 1024 * 1024, U'a');
+    const std::u32string longRemark = std::u32string(100000, U'注') + U"\U0001F600";
+    ASSERT_TRUE(
+        panel->captureLinks(longRemark + U"\n" + longLink + U" 提取码：ab12\n" + longLink + U"\n", {}, nullptr));
+    ASSERT_EQ(panel->rowCount(), 2);
+    EXPECT_EQ(table().topLevelItem(0)->text(1).size(), static_cast<qsizetype>(longLink.size()));
+
+    auto shown = [&](int column) {
+        auto* d = qobject_cast<QStyledItemDelegate*>(table().itemDelegateForIndex(table().model()->index(0, column)));
+        EXPECT_NE(d, nullptr);
+        return d ? d->displayText(table().topLevelItem(0)->text(column), QLocale()) : QString();
+    };
+    for (int column : {1, 3}) {
+        SCOPED_TRACE(column);
+        const QString text = shown(column);
+        EXPECT_EQ(text.size(), pm::INT_MAX_PAINTED_CHARS + 1);
+        EXPECT_EQ(text.back(), QChar(0x2026));
+    }
+    // The narrow code column has a delegate of its own, shortening as well.
+    table().topLevelItem(0)->setText(2, QString(50000, QLatin1Char('c')));
+    EXPECT_EQ(shown(2).size(), pm::INT_MAX_PAINTED_CHARS + 1);
+    table().topLevelItem(0)->setText(2, QStringLiteral("ab12"));
+    EXPECT_EQ(shown(2), QStringLiteral("ab12"));
+    EXPECT_EQ(pm::paintedText(QStringLiteral("short")), QStringLiteral("short"));
+    const QString pair = QString(pm::INT_MAX_PAINTED_CHARS - 1, QLatin1Char('x')) + QString::fromUcs4(U"\U0001F600");
+    EXPECT_EQ(pm::paintedText(pair + QStringLiteral("tail")).size(), pm::INT_MAX_PAINTED_CHARS)
+        << "the pair is not split";
+
+    const auto rows = panel->rows();
+    EXPECT_TRUE(rows[0].link == longLink);
+    EXPECT_TRUE(rows[0].remarks == longRemark);
+    select({0});
+    panel->openUrl(); // the status line quotes the link, opened or not
+    EXPECT_LT(host.last().size(), pm::INT_MAX_QUOTED_CHARS + 40);
+    EXPECT_TRUE(host.last().contains(QChar(0x2026)));
+    panel->cleanRepeat();
+    ASSERT_EQ(panel->rowCount(), 1) << "the two rows are one link";
+    EXPECT_EQ(panel->rows()[0].code, U"ab12") << "the row with the code stays";
+    EXPECT_TRUE(panel->rows()[0].link == longLink);
+}
+
 // Once the table is longer than the window, the row of a new capture is scrolled into
 // view; a user who scrolled up keeps the view.
 TEST_F(Fixture, TableFollowsNewRowsUnlessScrolledAway) {

@@ -1,6 +1,7 @@
 #include "common/casetable.h"
 #include "common/tempdir.h"
 #include "linkcapture/linktable.h"
+#include "linkcapture/ruledb.h"
 #include "linkcapture/screeneditor.h"
 #include "linkcapture/screenmanager.h"
 #include "settings/database.h"
@@ -451,4 +452,40 @@ TEST_F(RulesTest, BadStoredRowsOpenWithoutHarm) {
     EXPECT_EQ(e.ctrl_comboPwLocat->currentIndex(), 0);
     EXPECT_EQ(e.ctrl_comboRemarks->currentIndex(), 0);
     EXPECT_TRUE(e.ctrl_entryName->text().isEmpty());
+}
+
+// A hostile database: a rule named with 1 MB and noted with 20 MB opens in the manager and
+// the editor with those fields empty (named on the diagnostic output), its other fields and
+// the other rules as stored; the link tab's readers leave them out the same way.
+TEST_F(RulesTest, FieldsOverTheBoundAreLeftOut) {
+    ASSERT_TRUE(setDatabFromSQL("INSERT INTO screen (name, expression, extraction, password, excLocat, pwLocat, "
+                                "domain, remarks, sort, note) VALUES (?, 'https://big.example/*', '提取码', '', 2, "
+                                "0, '', 1, 1, ?)",
+                                {std::string(1024 * 1024, 'n'), std::string(20 * 1024 * 1024, 'o')}));
+    const std::int64_t big = *publicMethods::getDataTableLastId("screen");
+    addRule("fine", std::int64_t(2));
+    testing::internal::CaptureStdout();
+    screenManager m(host, nullptr, QSize(1280, 800));
+    ASSERT_EQ(m.table()->topLevelItemCount(), 2);
+    EXPECT_TRUE(m.table()->topLevelItem(0)->text(0).isEmpty());
+    EXPECT_EQ(m.table()->topLevelItem(0)->text(1), "https://big.example/*");
+    EXPECT_TRUE(m.table()->topLevelItem(0)->text(5).isEmpty());
+    EXPECT_EQ(m.table()->topLevelItem(1)->text(0), "fine");
+    screenEditer e(host, &m, 8, big);
+    EXPECT_TRUE(e.ctrl_entryName->text().isEmpty());
+    EXPECT_EQ(e.ctrl_entryExpression->text(), "https://big.example/*");
+    EXPECT_EQ(e.ctrl_comboExcLocat->currentIndex(), 2);
+    EXPECT_TRUE(e.ctrl_textNote->toPlainText().isEmpty());
+
+    auto listed = linkcapture::listRules();
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_TRUE(listed[0].name.empty());
+    auto one = linkcapture::readRule(big);
+    ASSERT_TRUE(one.has_value());
+    EXPECT_EQ(one->rule.expression, U"https://big.example/*");
+    EXPECT_TRUE(one->note.empty());
+    EXPECT_EQ(linkcapture::readRules({big, big + 1}).size(), 2u);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("the name holds 1048576 bytes"), std::string::npos) << out.substr(0, 2000);
+    EXPECT_NE(out.find("the note holds 20971520 bytes"), std::string::npos);
 }

@@ -114,3 +114,57 @@ TEST(Database, FailingQueryIsPassedOn) {
     EXPECT_THROW(getDatabFromSQL("SELECT nope FROM setup"), DbError);
     EXPECT_FALSE(setDatabFromSQL("INSERT INTO nowhere VALUES (1)"));
 }
+
+// Values over the bound are never read: their cells come back NULL and are named, and the
+// rows around them are read whole, also when the long value stands in the middle.
+TEST(Database, BoundedRowsLeaveOutLongValues) {
+    TempDir dir;
+    ASSERT_TRUE(createTables());
+    const std::string big(20 * 1024 * 1024, 'x');
+    const std::string edge(INT_MAX_STORED_VALUE_BYTES, 'y');
+    ASSERT_TRUE(setDatabFromSQL("INSERT INTO setup (name, value) VALUES ('a', '1'), ('b', ?), ('c', ?), ('d', 4)",
+                                {big, edge}));
+    ASSERT_TRUE(setDatabFromSQL("INSERT INTO setup (name, value) VALUES (?, 'v')", {big}));
+    DbConnection conn;
+    std::vector<OversizedValue> oversized;
+    auto rows = conn.boundedRows("setup", {"name", "value"}, {}, {}, INT_MAX_STORED_VALUE_BYTES, &oversized);
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(cellText(rows[0][1]), "a");
+    EXPECT_EQ(cellText(rows[0][2]), "1");
+    EXPECT_EQ(cellText(rows[1][1]), "b");
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(rows[1][2]));
+    EXPECT_EQ(cellText(rows[2][2]), edge) << "a value of exactly the bound is read";
+    EXPECT_EQ(cellInt(rows[3][2]), 4);
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(rows[4][1]));
+    EXPECT_EQ(cellText(rows[4][2]), "v");
+    ASSERT_EQ(oversized.size(), 2u);
+    EXPECT_EQ(oversized[0].id, 2);
+    EXPECT_EQ(oversized[0].column, "value");
+    EXPECT_EQ(oversized[0].bytes, static_cast<std::int64_t>(big.size()));
+    EXPECT_EQ(oversized[1].id, 5);
+    EXPECT_EQ(oversized[1].column, "name");
+
+    auto some = conn.boundedRows("setup", {"value"}, "id IN (?, ?)", {std::int64_t{2}, std::int64_t{4}},
+                                 INT_MAX_STORED_VALUE_BYTES);
+    ASSERT_EQ(some.size(), 2u);
+    EXPECT_EQ(cellInt(some[1][1]), 4);
+    EXPECT_THROW(conn.boundedRows("setup; DROP TABLE setup", {"value"}, {}, {}, 10), DbError);
+    EXPECT_EQ(cellText(conn.query("SELECT value FROM setup WHERE id = 2")[0][0]).size(), big.size())
+        << "the connection reads whole values again afterwards";
+}
+
+TEST(Database, ALockHeldByAnotherConnectionIsNamed) {
+    TempDir dir;
+    ASSERT_TRUE(createTables());
+    DbConnection holder;
+    holder.query("BEGIN EXCLUSIVE");
+    DbConnection other;
+    try {
+        other.query("SELECT COUNT(*) FROM setup");
+        FAIL() << "the read went through an exclusive lock";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.locked()) << e.what();
+    }
+    holder.query("ROLLBACK");
+    EXPECT_NO_THROW(other.query("SELECT COUNT(*) FROM setup"));
+}

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <set>
 
@@ -38,7 +39,7 @@ std::string describe(const FilterEntry& e) { return text::toUtf8(e.code) + "\t" 
 TEST(SettingKeys, StoredTextGivesTheOptions) {
     const test::Keys keys{.optional = {"set *", "tipTime", "editEnable", "autoStart", "capture", "autoSave", "textCode",
                                        "blankLink", "blankIndent", "cleanHtml", "mulScreen", "screen", "connectModel",
-                                       "finds", "find#", "filters", "filter#"}};
+                                       "textSeparator", "finds", "find#", "filters", "filter#"}};
     for (const auto& c : test::loadCases(test::dataFile("setting_cases.txt"), keys)) {
         const std::map<std::string, std::string> stored = c.withPrefix("set ");
         const Options o = parseOptions(stored);
@@ -68,6 +69,9 @@ TEST(SettingKeys, StoredTextGivesTheOptions) {
         }
         if (c.has("connectModel")) {
             EXPECT_EQ(o.connectModel, c.integer("connectModel", -99));
+        }
+        if (c.has("textSeparator")) {
+            EXPECT_EQ(text::toUtf8(o.textSeparator), c.at("textSeparator"));
         }
         if (c.has("finds")) {
             const int n = c.integer("finds", -1);
@@ -102,12 +106,39 @@ TEST(SettingKeys, EveryKeyOnceWithAParsableDefault) {
             EXPECT_TRUE(parseWholeNumber(k.defaultValue).has_value()) << k.name;
         }
     }
-    // The defaults of the table are the defaults of the options.
+    // The defaults of the table are the defaults of the options: an empty table, and a table
+    // holding every default in its stored form, both give Options{}.
     EXPECT_EQ(parseOptions({}), Options{});
-    for (const auto& [key, value] : closeWrites(Options{})) {
+    std::map<std::string, std::string> defaults;
+    for (const KeyInfo& k : keyTable())
+        if (k.kind != KeyKind::History && k.kind != KeyKind::IdList) defaults[std::string(k.name)] = k.defaultValue;
+    EXPECT_EQ(parseOptions(defaults), Options{});
+    // Whatever the program writes is a key of the table.
+    Options o;
+    o.finds = {{U"f", U"r", 0, 0}};
+    o.filters = {{U"c", 0}};
+    auto written = closeWrites(o);
+    auto dialog = dialogWrites(o);
+    written.insert(written.end(), dialog.begin(), dialog.end());
+    for (const auto& [key, value] : written) {
         std::string prefix = key;
         while (!prefix.empty() && std::isdigit(static_cast<unsigned char>(prefix.back()))) prefix.pop_back();
-        EXPECT_NE(keyInfo(prefix), nullptr) << key << " is written but not in the table";
+        EXPECT_TRUE(names.count(prefix)) << key << " is written but not in the table";
+    }
+}
+
+TEST(SettingKeys, NumbersOutsideTheirRange) {
+    struct Case {
+        const NumberKey& key;
+        long long stored;
+        int expected;
+    };
+    for (const Case& c :
+         {Case{keys::TipTime, 61, 60}, Case{keys::TipTime, -1, 0}, Case{keys::TipTime, 0, 0},
+          Case{keys::ConnectModel, 4, 0}, Case{keys::ConnectModel, -1, 0}, Case{keys::ConnectModel, 3, 3},
+          Case{keys::Screen, -7, 0}, Case{keys::Screen, 100000, 100000}}) {
+        const std::string text = std::to_string(c.stored);
+        EXPECT_EQ(parseStored(c.key, &text), c.expected) << c.key.name << " " << text;
     }
 }
 
@@ -126,7 +157,7 @@ TEST(SettingKeys, TenThousandIds) {
     auto o = parseOptions({{"MulScreen", ids}});
     ASSERT_EQ(o.mulScreen.size(), 10000u);
     EXPECT_EQ(o.mulScreen.back(), 10000);
-    EXPECT_EQ(closeWrites(o).at(closeWrites(o).size() - 3).second, ids) << "written back in the same form";
+    EXPECT_EQ(closeWrites(o).at(closeWrites(o).size() - 4).second, ids) << "written back in the same form";
 }
 
 TEST(SettingKeys, CloseWritesInSequence) {
@@ -137,11 +168,25 @@ TEST(SettingKeys, CloseWritesInSequence) {
     o.mulScreen = {3, 5};
     o.screen = 2;
     o.connectModel = 3;
+    o.textSeparator = U"\\n——\\n";
     std::vector<std::pair<std::string, std::string>> expected = {
-        {"Find1", "a"},       {"Replace1", "b"},     {"Regular1", "1"},    {"Case1", "0"},
-        {"Find2", "c"},       {"Replace2", ""},      {"Regular2", "0"},    {"Case2", "1"},
-        {"FilterCode1", "★"}, {"FilterModel1", "1"}, {"BlankLink", "0"},   {"BlankIndent", "1"},
-        {"CleanHtml", "1"},   {"MulScreen", "3,5"},  {"Screen", "2"},      {"ConnectModel", "3"},
+        {"Find1", "a"},
+        {"Replace1", "b"},
+        {"Regular1", "1"},
+        {"Case1", "0"},
+        {"Find2", "c"},
+        {"Replace2", ""},
+        {"Regular2", "0"},
+        {"Case2", "1"},
+        {"FilterCode1", "★"},
+        {"FilterModel1", "1"},
+        {"BlankLink", "0"},
+        {"BlankIndent", "1"},
+        {"CleanHtml", "1"},
+        {"MulScreen", "3,5"},
+        {"Screen", "2"},
+        {"ConnectModel", "3"},
+        {"TextSeparator", "\\n——\\n"},
     };
     EXPECT_EQ(closeWrites(o), expected);
     o.finds.resize(20);
@@ -180,6 +225,7 @@ TEST(SettingsPersistence, HistoriesWrittenAtCloseAreRestoredAtTheNextStart) {
     o.screen = 1;
     o.connectModel = 3;
     o.blankIndent = false;
+    o.textSeparator = U"\\n※ 'x' \\n";
     ASSERT_TRUE(saveAtClose(o));
     EXPECT_EQ(getDatabSetup("Find3"), "third");
     EXPECT_EQ(getDatabSetup("Case3"), "1");
@@ -192,6 +238,7 @@ TEST(SettingsPersistence, HistoriesWrittenAtCloseAreRestoredAtTheNextStart) {
     EXPECT_EQ(next.mulScreen, o.mulScreen);
     EXPECT_EQ(next.screen, 1);
     EXPECT_EQ(next.connectModel, 3);
+    EXPECT_EQ(next.textSeparator, o.textSeparator);
     EXPECT_FALSE(next.blankIndent);
     EXPECT_TRUE(next.blankLink);
 }
@@ -276,4 +323,79 @@ TEST(SettingsPersistence, AReadOnlyDatabaseIsReadAndLeftAlone) {
     EXPECT_FALSE(saveAtClose(o));
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(test::readBytes(dir / "system.db"), before);
+}
+
+// A hostile database: values of 20 MB in a setting and in a history entry are ignored (named
+// on the diagnostic output), the other keys are read as usual.
+TEST(SettingsPersistence, ValuesOverTheBoundAreIgnored) {
+    TempDir dir;
+    initSetup();
+    const std::string big(20 * 1024 * 1024, '9');
+    ASSERT_TRUE(updateDbSetup("TipTime", big));
+    ASSERT_TRUE(updateDbSetup("Find1", std::string(20 * 1024 * 1024, 'f')));
+    ASSERT_TRUE(updateDbSetup("TextSeparator", std::string(publicMethods::INT_MAX_STORED_VALUE_BYTES + 1, '-')));
+    ASSERT_TRUE(updateDbSetup("ConnectModel", "2"));
+    testing::internal::CaptureStdout();
+    DbState state = DbState::Unreadable;
+    Options o = initSetup(&state);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(state, DbState::Usable);
+    EXPECT_EQ(o.tipTime, 8);
+    EXPECT_TRUE(o.finds.empty());
+    EXPECT_TRUE(o.textSeparator.empty());
+    EXPECT_EQ(o.connectModel, 2);
+    EXPECT_NE(out.find("20971520 bytes"), std::string::npos) << out;
+    EXPECT_NE(out.find("65537 bytes"), std::string::npos) << out;
+}
+
+// A database another program holds locked: the start-up load gives the defaults and says
+// so, the close sequence stops at the lock instead of waiting for it key by key, and once
+// the lock is gone both work again.
+TEST(SettingsPersistence, ALockedDatabaseIsMetOnce) {
+    TempDir dir;
+    initSetup();
+    ASSERT_TRUE(updateDbSetup("ConnectModel", "2"));
+    publicMethods::DbConnection holder;
+    holder.query("BEGIN EXCLUSIVE");
+    testing::internal::CaptureStdout();
+    DbState state = DbState::Usable;
+    EXPECT_EQ(initSetup(&state), Options{});
+    EXPECT_EQ(state, DbState::Locked);
+    Options o;
+    o.finds.resize(15, FindEntry{U"f", U"r", 0, 0});
+    o.filters.resize(15, FilterEntry{U"c", 0});
+    bool locked = false;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(saveAtClose(o, &locked));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(locked);
+    // 106 keys waiting for the lock one by one would take over 20 s.
+    EXPECT_LT(waited, std::chrono::seconds(5));
+    EXPECT_NE(out.find("locked by another program"), std::string::npos) << out;
+    holder.query("ROLLBACK");
+    EXPECT_EQ(initSetup(&state).connectModel, 2);
+    EXPECT_EQ(state, DbState::Usable);
+    EXPECT_TRUE(saveAtClose(o, &locked));
+    EXPECT_FALSE(locked);
+    EXPECT_EQ(initSetup().finds.size(), 15u);
+}
+
+// A key whose failure takes the whole transaction with it (a trigger that rolls back) does
+// not cost the other keys: the batch is written again key by key.
+TEST(SettingsPersistence, AKeyThatRollsBackTheBatchCostsOnlyItself) {
+    TempDir dir;
+    initSetup();
+    ASSERT_TRUE(
+        publicMethods::setDatabFromSQL("CREATE TRIGGER undo_all BEFORE INSERT ON setup WHEN NEW.name = 'Screen' "
+                                       "BEGIN SELECT RAISE(ROLLBACK, 'refused'); END"));
+    Options o;
+    o.connectModel = 3;
+    o.blankLink = false;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(saveAtClose(o));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(getDatabSetup("BlankLink"), "0");
+    EXPECT_EQ(getDatabSetup("ConnectModel"), "3");
+    EXPECT_EQ(getDatabSetup("Screen", nullptr, "<none>"), "<none>");
 }

@@ -1,6 +1,7 @@
 // The capture commands and the capture dispatch, with the listener delivering through
 // the real event loop.
 #include "fixture.h"
+#include "linkcapture/export.h"
 
 #include "clipboard/access.h"
 #include "clipboard/htmlclipboard.h"
@@ -173,6 +174,38 @@ TEST(Dispatch, AutoSaveFailureIsNoted) {
     EXPECT_FALSE(w.textPanel()->isEmpty()); // the capture itself stays
 }
 
+// The first auto-save of a run keeps the record an earlier run left and says so once; in a
+// narrow encoding the characters it cannot hold are written as "?" and named once, and
+// auto-save goes on working.
+TEST(Dispatch, AutoSaveKeepsTheEarlierRecordAndWritesWhatTheEncodingHolds) {
+    ShellFixture f;
+    writeBytes(f.dir / "record.txt", "上一次的记录");
+    ASSERT_TRUE(publicMethods::createTables());
+    ASSERT_TRUE(publicMethods::updateDbSetup("TextCode", "GBK"));
+    main w(f.deps());
+    w.show();
+    w.tabs()->setCurrentIndex(1);
+    w.handleMethod(U"第一章😀");
+    QString status = statusText(w.statusLine());
+    EXPECT_TRUE(status.contains(QStringLiteral("上次的记录已另存为“record-"))) << status.toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("“😀”无法以GBK编码保存"))) << status.toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("UTF-8或GB18030"))) << status.toStdString();
+    EXPECT_FALSE(status.contains(QStringLiteral("自动保存失败")));
+    const auto kept = linkcapture::keptRecords(f.dir / "record.txt");
+    ASSERT_EQ(1u, kept.size());
+    EXPECT_EQ("上一次的记录", readBytes(kept[0]));
+    EXPECT_EQ("\xB5\xDA\xD2\xBB\xD5\xC2?\r\n", readBytes(f.dir / "record.txt"));
+
+    w.handleMethod(U"第二章©");
+    status = statusText(w.statusLine());
+    EXPECT_TRUE(status.startsWith(QStringLiteral("已成功追加"))) << status.toStdString();
+    EXPECT_FALSE(status.contains(QStringLiteral("上次的记录"))) << "said once";
+    EXPECT_FALSE(status.contains(QStringLiteral("无法以GBK编码保存"))) << "said once per run";
+    EXPECT_EQ(1u, linkcapture::keptRecords(f.dir / "record.txt").size());
+    EXPECT_NE(std::string::npos, readBytes(f.dir / "record.txt").find("\xB5\xDA\xB6\xFE\xD5\xC2?"));
+    EXPECT_EQ(U"第一章😀第二章©", w.textPanel()->collectedText()) << "the box keeps every character";
+}
+
 TEST(Dispatch, BranchesFollowTheSelectedTab) {
     ShellFixture f;
     main w(f.deps());
@@ -209,5 +242,38 @@ TEST(Dispatch, FormatFlagFlipReReadsTheSameClipboardInTheOtherForm) {
     ASSERT_TRUE(spinUntil([&] { return f.saw(U"<a href=\"x\">链接</a>"); }));
     formatted->setChecked(false);
     ASSERT_TRUE(spinUntil([&] { return f.saw(U"链接"); }));
+    w.stop(0);
+}
+
+// A fragment without any tag is still markup when it came from the clipboard's HTML
+// entry: its references are decoded. The same characters read as plain text (no HTML
+// entry offered, the formatted read falls back to the plain text) are kept as they are.
+TEST(Dispatch, FormattedReadCleansTheHtmlFragmentButNotThePlainFallback) {
+    ShellFixture f;
+    main w(f.deps());
+    w.show();
+    w.tabs()->setCurrentIndex(1);
+    QCheckBox* formatted = nullptr;
+    for (auto* c : w.stagePanel()->findChildren<QCheckBox*>())
+        if (c->text() == QStringLiteral("支持格式文本")) formatted = c;
+    ASSERT_NE(nullptr, formatted);
+    formatted->setChecked(true);
+
+    f.clip.putHtml(clipboard::HtmlClipboard::EncodeFragment(U"A&amp;B &lt;旁白&gt;"), U"A&B <旁白>");
+    w.capture();
+    EXPECT_EQ(U"A&B <旁白>", w.textPanel()->collectedText());
+
+    w.textPanel()->clearAll();
+    ASSERT_TRUE(clipboard::setClipboard(f.clip, U"A&amp;B"));
+    w.capture();
+    EXPECT_EQ(U"A&amp;B", w.textPanel()->collectedText());
+
+    // The listener carries the same distinction through its queue.
+    w.textPanel()->clearAll();
+    w.start(0);
+    spinFor(150); // the listener's first read takes what is there as its previous text
+    f.clip.putHtml(clipboard::HtmlClipboard::EncodeFragment(U"C&amp;D"), U"C&D");
+    ASSERT_TRUE(spinUntil([&] { return !w.textPanel()->isEmpty(); }));
+    EXPECT_EQ(U"C&D", w.textPanel()->collectedText());
     w.stop(0);
 }

@@ -138,7 +138,7 @@ TEST(Lifecycle, CloseStoresTheWindowAndTheNextStartRestoresIt) {
     }
     EXPECT_EQ((std::vector<std::string>{"Find1=甲", "Replace1=乙", "Regular1=0", "Case1=0", "FilterCode1=",
                                         "FilterModel1=0", "BlankLink=0", "BlankIndent=1", "CleanHtml=0",
-                                        "MulScreen=4,1", "Screen=1", "ConnectModel=2"}),
+                                        "MulScreen=4,1", "Screen=1", "ConnectModel=2", "TextSeparator="}),
               setupRows());
 
     main again(f.deps());
@@ -150,6 +150,38 @@ TEST(Lifecycle, CloseStoresTheWindowAndTheNextStartRestoresIt) {
     EXPECT_EQ(1, again.linkPanel()->rulePanel()->ctrl_comboScreen->currentIndex());
     EXPECT_EQ((std::vector<std::int64_t>{4, 1}), again.linkPanel()->rulePanel()->listChkValue());
     EXPECT_EQ(QStringList({QStringLiteral("甲")}), items(child<QComboBox>(again.stagePanel(), "ctrl_comboFind")));
+}
+
+// The separator text of "插入字符" is stored at close and comes back at the next start, so
+// the captures of the next run are not glued together; a database of an older version,
+// without the key, starts with the field empty.
+TEST(Lifecycle, TheSeparatorTextIsRestored) {
+    ShellFixture f;
+    {
+        main w(f.deps());
+        w.show();
+        child<QComboBox>(w.textPanel(), "ctrl_comConnectModel")->setCurrentIndex(3);
+        child<QLineEdit>(w.textPanel(), "str_textSeparator")->setText(QStringLiteral("\\n※※\\n"));
+        w.close();
+    }
+    {
+        main w(f.deps());
+        w.show();
+        QLineEdit* separator = child<QLineEdit>(w.textPanel(), "str_textSeparator");
+        EXPECT_EQ(QStringLiteral("\\n※※\\n"), separator->text());
+        EXPECT_TRUE(separator->isEnabled());
+        w.tabs()->setCurrentIndex(1);
+        w.handleMethod(U"第一章");
+        w.handleMethod(U"第二章");
+        EXPECT_EQ(U"\n※※\n第一章\n※※\n第二章", w.textPanel()->collectedText())
+            << "the separator goes before every piece";
+        w.close();
+    }
+    ASSERT_TRUE(setDatabFromSQL("DELETE FROM setup WHERE name = 'TextSeparator'"));
+    main old(f.deps());
+    old.show();
+    EXPECT_TRUE(child<QLineEdit>(old.textPanel(), "str_textSeparator")->text().isEmpty());
+    EXPECT_EQ(3, child<QComboBox>(old.textPanel(), "ctrl_comConnectModel")->currentIndex());
 }
 
 // Histories grow after every dispatch that reaches auto-save, captured or not, and not
@@ -300,6 +332,35 @@ TEST(Lifecycle, AReadOnlyDatabaseIsReadReportedAndLeftAsItWas) {
         EXPECT_FALSE(w.isListening());
     }
     testing::internal::GetCapturedStdout();
+    EXPECT_EQ(before, readBytes(f.dir / "system.db"));
+}
+
+// A database held locked by another program: the window starts with the defaults and names
+// the lock, reads no rule, captures as usual, and closes without waiting key by key; the
+// file is left as it was.
+TEST(Lifecycle, ALockedDatabaseIsNamedAndLeftAsItWas) {
+    ShellFixture f;
+    seedRules();
+    ASSERT_TRUE(updateDbSetup("ConnectModel", "2"));
+    const std::string before = readBytes(f.dir / "system.db");
+    publicMethods::DbConnection holder;
+    holder.query("BEGIN EXCLUSIVE");
+    testing::internal::CaptureStdout();
+    {
+        main w(f.deps());
+        w.show();
+        const QString status = w.statusLine()->toPlainText();
+        EXPECT_TRUE(status.contains(QStringLiteral("system.db被其他程序占用"))) << status.toStdString();
+        EXPECT_EQ(1, w.linkPanel()->rulePanel()->ctrl_comboScreen->count()) << "only 【自定义规则】";
+        EXPECT_EQ(0, child<QComboBox>(w.textPanel(), "ctrl_comConnectModel")->currentIndex());
+        w.tabs()->setCurrentIndex(1);
+        w.handleMethod(U"照常捕获");
+        EXPECT_FALSE(w.textPanel()->isEmpty());
+        w.close();
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("colse: the settings could not be stored (system.db is locked)"), std::string::npos) << out;
+    holder.query("ROLLBACK");
     EXPECT_EQ(before, readBytes(f.dir / "system.db"));
 }
 
