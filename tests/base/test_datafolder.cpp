@@ -70,6 +70,14 @@ TEST(DataFolder, CurrentFactsOfRealFolders) {
     EXPECT_EQ(f.userDataFolder, fs::path("/data"));
     fs::create_directories(dir / "other/bin");
     EXPECT_FALSE(currentFacts(dir / "other/bin", "/data").prefixHasResources);
+#ifdef _WIN32
+    // Without a given folder, %APPDATA%.
+    const wchar_t* oldAppData = _wgetenv(L"APPDATA");
+    const std::wstring savedAppData = oldAppData ? oldAppData : L"";
+    _wputenv_s(L"APPDATA", L"C:\\Users\\li\\AppData\\Roaming");
+    EXPECT_EQ(currentFacts(dir.path()).userDataFolder, fs::path(L"C:\\Users\\li\\AppData\\Roaming"));
+    _wputenv_s(L"APPDATA", savedAppData.c_str());
+#else
     // Without a given folder, $XDG_DATA_HOME when it is absolute, else $HOME/.local/share.
     const char* oldHome = std::getenv("HOME");
     const std::string savedHome = oldHome ? oldHome : "";
@@ -80,6 +88,7 @@ TEST(DataFolder, CurrentFactsOfRealFolders) {
     EXPECT_EQ(currentFacts(dir.path()).userDataFolder, fs::path("/home/li/.local/share"));
     ::unsetenv("XDG_DATA_HOME");
     if (oldHome) ::setenv("HOME", savedHome.c_str(), 1);
+#endif
 }
 
 TEST(DataFolder, FirstStartCopiesTheShippedDatabaseOnce) {
