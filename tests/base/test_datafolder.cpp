@@ -26,8 +26,7 @@ TEST(DataFolder, RuleTable) {
         {"archive on a read-only medium", "/media/cd/Quenlor", false, false, "/home/li/.local/share/quenlor",
          "/media/cd/Quenlor", false},
         {"package under /usr", "/usr/bin", false, true, "/home/li/.local/share/quenlor", "/usr/share/quenlor", false},
-        {"package, run by root", "/usr/bin", true, true, "/home/li/.local/share/quenlor", "/usr/share/quenlor",
-         false},
+        {"package, run by root", "/usr/bin", true, true, "/home/li/.local/share/quenlor", "/usr/share/quenlor", false},
         {"bare executable copied to /usr/bin by root", "/usr/bin", true, false, "/home/li/.local/share/quenlor",
          "/usr/bin", false},
         {"/usr/local install by root", "/usr/local/bin", true, true, "/home/li/.local/share/quenlor",
@@ -39,8 +38,8 @@ TEST(DataFolder, RuleTable) {
          false},
         {"folder named like /usr but elsewhere", "/usrdata/Quenlor", true, false, "/usrdata/Quenlor",
          "/usrdata/Quenlor", true},
-        {"a portable folder called bin", "/home/li/tools/bin", true, false, "/home/li/tools/bin",
-         "/home/li/tools/bin", true},
+        {"a portable folder called bin", "/home/li/tools/bin", true, false, "/home/li/tools/bin", "/home/li/tools/bin",
+         true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);

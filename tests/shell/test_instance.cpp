@@ -126,8 +126,7 @@ TEST(SingleInstance, DefaultNameIsPerUserAndDisplay) {
     EXPECT_NE(SingleInstance::defaultServerName(), seven);
     TempDir runtime(false);
     qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.path().string()));
-    EXPECT_EQ(SingleInstance::defaultServerName(),
-              QString::fromStdString((runtime / "quenlor-_8_0.socket").string()));
+    EXPECT_EQ(SingleInstance::defaultServerName(), QString::fromStdString((runtime / "quenlor-_8_0.socket").string()));
     auto restore = [](const char* k, const QByteArray& v) { v.isNull() ? qunsetenv(k) : qputenv(k, v); };
     restore("DISPLAY", oldDisplay);
     restore("WAYLAND_DISPLAY", oldWayland);
