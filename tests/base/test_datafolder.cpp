@@ -62,7 +62,7 @@ TEST(DataFolder, SystemFolders) {
 }
 
 TEST(DataFolder, CurrentFactsOfRealFolders) {
-    test::TempDir dir(false);
+    test::TempDir dir;
     fs::create_directories(dir / "prefix/bin");
     fs::create_directories(dir / "prefix/share/quenlor");
     FolderFacts f = currentFacts(dir / "prefix/bin", "/data");
@@ -84,7 +84,7 @@ TEST(DataFolder, CurrentFactsOfRealFolders) {
 }
 
 TEST(DataFolder, FirstStartCopiesTheShippedDatabaseOnce) {
-    test::TempDir dir(false);
+    test::TempDir dir;
     FolderChoice c{dir / "data/quenlor", dir / "share", false};
     fs::create_directories(c.resources);
     test::writeBytes(c.resources / "system.db", "shipped");
@@ -98,7 +98,7 @@ TEST(DataFolder, FirstStartCopiesTheShippedDatabaseOnce) {
 }
 
 TEST(DataFolder, NoShippedDatabaseOrPortableCopiesNothing) {
-    test::TempDir dir(false);
+    test::TempDir dir;
     FolderChoice installed{dir / "data", dir / "share", false};
     EXPECT_EQ(installShippedDatabase(installed), "");
     EXPECT_TRUE(fs::is_directory(installed.data)); // made, so the program can create its own
@@ -111,7 +111,7 @@ TEST(DataFolder, NoShippedDatabaseOrPortableCopiesNothing) {
 }
 
 TEST(DataFolder, UnwritableDataFolderIsReported) {
-    test::TempDir dir(false);
+    test::TempDir dir;
     test::writeBytes(dir / "file", "x");
     FolderChoice c{dir / "file/quenlor", dir.path(), false};
     test::writeBytes(dir / "system.db", "shipped");

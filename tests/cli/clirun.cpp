@@ -13,7 +13,7 @@ extern char** environ;
 namespace quenlor::test {
 
 CliRun runCli(const std::vector<std::string>& args, const std::string& input) {
-    TempDir dir(false);
+    TempDir dir;
     writeBytes(dir / "in", input);
     const std::string in = (dir / "in").string(), out = (dir / "out").string(), err = (dir / "err").string();
 

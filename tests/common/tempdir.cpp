@@ -1,7 +1,5 @@
 #include "common/tempdir.h"
 
-#include "base/constant.h"
-
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -9,11 +7,10 @@
 
 namespace quenlor::test {
 
-TempDir::TempDir(bool asProgramFolder) {
+TempDir::TempDir() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "quenlor-test-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
     path_ = tmpl;
-    if (asProgramFolder) constant::setSelfPath(path_);
 }
 
 TempDir::~TempDir() {

@@ -38,7 +38,7 @@ SingleInstance::Outcome claimFromAnotherThread(const QString& name) {
 } // namespace
 
 TEST(SingleInstance, SecondStartRaisesTheFirstAndEnds) {
-    TempDir dir(false);
+    TempDir dir;
     SingleInstance first(socketIn(dir));
     int raised = 0;
     QObject::connect(&first, &SingleInstance::raiseRequested, [&] { ++raised; });
@@ -54,7 +54,7 @@ TEST(SingleInstance, SecondStartRaisesTheFirstAndEnds) {
 }
 
 TEST(SingleInstance, StaleSocketOfACrashedStartIsReplaced) {
-    TempDir dir(false);
+    TempDir dir;
     // A socket file nobody listens on, as a killed program leaves it.
     const std::string path = (dir / "q.socket").string();
     int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -78,7 +78,7 @@ TEST(SingleInstance, StaleSocketOfACrashedStartIsReplaced) {
 }
 
 TEST(SingleInstance, ClosingTheFirstLetsTheNextStartBeFirst) {
-    TempDir dir(false);
+    TempDir dir;
     {
         SingleInstance first(socketIn(dir));
         ASSERT_EQ(first.claim(), SingleInstance::Outcome::First);
@@ -88,7 +88,7 @@ TEST(SingleInstance, ClosingTheFirstLetsTheNextStartBeFirst) {
 }
 
 TEST(SingleInstance, OtherBytesRaiseNothing) {
-    TempDir dir(false);
+    TempDir dir;
     SingleInstance first(socketIn(dir));
     int raised = 0;
     QObject::connect(&first, &SingleInstance::raiseRequested, [&] { ++raised; });
@@ -118,7 +118,7 @@ TEST(SingleInstance, DefaultNameIsPerUserAndDisplay) {
     EXPECT_TRUE(seven.contains(QStringLiteral("quenlor-%1-_7.socket").arg(getuid()))) << seven.toStdString();
     qputenv("DISPLAY", ":8.0");
     EXPECT_NE(SingleInstance::defaultServerName(), seven);
-    TempDir runtime(false);
+    TempDir runtime;
     qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.path().string()));
     EXPECT_EQ(SingleInstance::defaultServerName(),
               QString::fromStdString((runtime / "quenlor-_8_0.socket").string()));
