@@ -1,7 +1,8 @@
 #include "base/constant.h"
 
+#include "base/platform.h"
+
 #include <system_error>
-#include <unistd.h>
 
 namespace quenlor::constant {
 
@@ -9,8 +10,8 @@ namespace {
 
 std::filesystem::path executableFolder() {
     std::error_code ec;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec && !exe.empty()) {
+    std::filesystem::path exe = platform::executablePath();
+    if (!exe.empty()) {
         auto canonical = std::filesystem::weakly_canonical(exe, ec);
         if (!ec) exe = canonical;
         auto folder = exe.parent_path();

@@ -41,7 +41,7 @@ void streamChinese(const std::string& map, const std::optional<std::string>& fil
     std::FILE* in = stdin;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> owned(nullptr, std::fclose);
     if (file && *file != "-") {
-        owned.reset(std::fopen(file->c_str(), "rb"));
+        owned.reset(openFileArg(*file));
         if (!owned) throw failure("cannot read " + *file);
         in = owned.get();
     }

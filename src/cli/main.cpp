@@ -33,7 +33,7 @@ const char* kUsage =
 
 int main(int argc, char** argv) {
     using namespace quenlor::cli;
-    std::vector<std::string> all(argv + 1, argv + argc);
+    std::vector<std::string> all = commandLine(argc, argv);
     if (all.empty()) {
         std::cerr << "quenlor-cli: no command given (try --help)" << std::endl;
         return 2;

@@ -54,7 +54,7 @@ ReadResult readHtmlClipboard(Backend& b, const std::atomic<bool>* keepGoing) {
     if (!hc.GetFromClipboard()) return {};
     // An entry that matches no header pattern: the plain text instead.
     if (!hc.fragment) return plainRead(b);
-    return {*hc.fragment, true};
+    return {*hc.fragment, true, true};
 }
 
 ReadResult readClipboardText(Backend& b, bool formatted, const std::atomic<bool>* keepGoing) {

@@ -25,6 +25,8 @@ bool setClipboard(Backend& b, const std::u32string& text);
 struct ReadResult {
     std::u32string text;
     bool ok = false;
+    // The text is the fragment of the clipboard's HTML entry (not the plain-text fallback).
+    bool html = false;
 };
 // Each read runs under a ReadBound of READ_BOUND; keepGoing (may be null) abandons it as
 // soon as it turns false.

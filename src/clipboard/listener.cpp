@@ -8,7 +8,7 @@
 
 namespace quenlor::clipboard {
 
-bool CaptureQueue::push(std::u32string text) {
+bool CaptureQueue::push(std::u32string text, bool html) {
     std::lock_guard l(m_);
     ++received_;
     const std::size_t size = text.size() * sizeof(char32_t);
@@ -17,13 +17,14 @@ bool CaptureQueue::push(std::u32string text) {
     } else {
         bytes_ += size;
         texts_.push_back(std::move(text));
+        html_.push_back(html);
     }
     if (handedOver_) return false;
     handedOver_ = true;
     return true;
 }
 
-std::optional<std::u32string> CaptureQueue::take() {
+std::optional<std::u32string> CaptureQueue::take(bool* html) {
     std::lock_guard l(m_);
     if (texts_.empty()) {
         handedOver_ = false;
@@ -31,6 +32,8 @@ std::optional<std::u32string> CaptureQueue::take() {
     }
     std::u32string text = std::move(texts_.front());
     texts_.pop_front();
+    if (html) *html = html_.front();
+    html_.pop_front();
     bytes_ -= text.size() * sizeof(char32_t);
     return text;
 }
@@ -43,6 +46,7 @@ std::size_t CaptureQueue::takeDropped() {
 void CaptureQueue::clear() {
     std::lock_guard l(m_);
     texts_.clear();
+    html_.clear();
     bytes_ = 0;
 }
 
@@ -138,7 +142,7 @@ void captureClipboard::State::loop(const std::shared_ptr<Run>& r) {
                 std::lock_guard l(r->m);
                 if (!r->running) break;
                 previous = now.text;
-                if (queue->push(std::move(now.text))) poster.post(queue);
+                if (queue->push(std::move(now.text), now.html)) poster.post(queue);
             }
             // A failed read is tried again after the interval (the owner may answer then).
             if (!lastOk || !events) pause(interval);

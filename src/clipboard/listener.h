@@ -32,10 +32,12 @@ public:
     // Listener side. True when the GUI thread must be handed the queue (it has no
     // hand-over outstanding); false when it already has one, or the text was dropped
     // while a hand-over is outstanding.
-    bool push(std::u32string text);
+    // html: the text is the fragment of the clipboard's HTML entry (ReadResult::html).
+    bool push(std::u32string text, bool html = false);
     // GUI side. The oldest text; nullopt when the queue is empty, which also ends the
     // outstanding hand-over (the next push hands the queue over again).
-    std::optional<std::u32string> take();
+    // html (when given) tells whether the text was read as the HTML fragment.
+    std::optional<std::u32string> take(bool* html = nullptr);
     // Texts dropped for want of room since the last call.
     std::size_t takeDropped();
     // Drops every queued text (stop).
@@ -48,6 +50,7 @@ private:
     Limits limits_;
     mutable std::mutex m_;
     std::deque<std::u32string> texts_;
+    std::deque<bool> html_; // beside texts_, one flag a text
     std::size_t bytes_ = 0;
     std::size_t dropped_ = 0;
     std::size_t received_ = 0;

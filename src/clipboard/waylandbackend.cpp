@@ -4,6 +4,9 @@
 #include "clipboard/htmlclipboard.h"
 #include "clipboard/waylandclient.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <map>
 #include <mutex>
 
@@ -83,7 +86,14 @@ std::shared_ptr<Client> clientForRead() {
 
 std::unique_ptr<WaylandBackend> WaylandBackend::create() {
     if (!Client::instance()) return nullptr;
-    return std::unique_ptr<WaylandBackend>(new WaylandBackend());
+    std::unique_ptr<WaylandBackend> b(new WaylandBackend());
+    if (pipe2(b->wakeFds_, O_NONBLOCK | O_CLOEXEC) != 0) b->wakeFds_[0] = b->wakeFds_[1] = -1;
+    return b;
+}
+
+WaylandBackend::~WaylandBackend() {
+    for (int fd : wakeFds_)
+        if (fd >= 0) ::close(fd);
 }
 
 bool WaylandBackend::open() {
@@ -130,7 +140,7 @@ std::optional<std::u32string> WaylandBackend::getUnicodeText() {
     for (const char* mime : TEXT_MIMES) {
         if (!isIn(std::string(mime), *mimes)) continue;
         std::string bytes;
-        s = c->receive(mime, bytes);
+        s = c->receive(mime, bytes, wakeFds_[0]);
         // The selection changed under the read: its successor is read next time.
         if (s == Status::Refused || s == Status::NoSelection) return std::nullopt;
         if (s != Status::Ok) {
@@ -180,7 +190,7 @@ std::optional<std::string> WaylandBackend::getData(std::uint32_t format) {
     if (!name) return std::nullopt;
     bool html = *name == HTML_FORMAT;
     std::string bytes;
-    Status s = c->receive(html ? HTML_MIME : *name, bytes);
+    Status s = c->receive(html ? HTML_MIME : *name, bytes, wakeFds_[0]);
     if (s != Status::Ok) {
         tls.lastError = errorOf(s);
         return std::nullopt;
@@ -236,6 +246,11 @@ bool WaylandBackend::waitForChange(std::uint64_t seen, std::chrono::milliseconds
 void WaylandBackend::interruptChangeWait() {
     interrupted_ = true;
     if (std::shared_ptr<Client> c = Client::existing()) c->wakeWaiters();
+    if (wakeFds_[1] >= 0) {
+        char c = 'w';
+        ssize_t n = ::write(wakeFds_[1], &c, 1);
+        (void)n;
+    }
 }
 
 bool WaylandBackend::isSecret() {
@@ -245,7 +260,7 @@ bool WaylandBackend::isSecret() {
     std::optional<std::vector<std::string>> mimes = c->mimeTypes(&s);
     if (!mimes || !isIn(std::string(SECRET_HINT), *mimes)) return false;
     std::string value;
-    s = c->receive(SECRET_HINT, value);
+    s = c->receive(SECRET_HINT, value, wakeFds_[0]);
     // A hint that cannot be read is taken at its word.
     if (s != Status::Ok) return true;
     while (!value.empty() && (value.back() == '\n' || value.back() == '\0' || value.back() == ' ')) value.pop_back();

@@ -28,7 +28,9 @@ public:
     std::uint64_t sequenceNumber() override;
     // Sleeps until the compositor announces a new selection.
     bool waitForChange(std::uint64_t seen, std::chrono::milliseconds timeout) override;
+    // Also wakes a read of this backend that waits for the source, so that a stop ends it.
     void interruptChangeWait() override;
+    ~WaylandBackend() override;
     // The offer carries x-kde-passwordManagerHint with the value "secret".
     bool isSecret() override;
 
@@ -39,7 +41,8 @@ public:
 
 private:
     WaylandBackend() = default;
-    std::atomic<bool> interrupted_{false};
+    std::atomic<bool> interrupted_{false}; // for the change wait
+    int wakeFds_[2] = {-1, -1};            // for a wait inside a read
 };
 
 } // namespace quenlor::clipboard

@@ -1,5 +1,7 @@
 #include "clipboard/waylandclient.h"
 
+#include "clipboard/backend.h"
+
 #include "ext-data-control-v1-client.h"
 #include "wlr-data-control-unstable-v1-client.h"
 
@@ -471,9 +473,10 @@ std::optional<std::vector<std::string>> Client::mimeTypes(Status* status) {
     return offerMimes_;
 }
 
-Status Client::receive(const std::string& mime, std::string& out) {
+Status Client::receive(const std::string& mime, std::string& out, int wakeFd) {
     out.clear();
-    const auto deadline = std::chrono::steady_clock::now() + READ_LIMIT;
+    // The calling thread's bound on its whole read, when tighter.
+    const auto deadline = std::min(std::chrono::steady_clock::now() + READ_LIMIT, ReadBound::deadline());
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return Status::Error;
     {
@@ -513,12 +516,19 @@ Status Client::receive(const std::string& mime, std::string& out) {
             break;
         }
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
+        if (left.count() <= 0 || ReadBound::abandoned()) {
             status = Status::Timeout;
             break;
         }
-        pollfd p{fds[0], POLLIN, 0};
-        poll(&p, 1, static_cast<int>(left.count()) + 1);
+        pollfd p[2] = {{fds[0], POLLIN, 0}, {wakeFd, POLLIN, 0}};
+        poll(p, wakeFd >= 0 ? 2 : 1, static_cast<int>(left.count()) + 1);
+        if (wakeFd >= 0 && (p[1].revents & POLLIN)) {
+            // A stop (the loop then finds the bound abandoned) or another wake-up, which
+            // the change wait keeps in its own flag.
+            char drain[64];
+            while (::read(wakeFd, drain, sizeof drain) > 0) {
+            }
+        }
     }
     ::close(fds[0]);
     if (status != Status::Ok) out.clear();

@@ -26,7 +26,8 @@ struct wl_registry;
 
 namespace quenlor::clipboard::wayland {
 
-// One read ends within this, however the source behaves (never writes, writes for ever).
+// One read ends within this, however the source behaves (never writes, writes for ever);
+// a ReadBound of the calling thread may end it sooner.
 inline constexpr std::chrono::milliseconds READ_LIMIT{1000};
 // A read that passes this size fails (a source that writes for ever must not fill memory).
 inline constexpr std::size_t READ_MAX = 256u * 1024 * 1024;
@@ -68,8 +69,10 @@ public:
     // The current selection's MIME types in offer order; nullopt when there is none (or the
     // connection is lost: then *status is Error).
     std::optional<std::vector<std::string>> mimeTypes(Status* status);
-    // Reads the current selection as one MIME type, bounded by READ_LIMIT and READ_MAX.
-    Status receive(const std::string& mime, std::string& out);
+    // Reads the current selection as one MIME type, bounded by READ_LIMIT, READ_MAX and the
+    // calling thread's ReadBound; wakeFd (when not -1) wakes the wait so that it finds an
+    // abandoned bound at once.
+    Status receive(const std::string& mime, std::string& out, int wakeFd = -1);
     // Sets the selection to this content (an empty one unsets the selection) and waits
     // until the compositor has handled it; false when the connection is lost or another
     // client replaced the selection at once.

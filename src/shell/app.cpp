@@ -31,17 +31,15 @@ int main(int argc, char** argv) {
     // One window program per user: a second start raises the first one's window.
     quenlor::SingleInstance instance;
     switch (instance.claim()) {
-    case quenlor::SingleInstance::Outcome::HandedOver:
-        return 0;
+    case quenlor::SingleInstance::Outcome::HandedOver: return 0;
     case quenlor::SingleInstance::Outcome::NoAnswer:
         std::cout << "main: another Quenlor is running but does not answer" << std::endl;
         return 1;
     case quenlor::SingleInstance::Outcome::Failed:
-        std::cout << "main: no single-instance socket (" << instance.errorString().toStdString()
-                  << "); starting anyway" << std::endl;
+        std::cout << "main: no single-instance socket (" << instance.errorString().toStdString() << "); starting anyway"
+                  << std::endl;
         break;
-    case quenlor::SingleInstance::Outcome::First:
-        break;
+    case quenlor::SingleInstance::Outcome::First: break;
     }
 
     // Where the data lives: beside the executable for a portable folder, in the user's
@@ -62,12 +60,8 @@ int main(int argc, char** argv) {
     deps.folders = {folders.data, folders.resources};
     quenlor::main window(std::move(deps));
     window.show();
-    QObject::connect(&instance, &quenlor::SingleInstance::raiseRequested, &window, [&window] {
-        if (window.isMinimized()) window.showNormal();
-        else window.QWidget::show();
-        window.raise();
-        window.activateWindow();
-    });
+    QObject::connect(&instance, &quenlor::SingleInstance::raiseRequested, &window,
+                     [&window] { quenlor::raiseWindow(window); });
     // Where the desktop has no tray, nothing changes.
     std::unique_ptr<quenlor::Tray> tray;
     if (quenlor::Tray::available()) tray = std::make_unique<quenlor::Tray>(window);

@@ -44,9 +44,9 @@ void main::newCapture() {
 }
 
 void main::capture() {
-    std::u32string text;
-    if (backend_) text = clipboard::getClipboardText(*backend_, stagePanel_->formatFlag().load());
-    handleMethod(text);
+    clipboard::ReadResult read;
+    if (backend_) read = clipboard::readClipboardText(*backend_, stagePanel_->formatFlag().load());
+    handleMethod(read.text, read.html);
 }
 
 void main::start(int info) {
@@ -101,11 +101,11 @@ bool main::writeClipboard(const std::u32string& text) {
     return ok;
 }
 
-void main::handleMethod(const std::u32string& text) {
+void main::handleMethod(const std::u32string& text, bool html) {
     // The dispatch boundary: whatever fails inside one capture abandons that capture
     // only; listening, title and icon stay as they are.
     try {
-        dispatch(text);
+        dispatch(text, html);
     } catch (const std::exception& e) {
         std::cout << "handleMethod: capture abandoned: " << oneLine(e.what()) << std::endl;
     } catch (...) {
@@ -113,7 +113,7 @@ void main::handleMethod(const std::u32string& text) {
     }
 }
 
-void main::dispatch(const std::u32string& text) {
+void main::dispatch(const std::u32string& text, bool html) {
     if (deps_.onDispatch) deps_.onDispatch(text);
     transform::StageOptions stage = stagePanel_->snapshot();
     transform::StageReport report;
@@ -122,7 +122,7 @@ void main::dispatch(const std::u32string& text) {
     const int rowsBefore = linkPanel_->rowCount(), textsBefore = textPanel_->textCounter();
     if (intModel_ == 1) {
         // The text road runs the before-capture steps itself.
-        textPanel_->captureText(text, stage, &report);
+        textPanel_->captureText(text, stage, &report, html);
     } else {
         // 1-2: the before-capture steps of the processing stage on the whole text.
         std::u32string before = transform::baseSetupChange(text, 1, stage, &report);
@@ -144,7 +144,8 @@ void main::dispatch(const std::u32string& text) {
 
 void main::drainCaptures(const std::shared_ptr<clipboard::CaptureQueue>& queue) {
     droppedInBurst_ += queue->takeDropped();
-    std::optional<std::u32string> text = queue->take();
+    bool html = false;
+    std::optional<std::u32string> text = queue->take(&html);
     if (!text) {
         // The burst is over (or was dropped by a stop): dropped copies are told, never
         // silently lost, and what the burst captured is saved once.
@@ -156,7 +157,7 @@ void main::drainCaptures(const std::shared_ptr<clipboard::CaptureQueue>& queue) 
         return;
     }
     deferSave_ = queue->size() > 0;
-    handleMethod(*text);
+    handleMethod(*text, html);
     deferSave_ = false;
     QMetaObject::invokeMethod(this, [this, queue] { drainCaptures(queue); }, Qt::QueuedConnection);
 }

@@ -69,7 +69,9 @@ public:
     void start(int info = 1);
     void stop(int info = 1) override;
     // The capture dispatch; a failure inside is caught here, listening goes on.
-    void handleMethod(const std::u32string& text);
+    // html: the text is the fragment of the clipboard's HTML entry (the formatted read
+    // found one), so text capture cleans it as markup.
+    void handleMethod(const std::u32string& text, bool html = false);
 
     void setTitle(const QString& state);
     void setIcon(int mode);
@@ -123,7 +125,7 @@ private:
     void buildToolbar();
     void buildStatusLine();
     void applyOptions();
-    void dispatch(const std::u32string& text);
+    void dispatch(const std::u32string& text, bool html);
     void reportProblems(const std::vector<std::u32string>& problems);
     // Dispatches the oldest queued copy and comes back for the next in the following
     // event-loop pass; when the queue has run empty, notes dropped copies and saves.

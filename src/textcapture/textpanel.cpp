@@ -302,10 +302,12 @@ void TextPanel::setEditable(bool editable) { textDatas_->setReadOnly(!editable);
 // ---- capture ------------------------------------------------------------------------------
 
 void TextPanel::captureText(const std::u32string& text, const transform::StageOptions& stage,
-                            transform::StageReport* report) {
+                            transform::StageReport* report, bool formatted) {
     // A failure here propagates to the dispatch boundary, which abandons this capture
     // (no auto-save, no history entry) and keeps listening.
-    textcapture::CaptureResult result = textcapture::captureText(text, textOptions(), stage);
+    textcapture::TextOptions options = textOptions();
+    options.formatted = formatted;
+    textcapture::CaptureResult result = textcapture::captureText(text, options, stage);
     if (report)
         report->problems.insert(report->problems.end(), result.problems.begin(), result.problems.end());
     // Every capture says what became of it, so a chapter that yields nothing is noticed.

@@ -36,7 +36,10 @@ struct RulesTest : ::testing::Test {
         host.programFolders = dir.folders();
         host.attachTips = true;
         ASSERT_TRUE(publicMethods::createTables(dir.db()));
-        std::filesystem::create_directory_symlink(QUENLOR_IMAGES_DIR, dir / "images");
+        std::error_code ec;
+        std::filesystem::create_directory_symlink(QUENLOR_IMAGES_DIR, dir / "images", ec);
+        // Where links cannot be made (Wine), a copy.
+        if (ec) std::filesystem::copy(QUENLOR_IMAGES_DIR, dir / "images", std::filesystem::copy_options::recursive);
     }
 
     std::int64_t addRule(const std::string& name, publicMethods::DbValue sort = std::monostate{}) {

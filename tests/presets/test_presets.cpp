@@ -52,8 +52,9 @@ TEST_F(Presets, SchemaIsTheProgramsOwn) {
 }
 
 TEST_F(Presets, EveryRuleLoadsAndCompilesInDisplayOrder) {
-    const std::vector<std::string> expected = {"百度网盘", "阿里云盘", "夸克网盘", "蓝奏云",   "123云盘",  "天翼云盘",
-                                               "迅雷云盘", "115网盘",  "腾讯微云", "UC网盘",   "城通网盘", "中国移动云盘"};
+    const std::vector<std::string> expected = {"百度网盘", "阿里云盘", "夸克网盘", "蓝奏云",
+                                               "123云盘",  "天翼云盘", "迅雷云盘", "115网盘",
+                                               "腾讯微云", "UC网盘",   "城通网盘", "中国移动云盘"};
     auto entries = listRules(dir_.db());
     ASSERT_EQ(entries.size(), expected.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {

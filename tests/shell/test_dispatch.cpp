@@ -244,3 +244,36 @@ TEST(Dispatch, FormatFlagFlipReReadsTheSameClipboardInTheOtherForm) {
     ASSERT_TRUE(spinUntil([&] { return f.saw(U"链接"); }));
     w.stop(0);
 }
+
+// A fragment without any tag is still markup when it came from the clipboard's HTML
+// entry: its references are decoded. The same characters read as plain text (no HTML
+// entry offered, the formatted read falls back to the plain text) are kept as they are.
+TEST(Dispatch, FormattedReadCleansTheHtmlFragmentButNotThePlainFallback) {
+    ShellFixture f;
+    main w(f.deps());
+    w.show();
+    w.tabs()->setCurrentIndex(1);
+    QCheckBox* formatted = nullptr;
+    for (auto* c : w.stagePanel()->findChildren<QCheckBox*>())
+        if (c->text() == QStringLiteral("支持格式文本")) formatted = c;
+    ASSERT_NE(nullptr, formatted);
+    formatted->setChecked(true);
+
+    f.clip.putHtml(clipboard::HtmlClipboard::EncodeFragment(U"A&amp;B &lt;旁白&gt;"), U"A&B <旁白>");
+    w.capture();
+    EXPECT_EQ(U"A&B <旁白>", w.textPanel()->collectedText());
+
+    w.textPanel()->clearAll();
+    ASSERT_TRUE(clipboard::setClipboard(f.clip, U"A&amp;B"));
+    w.capture();
+    EXPECT_EQ(U"A&amp;B", w.textPanel()->collectedText());
+
+    // The listener carries the same distinction through its queue.
+    w.textPanel()->clearAll();
+    w.start(0);
+    spinFor(150); // the listener's first read takes what is there as its previous text
+    f.clip.putHtml(clipboard::HtmlClipboard::EncodeFragment(U"C&amp;D"), U"C&D");
+    ASSERT_TRUE(spinUntil([&] { return !w.textPanel()->isEmpty(); }));
+    EXPECT_EQ(U"C&D", w.textPanel()->collectedText());
+    w.stop(0);
+}

@@ -8,10 +8,12 @@
 #include <cstring>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
+#ifndef _WIN32
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <thread>
 #include <unistd.h>
+#endif
 
 using namespace quenlor;
 using namespace quenlor::test;
@@ -53,6 +55,7 @@ TEST(SingleInstance, SecondStartRaisesTheFirstAndEnds) {
     EXPECT_EQ(raised, 2);
 }
 
+#ifndef _WIN32 // a Unix socket file; Windows pipes vanish with their server
 TEST(SingleInstance, StaleSocketOfACrashedStartIsReplaced) {
     TempDir dir;
     // A socket file nobody listens on, as a killed program leaves it.
@@ -76,6 +79,8 @@ TEST(SingleInstance, StaleSocketOfACrashedStartIsReplaced) {
     spinUntil([&] { return raised == 1; });
     EXPECT_EQ(raised, 1);
 }
+
+#endif
 
 TEST(SingleInstance, ClosingTheFirstLetsTheNextStartBeFirst) {
     TempDir dir;
@@ -108,6 +113,7 @@ TEST(SingleInstance, OtherBytesRaiseNothing) {
     EXPECT_EQ(claimFromAnotherThread(socketIn(dir)), SingleInstance::Outcome::HandedOver);
 }
 
+#ifndef _WIN32 // the Windows name is per user (USERNAME), the session keeps pipes apart
 TEST(SingleInstance, DefaultNameIsPerUserAndDisplay) {
     const QByteArray oldDisplay = qgetenv("DISPLAY"), oldWayland = qgetenv("WAYLAND_DISPLAY"),
                      oldRuntime = qgetenv("XDG_RUNTIME_DIR");
@@ -120,10 +126,10 @@ TEST(SingleInstance, DefaultNameIsPerUserAndDisplay) {
     EXPECT_NE(SingleInstance::defaultServerName(), seven);
     TempDir runtime;
     qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.path().string()));
-    EXPECT_EQ(SingleInstance::defaultServerName(),
-              QString::fromStdString((runtime / "quenlor-_8_0.socket").string()));
+    EXPECT_EQ(SingleInstance::defaultServerName(), QString::fromStdString((runtime / "quenlor-_8_0.socket").string()));
     auto restore = [](const char* k, const QByteArray& v) { v.isNull() ? qunsetenv(k) : qputenv(k, v); };
     restore("DISPLAY", oldDisplay);
     restore("WAYLAND_DISPLAY", oldWayland);
     restore("XDG_RUNTIME_DIR", oldRuntime);
 }
+#endif
