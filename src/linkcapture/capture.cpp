@@ -16,11 +16,11 @@ RuleChoice RuleChoice::one(LinkRule rule) {
     return c;
 }
 
-RuleChoice RuleChoice::stored(std::vector<std::int64_t> ids, std::string dbFile) {
+RuleChoice RuleChoice::stored(std::vector<std::int64_t> ids, std::filesystem::path database) {
     RuleChoice c;
     c.several = true;
     c.ids = std::move(ids);
-    c.dbFile = std::move(dbFile);
+    c.database = std::move(database);
     return c;
 }
 
@@ -97,7 +97,7 @@ LinkCapture captureLinks(std::u32string text, const RuleChoice& rules, const Cap
         return out;
     }
     // Rules that no longer exist are skipped.
-    return applyRules(text, readRules(rules.ids, rules.dbFile), options);
+    return applyRules(text, readRules(rules.database, rules.ids), options);
 }
 
 LinkCapture applyRules(const std::u32string& text, const std::vector<LinkRule>& rules, const CaptureOptions& options) {

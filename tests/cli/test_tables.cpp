@@ -290,7 +290,7 @@ TEST(CliTables, LinkEngineThroughLinks) {
 // The share texts: one rule through the rule options, two rules stored in a database.
 TEST(CliTables, ShareTextsThroughLinks) {
     Tally tally("share_texts.cases");
-    TempDir dir(false);
+    TempDir dir;
     int dbs = 0;
     for (const auto& c : loadCases(table("linkcapture", "share_texts.cases"), casekeys::shareTexts)) {
         c.leaveUnchecked({"p#"}); // the command prints no positions
@@ -302,13 +302,13 @@ TEST(CliTables, ShareTextsThroughLinks) {
             EXPECT_TRUE(publicMethods::createTables(db));
             for (const std::string suffix : {"", "2"}) {
                 EXPECT_TRUE(publicMethods::setDatabFromSQL(
+                    db,
                     "INSERT INTO screen (name, expression, extraction, password, excLocat, pwLocat, domain, remarks) "
                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
                     {names[suffix.empty() ? 0 : 1], c.at("expr" + suffix), c.get("code" + suffix),
                      c.get("password" + suffix), std::int64_t(c.integer("code_at" + suffix, 0)),
                      std::int64_t(c.integer("password_at" + suffix, 0)), c.get("domain" + suffix),
-                     std::int64_t(c.integer("remarks" + suffix, 0))},
-                    db));
+                     std::int64_t(c.integer("remarks" + suffix, 0))}));
             }
             args.insert(args.end(), {opt("db", db), opt("rule", "1"), opt("rule", "2")});
         } else {
@@ -356,7 +356,7 @@ std::string escapeField(const std::string& s) {
 TEST(CliTables, TextExportThroughExport) {
     Tally tally("export_text.cases");
     for (const auto& c : loadCases(table("linkcapture", "export_text.cases"), casekeys::exportText)) {
-        TempDir dir(false);
+        TempDir dir;
         std::string line;
         for (const char* key : {"index", "link", "code", "remarks", "type"})
             line += (line.empty() ? "" : "\t") + escapeField(c.at(key));
