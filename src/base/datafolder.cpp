@@ -72,9 +72,12 @@ FolderFacts currentFacts(const fs::path& executableFolder, const fs::path& userD
     if (f.userDataFolder.empty()) {
         const char* xdg = std::getenv("XDG_DATA_HOME");
         const char* home = std::getenv("HOME");
-        if (xdg && fs::path(xdg).is_absolute()) f.userDataFolder = xdg;
-        else if (home && *home) f.userDataFolder = fs::path(home) / ".local" / "share";
-        else if (fs::path h = accountHome(); !h.empty()) f.userDataFolder = h / ".local" / "share";
+        if (xdg && fs::path(xdg).is_absolute())
+            f.userDataFolder = xdg;
+        else if (home && *home)
+            f.userDataFolder = fs::path(home) / ".local" / "share";
+        else if (fs::path h = accountHome(); !h.empty())
+            f.userDataFolder = h / ".local" / "share";
     }
 #endif
     return f;

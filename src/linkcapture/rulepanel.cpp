@@ -1,5 +1,6 @@
 #include "linkcapture/rulepanel.h"
 
+#include "linkcapture/locationtips.h"
 #include "linkcapture/ruledb.h"
 #include "settings/database.h"
 #include "base/constant.h"
@@ -49,8 +50,8 @@ RulePanel::RulePanel(Host& host, QWidget* parent) : QTabWidget(parent), host_(ho
     setFixedHeight(95);
     addTab(buildSingleTab(), QStringLiteral(" 单一筛选 "));
     addTab(buildMultiTab(), QStringLiteral(" 复合筛选 "));
-    QPixmap p1 = publicMethods::loadImage(QStringLiteral("screen1.png"));
-    QPixmap p2 = publicMethods::loadImage(QStringLiteral("screen2.png"));
+    QPixmap p1 = publicMethods::loadImage(host_.folders(), QStringLiteral("screen1.png"));
+    QPixmap p2 = publicMethods::loadImage(host_.folders(), QStringLiteral("screen2.png"));
     if (!p1.isNull()) setTabIcon(0, QIcon(p1));
     if (!p2.isNull()) setTabIcon(1, QIcon(p2));
     setCurrentIndex(0);
@@ -171,13 +172,11 @@ QWidget* RulePanel::buildSingleTab() {
     host_.createToolTip(ctrl_entryCode,
                         QStringLiteral("从数据中辨别@2提取码@2的@1关键字@1设定\n主要针对一些网盘链接用，无提取码的可置@2空@2\n"
                                        "多组关键字的用 @1|@1 并列：@2xxx|xxx|xxx@2"));
-    host_.createToolTip(ctrl_comboCodeLocat,
-                        QStringLiteral("设定@2提取码@2的位置\n批量捕获时可避免提取码与链接不对应"));
+    host_.createToolTip(ctrl_comboCodeLocat, codeLocationTip());
     host_.createToolTip(ctrl_entryPassword,
                         QStringLiteral("从数据中辨别@2解压密码@2的@1关键字@1设定\n捕获无密码的资源时可置@2空@2\n"
                                        "多组关键字的用 @1|@1 并列：@2xxx|xxx|xxx@2"));
-    host_.createToolTip(ctrl_comboPwLocat,
-                        QStringLiteral("设定@2解压密码@2的位置\n自动：先找链接所在行，再找链接后、链接前"));
+    host_.createToolTip(ctrl_comboPwLocat, passwordLocationTip());
 
     connect(ctrl_comboScreen, qOverload<int>(&QComboBox::activated), this, [this](int) { onChangeScreen(); });
     return page;
@@ -226,13 +225,15 @@ void RulePanel::buildMultiList(const std::vector<std::int64_t>& ids, const std::
 }
 
 void RulePanel::loadRules(bool readDatabase) {
-    if (readDatabase && !publicMethods::createTables()) std::printf("loadRules: the rule table could not be created\n");
+    if (readDatabase && !publicMethods::createTables(host_.folders().database()))
+        std::printf("loadRules: the rule table could not be created\n");
     const std::int64_t keepId =
         loaded_ && ctrl_comboScreen->currentIndex() >= 0 &&
                 static_cast<std::size_t>(ctrl_comboScreen->currentIndex()) < listIds_.size()
             ? listIds_[ctrl_comboScreen->currentIndex()]
             : -1;
-    auto rules = readDatabase ? linkcapture::listRules() : std::vector<linkcapture::RuleEntry>{};
+    auto rules = readDatabase ? linkcapture::listRules(host_.folders().database())
+                              : std::vector<linkcapture::RuleEntry>{};
     std::vector<std::int64_t> ids;
     std::vector<std::u32string> names;
     for (const auto& r : rules) {
@@ -277,7 +278,7 @@ void RulePanel::onChangeScreen() {
         ctrl_scrollNote->verticalScrollBar()->setValue(0);
         return;
     }
-    auto stored = linkcapture::readRule(id);
+    auto stored = linkcapture::readRule(host_.folders().database(), id);
     if (!stored) {
         // Deleted in the rule manager after the selector was built: nothing stale is kept.
         clearFields();
