@@ -173,7 +173,7 @@ int cmdLinks(const Args& args) {
         if (!std::filesystem::is_regular_file(pathArg(*db), ec)) throw usageError("no database file " + *db);
         std::vector<std::int64_t> list;
         for (const auto& s : ids) list.push_back(ruleId(s));
-        choice = linkcapture::RuleChoice::stored(std::move(list), std::filesystem::absolute(pathArg(*db)).string());
+        choice = linkcapture::RuleChoice::stored(std::move(list), std::filesystem::absolute(pathArg(*db)));
     } else {
         auto expr = p.value("expr");
         if (!expr || expr->empty()) throw usageError("--expr is required and must not be empty");

@@ -46,19 +46,19 @@ int main(int argc, char** argv) {
     // data folder for an installed program (which gets the shipped rules at first start).
     const QString userData = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     const quenlor::folders::FolderChoice folders = quenlor::folders::chooseFolders(
-        quenlor::folders::currentFacts(quenlor::constant::executableFolder(),
+        quenlor::folders::currentFacts(quenlor::constant::STR_SELF_PATH(),
                                        std::filesystem::path(QDir::toNativeSeparators(userData).toStdU16String())));
     if (std::string why = quenlor::folders::installShippedDatabase(folders); !why.empty())
         std::cout << why << std::endl;
-    quenlor::constant::setSelfPath(folders.data);
-    quenlor::constant::setResourcesPath(folders.resources);
 
     // The start-up notice comes first; closing it must not end the program.
     app.setQuitOnLastWindowClosed(false);
-    quenlor::showReadmeIfPresent(quenlor::constant::STR_SELF_PATH());
+    quenlor::showReadmeIfPresent(folders.data);
     app.setQuitOnLastWindowClosed(true);
 
-    quenlor::main window;
+    quenlor::MainDeps deps;
+    deps.folders = {folders.data, folders.resources};
+    quenlor::main window(std::move(deps));
     window.show();
     QObject::connect(&instance, &quenlor::SingleInstance::raiseRequested, &window,
                      [&window] { quenlor::raiseWindow(window); });

@@ -61,7 +61,7 @@ TEST(DataFolder, SystemFolders) {
 }
 
 TEST(DataFolder, CurrentFactsOfRealFolders) {
-    test::TempDir dir(false);
+    test::TempDir dir;
     fs::create_directories(dir / "prefix/bin");
     fs::create_directories(dir / "prefix/share/quenlor");
     FolderFacts f = currentFacts(dir / "prefix/bin", "/data");
@@ -92,7 +92,7 @@ TEST(DataFolder, CurrentFactsOfRealFolders) {
 }
 
 TEST(DataFolder, FirstStartCopiesTheShippedDatabaseOnce) {
-    test::TempDir dir(false);
+    test::TempDir dir;
     FolderChoice c{dir / "data/quenlor", dir / "share", false};
     fs::create_directories(c.resources);
     test::writeBytes(c.resources / "system.db", "shipped");
@@ -106,7 +106,7 @@ TEST(DataFolder, FirstStartCopiesTheShippedDatabaseOnce) {
 }
 
 TEST(DataFolder, NoShippedDatabaseOrPortableCopiesNothing) {
-    test::TempDir dir(false);
+    test::TempDir dir;
     FolderChoice installed{dir / "data", dir / "share", false};
     EXPECT_EQ(installShippedDatabase(installed), "");
     EXPECT_TRUE(fs::is_directory(installed.data)); // made, so the program can create its own
@@ -119,7 +119,7 @@ TEST(DataFolder, NoShippedDatabaseOrPortableCopiesNothing) {
 }
 
 TEST(DataFolder, UnwritableDataFolderIsReported) {
-    test::TempDir dir(false);
+    test::TempDir dir;
     test::writeBytes(dir / "file", "x");
     FolderChoice c{dir / "file/quenlor", dir.path(), false};
     test::writeBytes(dir / "system.db", "shipped");

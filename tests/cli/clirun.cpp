@@ -46,7 +46,7 @@ std::wstring quoted(const std::wstring& arg) {
 } // namespace
 
 CliRun runCli(const std::vector<std::string>& args, const std::string& input) {
-    TempDir dir(false);
+    TempDir dir;
     writeBytes(dir / "in", input);
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     auto open = [&](const char* name, bool write) {
@@ -83,7 +83,7 @@ CliRun runCli(const std::vector<std::string>& args, const std::string& input) {
 }
 #else
 CliRun runCli(const std::vector<std::string>& args, const std::string& input) {
-    TempDir dir(false);
+    TempDir dir;
     writeBytes(dir / "in", input);
     const std::string in = (dir / "in").string(), out = (dir / "out").string(), err = (dir / "err").string();
 

@@ -1,7 +1,5 @@
 #include "common/tempdir.h"
 
-#include "base/constant.h"
-
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -9,7 +7,7 @@
 
 namespace quenlor::test {
 
-TempDir::TempDir(bool asProgramFolder) {
+TempDir::TempDir() {
     // A new folder of a random name (create_directory is false when it exists).
     std::random_device rd;
     const auto base = std::filesystem::temp_directory_path();
@@ -24,7 +22,6 @@ TempDir::TempDir(bool asProgramFolder) {
         }
         if (attempt == 100) throw std::runtime_error("cannot make a temporary folder");
     }
-    if (asProgramFolder) constant::setSelfPath(path_);
 }
 
 TempDir::~TempDir() {

@@ -40,7 +40,7 @@ SingleInstance::Outcome claimFromAnotherThread(const QString& name) {
 } // namespace
 
 TEST(SingleInstance, SecondStartRaisesTheFirstAndEnds) {
-    TempDir dir(false);
+    TempDir dir;
     SingleInstance first(socketIn(dir));
     int raised = 0;
     QObject::connect(&first, &SingleInstance::raiseRequested, [&] { ++raised; });
@@ -57,7 +57,7 @@ TEST(SingleInstance, SecondStartRaisesTheFirstAndEnds) {
 
 #ifndef _WIN32 // a Unix socket file; Windows pipes vanish with their server
 TEST(SingleInstance, StaleSocketOfACrashedStartIsReplaced) {
-    TempDir dir(false);
+    TempDir dir;
     // A socket file nobody listens on, as a killed program leaves it.
     const std::string path = (dir / "q.socket").string();
     int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -83,7 +83,7 @@ TEST(SingleInstance, StaleSocketOfACrashedStartIsReplaced) {
 #endif
 
 TEST(SingleInstance, ClosingTheFirstLetsTheNextStartBeFirst) {
-    TempDir dir(false);
+    TempDir dir;
     {
         SingleInstance first(socketIn(dir));
         ASSERT_EQ(first.claim(), SingleInstance::Outcome::First);
@@ -93,7 +93,7 @@ TEST(SingleInstance, ClosingTheFirstLetsTheNextStartBeFirst) {
 }
 
 TEST(SingleInstance, OtherBytesRaiseNothing) {
-    TempDir dir(false);
+    TempDir dir;
     SingleInstance first(socketIn(dir));
     int raised = 0;
     QObject::connect(&first, &SingleInstance::raiseRequested, [&] { ++raised; });
@@ -124,7 +124,7 @@ TEST(SingleInstance, DefaultNameIsPerUserAndDisplay) {
     EXPECT_TRUE(seven.contains(QStringLiteral("quenlor-%1-_7.socket").arg(getuid()))) << seven.toStdString();
     qputenv("DISPLAY", ":8.0");
     EXPECT_NE(SingleInstance::defaultServerName(), seven);
-    TempDir runtime(false);
+    TempDir runtime;
     qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.path().string()));
     EXPECT_EQ(SingleInstance::defaultServerName(), QString::fromStdString((runtime / "quenlor-_8_0.socket").string()));
     auto restore = [](const char* k, const QByteArray& v) { v.isNull() ? qunsetenv(k) : qputenv(k, v); };
