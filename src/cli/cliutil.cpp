@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <memory>
 
+#include <sys/stat.h>
+
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -98,6 +100,19 @@ std::FILE* openFileArg(const std::string& utf8) {
 #endif
 }
 
+namespace {
+// Whether the open file is a regular file (its size is known; not a directory or a pipe).
+bool isRegularFile(std::FILE* f) {
+#ifdef _WIN32
+    struct _stat64 st;
+    return _fstat64(_fileno(f), &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFREG;
+#else
+    struct stat st;
+    return fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
+#endif
+}
+} // namespace
+
 std::string readInput(const std::optional<std::string>& file) {
     const bool stdinput = !file || *file == "-";
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> owned(stdinput ? nullptr : openFileArg(*file), &std::fclose);
@@ -108,7 +123,7 @@ std::string readInput(const std::optional<std::string>& file) {
     // (one read fills it), standard input's grows by doubling.
     std::string out;
     std::size_t used = 0;
-    if (!stdinput && std::fseek(in, 0, SEEK_END) == 0) {
+    if (!stdinput && isRegularFile(in) && std::fseek(in, 0, SEEK_END) == 0) {
         const long end = std::ftell(in);
         if (std::fseek(in, 0, SEEK_SET) != 0) throw failure(unreadable);
         if (end > 0) out.resize(static_cast<std::size_t>(end) + 1);

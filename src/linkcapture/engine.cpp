@@ -258,25 +258,52 @@ Slot slotOf(const KeywordHits& hits, std::u32string_view t, const Place& p, std:
 // "链接前" takes the code before the link, "链接后" the one after it. "自动" pairs codes and
 // links over the whole capture: the side on which more links find a code (after on a tie)
 // is the side on which this text writes its codes, and every link takes the code on that
-// side; a link without one there takes the code on the other side if no link took that
-// code on its own side.
-void pairSlots(std::vector<Slot>& slots) {
+// side. A link without one there takes the code on the other side if no link took that
+// code on its own side and the code is not a repetition of the code of the link on that
+// side ("…?pwd=ab12 提取码：ab12" ahead of a link without code). starts[i] is where slot i's
+// link begins, own[i] the code written in it (it goes before any keyword's).
+void pairSlots(std::vector<Slot>& slots, const std::vector<std::size_t>& starts,
+               const std::vector<std::u32string_view>& own) {
     std::size_t after = 0, before = 0;
     for (const Slot& s : slots)
         if (s.where == 0) after += s.after.found(), before += s.before.found();
     const bool beforeSide = before > after;
     std::vector<std::size_t> taken;
+    bool fallback = false;
     for (Slot& s : slots) {
         const bool b = s.where == 1 || (s.where == 0 && beforeSide);
         s.chosen = b ? s.before : s.after;
         if (s.chosen.found()) taken.push_back(s.chosen.at);
+        fallback |= s.where == 0 && !s.chosen.found() && (beforeSide ? s.after : s.before).found();
     }
+    if (!fallback) return;
     std::sort(taken.begin(), taken.end());
-    for (Slot& s : slots) {
+    // The links in text order, for the neighbour on the other side.
+    std::vector<std::size_t> order(slots.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return starts[a] < starts[b]; });
+    const auto codeOf = [&](std::size_t i) { return !own[i].empty() ? own[i] : slots[i].chosen.text; };
+    std::vector<Hit> picked(slots.size());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const std::size_t i = order[k];
+        const Slot& s = slots[i];
         if (s.where != 0 || s.chosen.found()) continue;
         const Hit& other = beforeSide ? s.after : s.before;
-        if (other.found() && !std::binary_search(taken.begin(), taken.end(), other.at)) s.chosen = other;
+        if (!other.found() || std::binary_search(taken.begin(), taken.end(), other.at)) continue;
+        // The nearest link on that side (links of several rules may share a start).
+        std::optional<std::size_t> near;
+        if (beforeSide) {
+            for (std::size_t j = k + 1; j < order.size() && !near; ++j)
+                if (starts[order[j]] > starts[i]) near = order[j];
+        } else {
+            for (std::size_t j = k; j > 0 && !near; --j)
+                if (starts[order[j - 1]] < starts[i]) near = order[j - 1];
+        }
+        if (near && codeOf(*near) == other.text) continue;
+        picked[i] = other;
     }
+    for (std::size_t i = 0; i < slots.size(); ++i)
+        if (picked[i].found()) slots[i].chosen = picked[i];
 }
 
 } // namespace
@@ -469,8 +496,17 @@ std::vector<LinkRecord> CaptureText::records(const std::vector<LinkRule>& rules,
                                                 : Slot{});
         }
     }
-    pairSlots(codes);
-    pairSlots(passwords);
+    std::vector<std::size_t> starts;
+    std::vector<std::u32string_view> ownCodes, noCodes;
+    starts.reserve(total);
+    for (std::size_t r = 0; r < nRules; ++r)
+        for (std::size_t i = 0; i < places[r].size(); ++i) {
+            starts.push_back(places[r][i].start);
+            ownCodes.push_back(found[r][i].code);
+        }
+    noCodes.resize(total);
+    pairSlots(codes, starts, ownCodes);
+    pairSlots(passwords, starts, noCodes);
 
     // One password for all: a capture of several links and exactly one password that no
     // link's own line or the text between the links holds (above the first link's line or
@@ -601,15 +637,45 @@ std::u32string linkCode(std::u32string_view link) {
     return {};
 }
 
+namespace {
+
+// A link written in ASCII brackets or single quotes, "(https://…)" or "'https://…'", takes
+// the closing one into its run (both may stand in an address). When the character in front
+// of the link opens it and the link holds more closers than openers (for a quote: no other
+// quote), the last closer is not part of the link: the link is sought again in its text
+// without it (and kept as found when nothing is found there).
+void dropPairedClosers(std::u32string_view t, const detail::LinkFinder& finder, std::vector<FoundLink>& links) {
+    for (FoundLink& f : links) {
+        if (f.start == 0 || f.end < f.start + 2) continue;
+        const char32_t open = t[f.start - 1];
+        const char32_t close = open == U'(' ? U')' : open == U'[' ? U']' : open == U'\'' ? U'\'' : 0;
+        if (!close || t[f.end - 1] != close) continue;
+        const std::u32string_view inner = t.substr(f.start, f.end - 1 - f.start);
+        const auto opens = std::count(inner.begin(), inner.end(), open);
+        if (open == close ? opens != 0 : opens >= std::count(inner.begin(), inner.end(), close) + 1) continue;
+        re::Status st = re::Status::Ok;
+        std::vector<FoundLink> again = finder.find(inner, st);
+        if (again.empty() || again.front().start != 0) continue;
+        f.end = f.start + again.front().end;
+        f.link = std::move(again.front().link);
+    }
+}
+
+} // namespace
+
 bool findLinks(const std::u32string& text, const LinkRule& rule, const CaptureOptions& options,
                std::vector<FoundLink>& out, transform::StageReport* report) {
     out.clear();
     const detail::LinkFinder finder(rule.expression, rule.domain);
     if (!finder.valid()) return false;
+    // In formatted text a reference to a blank or a stop character ends a link.
+    const std::u32string blanked = options.formatted ? markupForLinks(text) : std::u32string();
+    const std::u32string_view searched = blanked.empty() ? std::u32string_view(text) : std::u32string_view(blanked);
     re::Status status = re::Status::Ok;
-    out = finder.find(text, status);
+    out = finder.find(searched, status);
     if (status == re::Status::LimitExceeded)
         std::cout << "findLinks: match limit reached, " << out.size() << " links kept" << std::endl;
+    dropPairedClosers(searched, finder, out);
     const transform::StageOptions& stage = options.stage;
     const bool afterCapture = stage.filterOrder == 2 || stage.convertOrder == 2 || stage.replaceOrder == 2;
     for (FoundLink& f : out) {

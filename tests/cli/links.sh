@@ -64,6 +64,8 @@ check dedup-field-forms-json '[
  {"index": "3", "link": "w", "code": "abc", "remarks": "line\rbreak", "type": "R"}
 ]' "$("$cli" dedup --json < "$tmp/forms.tsv")"
 printf '1\tonly-two-fields\n' | "$cli" dedup >/dev/null 2>&1; check dedup-malformed-exit 2 $?
+err=$("$cli" dedup "$tmp" 2>&1 >/dev/null); check dedup-directory-exit 1 $?
+check dedup-directory-message "quenlor-cli dedup: cannot read $tmp" "$err"
 check dedup-empty "" "$(printf '' | "$cli" dedup)"
 
 finish

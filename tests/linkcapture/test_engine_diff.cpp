@@ -96,10 +96,11 @@ Hit lastCode(std::u32string_view t, const std::vector<Match3>& all, std::size_t 
 
 // Codes of the links at [starts[i], ends[i]): each window ends at the neighbouring links;
 // 链接前 / 链接后 take one side, 自动 the side on which more links find one (after on a tie),
-// a link without one there the other side's code if no link took that one.
+// a link without one there the other side's code if no link took that one and it is not the
+// code of the neighbouring link on that side (own[i]: the code written in link i, or empty).
 std::vector<Hit> refCodes(std::u32string_view t, const std::vector<std::size_t>& starts,
                           const std::vector<std::size_t>& ends, std::size_t size, int where,
-                          const std::vector<Match3>& all) {
+                          const std::vector<Match3>& all, const std::vector<std::u32string>& own) {
     const std::size_t n = starts.size();
     std::vector<Hit> after(n), before(n);
     for (std::size_t i = 0; i < n; ++i) {
@@ -112,13 +113,18 @@ std::vector<Hit> refCodes(std::u32string_view t, const std::vector<std::size_t>&
     if (where == 2) return after;
     std::size_t a = 0, b = 0;
     for (std::size_t i = 0; i < n; ++i) a += after[i].found(), b += before[i].found();
-    std::vector<Hit> side = b > a ? before : after, other = b > a ? after : before;
+    const std::vector<Hit> main = b > a ? before : after, other = b > a ? after : before;
     std::vector<std::size_t> taken;
-    for (const Hit& h : side)
+    for (const Hit& h : main)
         if (h.found()) taken.push_back(h.at);
-    for (std::size_t i = 0; i < n; ++i)
-        if (!side[i].found() && other[i].found() && std::find(taken.begin(), taken.end(), other[i].at) == taken.end())
-            side[i] = other[i];
+    std::vector<Hit> side = main;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (main[i].found() || !other[i].found()) continue;
+        if (std::find(taken.begin(), taken.end(), other[i].at) != taken.end()) continue;
+        const std::size_t near = b > a ? i + 1 : i - 1; // i - 1 wraps for the first link
+        if (near < n && (!own[near].empty() ? own[near] : main[near].text) == other[i].text) continue;
+        side[i] = other[i];
+    }
     return side;
 }
 
@@ -176,29 +182,59 @@ std::vector<LinkRecord> reference(const std::u32string& t, const LinkRule& rule)
         linkRx = &rx(U"(" + scheme + U"://)?(" + kHostChar + U"*)(?:" + rest + U")", re::IgnoreCase | re::Multiline);
         hostRx = &rx(U"(" + kHostChar + U"+)(?:" + rest + U")", re::IgnoreCase);
     }
+    struct Found {
+        std::size_t start, end;
+        std::u32string link;
+    };
+    const auto links = [&](std::u32string_view text) {
+        std::vector<Found> found;
+        for (const re::Match& m : linkRx->findAll(text)) {
+            if (m.end() == m.start()) continue;
+            const std::u32string_view mv = text.substr(m.start(), m.end() - m.start());
+            if (d.empty()) {
+                found.push_back({m.start(), m.end(), std::u32string(mv)});
+                continue;
+            }
+            if (auto h = hostRx->search(mv); h && !startsCaseless(h->str(mv, 1), host, true)) continue;
+            found.push_back({m.start(), m.end(), refComplete(mv, scheme, host)});
+        }
+        return found;
+    };
+    std::vector<Found> found = links(t);
+    // A link in ASCII brackets or single quotes loses the closer that the bracket or quote in
+    // front of it opened, unless it holds as many openers (or, for a quote, another quote).
+    for (Found& f : found) {
+        if (f.start == 0 || f.end - f.start < 2) continue;
+        const char32_t open = t[f.start - 1], last = t[f.end - 1];
+        if (!((open == U'(' && last == U')') || (open == U'[' && last == U']') || (open == U'\'' && last == U'\'')))
+            continue;
+        const std::u32string inner = t.substr(f.start, f.end - 1 - f.start);
+        const auto opens = std::count(inner.begin(), inner.end(), open);
+        if (open == last ? opens > 0 : opens > std::count(inner.begin(), inner.end(), last)) continue;
+        const std::vector<Found> again = links(inner);
+        if (again.empty() || again.front().start != 0) continue;
+        f.end = f.start + again.front().end;
+        f.link = again.front().link;
+    }
     std::vector<LinkRecord> out;
     std::vector<std::size_t> starts, ends;
-    for (const re::Match& m : linkRx->findAll(t)) {
-        if (m.end() == m.start()) continue;
-        const std::u32string_view mv = std::u32string_view(t).substr(m.start(), m.end() - m.start());
+    for (Found& f : found) {
         LinkRecord r;
-        r.position = m.start();
-        if (!d.empty()) {
-            if (auto h = hostRx->search(mv); h && !startsCaseless(h->str(mv, 1), host, true)) continue;
-            r.link = refComplete(mv, scheme, host);
-        } else {
-            r.link = std::u32string(mv);
-        }
+        r.position = f.start;
+        r.link = std::move(f.link);
         r.type = rule.name;
         out.push_back(std::move(r));
-        starts.push_back(m.start());
-        ends.push_back(m.end());
+        starts.push_back(f.start);
+        ends.push_back(f.end);
     }
     const int codeAt = rule.excLocat < 0 || rule.excLocat > 2 ? 0 : rule.excLocat;
     const int pwAt = rule.pwLocat < 0 || rule.pwLocat > 2 ? 0 : rule.pwLocat;
     const auto codeHits = hits(t, rule.extraction, false), pwHits = hits(t, rule.password, true);
-    const auto codes = refCodes(t, starts, ends, INT_CODE_WINDOW, codeAt, codeHits);
-    auto pws = refCodes(t, starts, ends, INT_PASSWORD_WINDOW, pwAt, pwHits);
+    std::vector<std::u32string> own(out.size()), none(out.size());
+    if (!rule.extraction.empty())
+        for (std::size_t i = 0; i < out.size(); ++i) own[i] = refLinkCode(out[i].link);
+    const auto codes = refCodes(t, starts, ends, INT_CODE_WINDOW, codeAt, codeHits, own);
+    auto pws = refCodes(t, starts, ends, INT_PASSWORD_WINDOW, pwAt, pwHits, none);
     if (out.size() >= 2) {
         // one password above the first link's line or below the last link's line: for all
         const std::size_t W = INT_PASSWORD_WINDOW, s0 = starts.front(), sl = starts.back();
@@ -249,7 +285,8 @@ std::u32string forumText(std::mt19937& g) {
         U"\u2028", U"\u0085", U"\x1C", U"：", U":", U".", U"_", U"/", U"中", U"\U0002A6A5", U"\U0001F600", U"链接：",
         U"\n  ", U"\n\n", U"ftp://files.example.org/", U"files.example.org/x/", U"(", U"#", U"?pwd=", U"&pwd=ab12",
         U"#password=x9", U"?PWD=", U"解压码：res@2024_v2", U"以上全部解压密码：", U"“", U"”", U"【", U"】", U"（", U"）",
-        U"，", U"。", U"\"", U"<", U">", U"…", U"\uFF21", U"\u3400", U"\U00020001", U"é", U"%E4%B8%AD", U"-"};
+        U"，", U"。", U"\"", U"<", U">", U"…", U")", U"[", U"]", U"'", U"_(",
+        U"(https://pan.example/s/ab12)", U"[pan.example/s/k]", U"'/s/x'", U"(s/a_(b))", U"\uFF21", U"\u3400", U"\U00020001", U"é", U"%E4%B8%AD", U"-"};
     // clang-format on
     std::u32string t;
     for (unsigned i = 0, n = g() % 160; i < n; ++i) t += pick(g, pieces);
