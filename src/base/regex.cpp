@@ -4,6 +4,7 @@
 #include <pcre2.h>
 
 #include <atomic>
+#include <chrono>
 #include <vector>
 
 namespace quenlor::re {
@@ -11,7 +12,97 @@ namespace quenlor::re {
 namespace {
 std::atomic<unsigned> g_matchLimit{5'000'000};
 std::atomic<unsigned> g_depthLimitKiB{64 * 1024};
+
+// The budget of this thread's capture (see Budget).
+struct BudgetState {
+    bool active = false;
+    std::chrono::steady_clock::time_point deadline{};
+    const std::u32string* entry = nullptr;
+};
+thread_local BudgetState t_budget;
+
+bool pastDeadline() { return t_budget.active && std::chrono::steady_clock::now() >= t_budget.deadline; }
+
+[[noreturn]] void throwExceeded() { throw BudgetExceeded(t_budget.entry ? *t_budget.entry : std::u32string()); }
+
+// Every compiled pattern starts with a callout, so it runs at every start position a
+// search tries, and has one before each back reference, whose comparisons the match
+// limit does not count (`(a+)\1+b` spends seconds in one attempt on a long run of a):
+// past the deadline the callout abandons the search.
+int budgetCallout(pcre2_callout_block*, void*) { return pastDeadline() ? PCRE2_ERROR_CALLOUT : 0; }
+constexpr std::u32string_view kCallout = U"(?C)";
+
+bool isUpperOrDigit(char32_t c) { return (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9'); }
+
+// Where the callouts go, as positions in the pattern: after the start-of-pattern options
+// such as (*UTF) or (*LIMIT_MATCH=9), which must stay first, and before every back
+// reference (\1, \g{..}, \g1, \g-1, \k<..>, \k'..', \k{..}, (?P=..)) outside classes
+// and \Q..\E. A callout where a back reference is really an octal escape costs nothing.
+std::vector<std::size_t> calloutPlaces(std::u32string_view p) {
+    std::vector<std::size_t> places;
+    std::size_t i = 0;
+    while (p.substr(i, 2) == U"(*") {
+        std::size_t j = i + 2;
+        while (j < p.size() && (isUpperOrDigit(p[j]) || p[j] == U'_' || p[j] == U'=')) ++j;
+        if (j == i + 2 || j >= p.size() || p[j] != U')') break;
+        i = j + 1;
+    }
+    places.push_back(i);
+    bool inClass = false;
+    while (i < p.size()) {
+        const char32_t c = p[i];
+        if (c == U'\\' && i + 1 < p.size()) {
+            const char32_t e = p[i + 1];
+            if (e == U'Q') {
+                const std::size_t end = p.find(U"\\E", i + 2);
+                i = end == std::u32string_view::npos ? p.size() : end + 2;
+                continue;
+            }
+            if (!inClass && ((e >= U'1' && e <= U'9') || e == U'g' || e == U'k')) places.push_back(i);
+            i += 2;
+            continue;
+        }
+        if (inClass) {
+            if (c == U'[' && p.substr(i, 2) == U"[:") {
+                const std::size_t end = p.find(U":]", i + 2);
+                if (end != std::u32string_view::npos) {
+                    i = end + 2;
+                    continue;
+                }
+            }
+            if (c == U']') inClass = false;
+            ++i;
+            continue;
+        }
+        if (c == U'[') {
+            inClass = true;
+            // A ']' right after '[' or '[^' is a member, not the end.
+            i += p.substr(i, 3) == U"[^]" ? 3 : p.substr(i, 2) == U"[]" ? 2 : 1;
+            continue;
+        }
+        if (p.substr(i, 4) == U"(?P=") places.push_back(i);
+        ++i;
+    }
+    return places;
+}
 } // namespace
+
+Budget::Budget(std::chrono::milliseconds total) : outer_(t_budget.deadline), hadOuter_(t_budget.active) {
+    const auto deadline = std::chrono::steady_clock::now() + total;
+    if (!t_budget.active || deadline < t_budget.deadline) t_budget.deadline = deadline;
+    t_budget.active = true;
+}
+
+Budget::~Budget() {
+    t_budget.active = hadOuter_;
+    t_budget.deadline = outer_;
+}
+
+BudgetEntry::BudgetEntry(const std::u32string& name) : outer_(t_budget.entry) { t_budget.entry = &name; }
+BudgetEntry::~BudgetEntry() { t_budget.entry = outer_; }
+
+BudgetExceeded::BudgetExceeded(std::u32string entry)
+    : std::runtime_error("capture budget exhausted"), entry_(std::move(entry)) {}
 
 std::u32string Match::str(std::u32string_view subject, std::size_t group) const {
     if (group >= groups.size() || !groups[group].matched()) return {};
@@ -47,10 +138,35 @@ Regex::Regex(std::u32string_view pattern, unsigned flags) : d(std::make_unique<I
     pcre2_set_newline(cctx, PCRE2_NEWLINE_LF);
     int errcode = 0;
     PCRE2_SIZE erroffset = 0;
+    std::u32string withCallouts;
+    std::vector<std::size_t> places;
+    if (!(flags & Literal)) {
+        places = calloutPlaces(pattern);
+        withCallouts.reserve(pattern.size() + places.size() * kCallout.size());
+        std::size_t from = 0;
+        for (std::size_t at : places) {
+            withCallouts.append(pattern.substr(from, at - from)).append(kCallout);
+            from = at;
+        }
+        withCallouts.append(pattern.substr(from));
+        pattern = withCallouts;
+    }
     d->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options, &errcode,
                             &erroffset, cctx);
     pcre2_compile_context_free(cctx);
     if (!d->code) {
+        // The offset in the pattern as the caller wrote it: the callouts before it taken
+        // out (an offset inside a callout is the place it was put).
+        std::size_t shift = 0;
+        for (std::size_t k = 0; k < places.size(); ++k) {
+            const std::size_t at = places[k] + k * kCallout.size();
+            if (erroffset < at + kCallout.size()) {
+                if (erroffset > at) shift += erroffset - at;
+                break;
+            }
+            shift += kCallout.size();
+        }
+        erroffset -= shift;
         PCRE2_UCHAR buf[256];
         int n = pcre2_get_error_message(errcode, buf, 256);
         std::string msg;
@@ -93,6 +209,7 @@ struct ThreadContexts {
     ThreadContexts() {
         stack = pcre2_jit_stack_create(32 * 1024, 8 * 1024 * 1024, nullptr);
         mctx = pcre2_match_context_create(nullptr);
+        pcre2_set_callout(mctx, budgetCallout, nullptr);
         if (stack) pcre2_jit_stack_assign(mctx, nullptr, stack);
     }
     ~ThreadContexts() {
@@ -109,9 +226,13 @@ thread_local ThreadContexts t_contexts;
 // as pcre2_match would.
 int matchOnce(pcre2_code* code, bool jit, std::u32string_view subject, std::size_t start, uint32_t options,
               pcre2_match_data* md, pcre2_match_context* mctx) {
+    if (pastDeadline()) throwExceeded();
     const auto* s = reinterpret_cast<PCRE2_SPTR>(subject.data());
-    if (jit && (options & PCRE2_ANCHORED) == 0) return pcre2_jit_match(code, s, subject.size(), start, options, md, mctx);
-    return pcre2_match(code, s, subject.size(), start, options | PCRE2_NO_UTF_CHECK, md, mctx);
+    const int rc = jit && (options & PCRE2_ANCHORED) == 0
+                       ? pcre2_jit_match(code, s, subject.size(), start, options, md, mctx)
+                       : pcre2_match(code, s, subject.size(), start, options | PCRE2_NO_UTF_CHECK, md, mctx);
+    if (rc == PCRE2_ERROR_CALLOUT) throwExceeded();
+    return rc;
 }
 
 void toMatch(pcre2_match_data* md, std::size_t groups, Match& m) {
