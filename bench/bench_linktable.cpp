@@ -32,9 +32,9 @@ struct Window {
     explicit Window(std::size_t linkChars) {
         char tmpl[] = "/tmp/quenlor-bench-XXXXXX";
         folder = mkdtemp(tmpl);
-        constant::setSelfPath(folder);
         publicMethods::setOpenCommand("true");
         MainDeps d;
+        d.folders = ProgramFolders::portable(folder);
         d.backendFactory = [this]() -> std::unique_ptr<clipboard::Backend> {
             return std::make_unique<clipboard::MemoryBackend>();
         };

@@ -1,4 +1,6 @@
-// Conversion speed and the cost of building the conversion maps.
+// Conversion speed, the time until the conversion maps of one direction are ready in a
+// fresh process (printed first, goal at most 5 ms), and the cost of building a map from
+// a dictionary at run time.
 #include "transform/langconv.h"
 #include "transform/stage.h"
 #include "transform/width.h"
@@ -6,12 +8,11 @@
 
 #include <benchmark/benchmark.h>
 
-namespace quenlor::langconv::data {
-extern const unsigned char zh2Hant[];
-extern const std::size_t zh2Hant_size;
-extern const unsigned char zh2Hans[];
-extern const std::size_t zh2Hans_size;
-} // namespace quenlor::langconv::data
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -27,8 +28,13 @@ std::u32string sampleText(std::size_t chars) {
     return s;
 }
 
+std::string dictionaryFile(const char* name) {
+    std::ifstream in(std::string(QUENLOR_DICT_DIR) + "/" + name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 void BM_BuildMapHant(benchmark::State& state) {
-    const std::string_view bytes(reinterpret_cast<const char*>(langconv::data::zh2Hant), langconv::data::zh2Hant_size);
+    const std::string bytes = dictionaryFile("zh2hant.txt");
     for (auto _ : state) {
         langconv::ConvertMap map("bench", langconv::parseDictionary(bytes));
         benchmark::DoNotOptimize(map.size());
@@ -37,7 +43,7 @@ void BM_BuildMapHant(benchmark::State& state) {
 BENCHMARK(BM_BuildMapHant)->Unit(benchmark::kMillisecond);
 
 void BM_BuildMapHans(benchmark::State& state) {
-    const std::string_view bytes(reinterpret_cast<const char*>(langconv::data::zh2Hans), langconv::data::zh2Hans_size);
+    const std::string bytes = dictionaryFile("zh2hans.txt");
     for (auto _ : state) {
         langconv::ConvertMap map("bench", langconv::parseDictionary(bytes));
         benchmark::DoNotOptimize(map.size());
@@ -84,6 +90,32 @@ void BM_StageAllSteps(benchmark::State& state) {
 }
 BENCHMARK(BM_StageAllSteps)->Unit(benchmark::kMillisecond);
 
+// The first conversion of a process in one direction: the map made ready and the trie
+// pages it touches read in. Run once per process, before everything else.
+double firstConversionMs(bool s2t) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const std::u32string out = s2t ? publicMethods::convertS2T(U"后台头发") : publicMethods::convertT2S(U"後臺頭髮");
+    const auto t1 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(out.data());
+    return std::chrono::duration<double, std::milli>(t1 - t0).count();
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // --first=s2t|t2s: only the first-conversion figure of that direction (a fresh process each).
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--first=", 8) == 0) {
+            const bool s2t = std::strcmp(argv[i] + 8, "s2t") == 0;
+            const double ms = firstConversionMs(s2t);
+            std::printf("%s maps ready and first conversion: %.3f ms (goal <= 5 ms)\n", s2t ? "s2t" : "t2s", ms);
+            return ms <= 5.0 ? 0 : 1;
+        }
+    }
+    const double ms = firstConversionMs(false);
+    std::printf("t2s maps ready and first conversion in this process: %.3f ms (goal <= 5 ms)\n", ms);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Side by side with Debian's opencc on the same ~20 MB of Simplified Chinese text:
-# wall time (best of 3) and peak memory of `quenlor-cli convert s2t|t2s` and of
+# Side by side with Debian's opencc: on 1 KB of text the whole process (median of many
+# runs, the ratio printed; goal within 1.5x of opencc), and on the same ~20 MB of Chinese
+# text wall time (best of 3) and peak memory of `quenlor-cli convert s2t|t2s` and of
 # `opencc -c s2t.json|t2s.json`.
 # Usage: bench/compare_opencc.sh [path/to/quenlor-cli] [size-MB]
 set -euo pipefail
@@ -26,6 +27,15 @@ measure() {
   done
   echo "$best $mem"
 }
+
+# Small inputs: the whole process is start-up and making the maps ready.
+head -c 1024 "$work/s.txt" | iconv -f UTF-8 -t UTF-8 -c > "$work/s1k.txt"
+opencc -c s2t.json -i "$work/s1k.txt" -o "$work/t1k.txt"
+for dir in s2t t2s; do
+  in="$work/s1k.txt"; [[ $dir == t2s ]] && in="$work/t1k.txt"
+  { read -r tq _; read -r to _; } < <(python3 bench/proctime.py 60 -- "$cli" convert "$dir" "$in" -- opencc -c "$dir.json" -i "$in")
+  echo "$dir on 1 KB, whole process (median of 60): quenlor-cli ${tq}s | opencc ${to}s | ratio $(awk "BEGIN{printf \"%.2f\", $tq / $to}")x (goal <= 1.5x)"
+done
 
 # The first conversion's map building: a one-character input.
 read -r t_small m_small < <(measure bash -c "printf 后 | '$cli' convert s2t")

@@ -1,58 +1,50 @@
 #!/usr/bin/env bash
-# Cross-compiles the Windows clipboard backend and its tests with mingw-w64 and runs
-# them under Wine, without a display (Wine keeps the clipboard in its wineserver).
-# Usage: scripts/wine-tests.sh [build-dir]   (default: build; output in BUILD/wine)
+# Builds the Windows targets with mingw-w64 through the project's CMake files and runs their
+# tests under Wine (CTest, with Wine as the cross-compiling emulator): the core's tests, the
+# widget tests on Qt's offscreen platform, the Win32 clipboard tests and the command-line
+# scripts against quenlor-cli.exe. Needs the dependency cache of scripts/windows-deps.sh for
+# all of it; without the cache only the clipboard is built and tested (one line says so).
+# Usage: scripts/wine-tests.sh [build-dir]   (default: build; the Windows build is BUILD/win64)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
-out="$root/${1:-build}/wine"
-mkdir -p "$out/obj"
+out="$root/${1:-build}/win64"
+jobs="${QUENLOR_JOBS:-$(nproc)}"
 
-cxx=x86_64-w64-mingw32-g++-posix
-wine="$(command -v wine64 || true)"
-[[ -n "$wine" ]] || wine=/usr/lib/wine/wine64
-wineserver="$(command -v wineserver || true)"
-[[ -n "$wineserver" ]] || wineserver=/usr/lib/wine/wineserver
-for tool in "$cxx" "$wine"; do
-  if ! command -v "$tool" >/dev/null 2>&1 && [[ ! -x "$tool" ]]; then
+for tool in x86_64-w64-mingw32-g++-posix cmake ninja; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
     echo "wine-tests: $tool is missing (scripts/deps.sh test installs it)"; exit 1
   fi
 done
-gtest=/usr/src/googletest/googletest
-flags=(-std=c++20 -O1 -Wall -Wextra -Wno-unused-parameter -DUNICODE -D_UNICODE
-  -I"$root/src" -I/usr/include/utf8cpp -I"$gtest/include" -I"$gtest")
+wine="$(command -v wine64 || echo /usr/lib/wine/wine64)"
+wineserver="$(command -v wineserver || echo /usr/lib/wine/wineserver)"
+if [[ ! -x "$wine" ]]; then echo "wine-tests: wine64 is missing (scripts/deps.sh test installs it)"; exit 1; fi
 
-# Each object is rebuilt when its source or a header of the module is newer.
-newest_header="$(ls -t "$root"/src/clipboard/*.h "$root"/src/base/strings.h | head -1)"
-compile() { # source object
-  if [[ ! -f "$2" || "$1" -nt "$2" || "$newest_header" -nt "$2" ]]; then
-    "$cxx" "${flags[@]}" -c "$1" -o "$2"
-  fi
-}
-objs=()
-for s in memorybackend access htmlclipboard listener win32backend factory_win32; do
-  compile "$root/src/clipboard/$s.cpp" "$out/obj/$s.o"; objs+=("$out/obj/$s.o")
-done
-compile "$root/src/base/strings.cpp" "$out/obj/strings.o"; objs+=("$out/obj/strings.o")
-compile "$gtest/src/gtest-all.cc" "$out/obj/gtest-all.o"
-compile "$gtest/src/gtest_main.cc" "$out/obj/gtest_main.o"
+deps="$(scripts/windows-deps.sh --print 2>/dev/null || true)"
+if [[ -z "$deps" ]]; then
+  echo "wine-tests: no Windows dependency cache (scripts/windows-deps.sh builds it): only the clipboard is built and tested for Windows"
+fi
+cmake -S . -B "$out" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DQUENLOR_TESTS=ON -DQUENLOR_WIN_DEPS="$deps" >/dev/null
+cmake --build "$out" -j"$jobs"
 
-tests=(test_win32 test_access test_listener)
-for t in "${tests[@]}"; do
-  compile "$root/tests/clipboard/$t.cpp" "$out/obj/$t.o"
-  "$cxx" -static -o "$out/$t.exe" "$out/obj/$t.o" "${objs[@]}" "$out/obj/gtest-all.o" "$out/obj/gtest_main.o" \
-    -luser32 -lkernel32
-done
-
-export WINEPREFIX="$out/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-unset DISPLAY WAYLAND_DISPLAY
+# One wineserver for the whole run in the build's own prefix (set up first, so that tests
+# starting together do not race to make it), ended afterwards.
+export WINEPREFIX="$out/wineprefix"
+mkdir -p "$WINEPREFIX"
+"$wineserver" -k >/dev/null 2>&1 || true # one left over from an interrupted run
+"$wineserver" -p
 trap '"$wineserver" -k >/dev/null 2>&1 || true' EXIT
+"$out/wine-run" wineboot >/dev/null 2>&1 || true
 status=0
-for t in "${tests[@]}"; do
-  echo "== $t.exe under Wine"
-  rc=0
-  timeout 300 "$wine" "$out/$t.exe" --gtest_brief=1 >"$out/$t.log" 2>&1 || rc=$?
-  tr -d '\r' <"$out/$t.log" | grep -v '^wine: \|^$' || true
-  if [[ $rc -ne 0 ]]; then echo "wine-tests: $t failed (exit $rc)"; status=1; fi
-done
+ctest --test-dir "$out" --output-on-failure -j"$jobs" || status=1
+
+# The program from its .zip: unpacked into a fresh folder and smoke-tested on Xvfb.
+if [[ -n "$deps" ]]; then
+  rm -rf "$out/packages" "$out/smoke"
+  (cd "$out" && cpack -G ZIP >/dev/null)
+  zip="$(ls "$out"/packages/Quenlor-*-win64.zip)"
+  python3 -m zipfile -e "$zip" "$out/smoke"
+  scripts/wine-smoke.sh "$out/smoke/$(basename "$zip" .zip)" "$out/smoke-shots" || status=1
+fi
 exit $status

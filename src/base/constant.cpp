@@ -1,21 +1,17 @@
 #include "base/constant.h"
 
-#include <mutex>
-#include <optional>
+#include "base/platform.h"
+
 #include <system_error>
-#include <unistd.h>
 
 namespace quenlor::constant {
+
 namespace {
-std::mutex g_mutex;
-std::optional<std::filesystem::path> g_selfPath;
-std::optional<std::filesystem::path> g_resourcesPath;
-} // namespace
 
 std::filesystem::path executableFolder() {
     std::error_code ec;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec && !exe.empty()) {
+    std::filesystem::path exe = platform::executablePath();
+    if (!exe.empty()) {
         auto canonical = std::filesystem::weakly_canonical(exe, ec);
         if (!ec) exe = canonical;
         auto folder = exe.parent_path();
@@ -24,37 +20,8 @@ std::filesystem::path executableFolder() {
     return std::filesystem::current_path(ec);
 }
 
-const std::filesystem::path& STR_SELF_PATH() {
-    std::lock_guard lock(g_mutex);
-    if (!g_selfPath) g_selfPath = executableFolder();
-    return *g_selfPath;
-}
+} // namespace
 
-void setSelfPath(const std::filesystem::path& folder) {
-    std::lock_guard lock(g_mutex);
-    g_selfPath = folder;
-}
-
-std::filesystem::path resourcesPath() {
-    {
-        std::lock_guard lock(g_mutex);
-        if (g_resourcesPath) return *g_resourcesPath;
-    }
-    return STR_SELF_PATH();
-}
-
-void setResourcesPath(const std::filesystem::path& folder) {
-    std::lock_guard lock(g_mutex);
-    g_resourcesPath = folder;
-}
-
-std::filesystem::path programFile(std::string_view name) {
-    return STR_SELF_PATH() / std::filesystem::path(std::u8string(name.begin(), name.end()));
-}
-
-std::filesystem::path imageFile(std::string_view name) {
-    return resourcesPath() / std::filesystem::path(std::u8string(STR_IMAGES_DIR.begin(), STR_IMAGES_DIR.end())) /
-           std::filesystem::path(std::u8string(name.begin(), name.end()));
-}
+std::filesystem::path STR_SELF_PATH() { return executableFolder(); }
 
 } // namespace quenlor::constant

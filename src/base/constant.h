@@ -7,16 +7,11 @@
 
 namespace quenlor::constant {
 
-// Program folder: the folder of the running executable (symbolic links resolved),
-// the current working directory when that comes out empty. Tests and the command-line
-// tool may name another folder with setSelfPath before first use.
-const std::filesystem::path& STR_SELF_PATH();
-void setSelfPath(const std::filesystem::path& folder);
-// Folder holding images/ (with the export template): the program folder unless start-up
-// named another one (an installed program reads them from <prefix>/share/quenlor).
-std::filesystem::path resourcesPath();
-void setResourcesPath(const std::filesystem::path& folder);
-std::filesystem::path executableFolder();
+// The folder of the running executable (symbolic links resolved), the current working
+// directory when that comes out empty. Read once, at start-up, by the window program and by
+// quenlor-cli, which decide the program's folders from it (ProgramFolders); nothing else
+// asks for it.
+std::filesystem::path STR_SELF_PATH();
 
 inline constexpr std::string_view STR_IMAGES_DIR = "images";
 inline constexpr std::string_view STR_CONVER_CODE = "UTF-8";
@@ -70,10 +65,5 @@ extern const std::u32string_view STR_FULL_ANGLE_HYPERLINK;
 extern const std::u32string_view STR_FULL_ANGLE_CONNECT;
 extern const std::u32string_view STR_FULL_ANGLE_PUNCTUATION;
 extern const std::u32string_view STR_HALF_ANGLE_PUNCTUATION;
-
-// Convenience: a file directly in the program folder / in the images folder of the
-// resources folder.
-std::filesystem::path programFile(std::string_view name);
-std::filesystem::path imageFile(std::string_view name);
 
 } // namespace quenlor::constant

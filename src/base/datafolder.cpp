@@ -2,10 +2,14 @@
 #include "base/constant.h"
 
 #include <cstdlib>
-#include <pwd.h>
 #include <system_error>
-#include <unistd.h>
 #include <vector>
+#ifdef _WIN32
+#include "base/platform.h"
+#else
+#include <pwd.h>
+#include <unistd.h>
+#endif
 
 namespace quenlor::folders {
 
@@ -17,6 +21,7 @@ const fs::path kDataName = "quenlor";
 
 fs::path prefixResources(const fs::path& exeFolder) { return exeFolder.parent_path() / "share" / "quenlor"; }
 
+#ifndef _WIN32
 // The home folder from the account entry, for a process started without $HOME.
 fs::path accountHome() {
     std::vector<char> buf(16384);
@@ -25,6 +30,7 @@ fs::path accountHome() {
     if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &out) == 0 && out && out->pw_dir) return out->pw_dir;
     return {};
 }
+#endif
 
 } // namespace
 
@@ -52,17 +58,28 @@ FolderChoice chooseFolders(const FolderFacts& facts) {
 FolderFacts currentFacts(const fs::path& executableFolder, const fs::path& userDataFolder) {
     FolderFacts f;
     f.executableFolder = executableFolder;
+#ifdef _WIN32
+    f.executableFolderWritable = !executableFolder.empty() && platform::canWriteFolder(executableFolder);
+#else
     f.executableFolderWritable = !executableFolder.empty() && access(executableFolder.c_str(), W_OK) == 0;
+#endif
     std::error_code ec;
     f.prefixHasResources = fs::is_directory(prefixResources(executableFolder), ec);
     f.userDataFolder = userDataFolder;
+#ifdef _WIN32
+    if (f.userDataFolder.empty()) f.userDataFolder = platform::roamingAppData();
+#else
     if (f.userDataFolder.empty()) {
         const char* xdg = std::getenv("XDG_DATA_HOME");
         const char* home = std::getenv("HOME");
-        if (xdg && fs::path(xdg).is_absolute()) f.userDataFolder = xdg;
-        else if (home && *home) f.userDataFolder = fs::path(home) / ".local" / "share";
-        else if (fs::path h = accountHome(); !h.empty()) f.userDataFolder = h / ".local" / "share";
+        if (xdg && fs::path(xdg).is_absolute())
+            f.userDataFolder = xdg;
+        else if (home && *home)
+            f.userDataFolder = fs::path(home) / ".local" / "share";
+        else if (fs::path h = accountHome(); !h.empty())
+            f.userDataFolder = h / ".local" / "share";
     }
+#endif
     return f;
 }
 

@@ -1,30 +1,19 @@
 #include "base/files.h"
 
+#include "base/platform.h"
 #include "base/strings.h"
 
 #include <uchardet/uchardet.h>
 
 #include <algorithm>
-#include <cerrno>
+#include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <fstream>
-#include <iconv.h>
 #include <iostream>
 #include <mutex>
-#include <optional>
-#include <set>
 #include <random>
-#include <thread>
-#include <vector>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
+#include <set>
 
 namespace quenlor::publicMethods {
 
@@ -33,44 +22,6 @@ namespace {
 std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
     return s;
-}
-
-// Converts bytes between two encodings; false on an invalid or unrepresentable sequence.
-bool iconvAll(const std::string& from, const std::string& to, std::string_view in, std::string& out) {
-    iconv_t cd = iconv_open(to.c_str(), from.c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-    out.clear();
-    out.resize(in.size() * 4 + 16);
-    char* inp = const_cast<char*>(in.data());
-    size_t inleft = in.size();
-    char* outp = out.data();
-    size_t outleft = out.size();
-    bool ok = true;
-    while (inleft > 0) {
-        size_t r = iconv(cd, &inp, &inleft, &outp, &outleft);
-        if (r == static_cast<size_t>(-1)) {
-            if (errno == E2BIG) {
-                size_t used = outp - out.data();
-                out.resize(out.size() * 2);
-                outp = out.data() + used;
-                outleft = out.size() - used;
-                continue;
-            }
-            ok = false;
-            break;
-        }
-        if (r > 0) { // irreversible conversions count as unrepresentable
-            ok = false;
-            break;
-        }
-    }
-    if (ok) {
-        size_t r = iconv(cd, nullptr, nullptr, &outp, &outleft);
-        if (r == static_cast<size_t>(-1)) ok = false;
-    }
-    out.resize(outp - out.data());
-    iconv_close(cd);
-    return ok;
 }
 
 std::u32string normaliseLineEnds(std::u32string s) {
@@ -87,28 +38,16 @@ std::u32string normaliseLineEnds(std::u32string s) {
     return out;
 }
 
-std::string g_openCommand = "xdg-open";
+// Empty: the desktop's own opener (xdg-open on Linux, the shell's association on Windows).
+std::string g_openCommand;
 std::mutex g_openMutex;
 
-bool spawnDetached(const std::string& program, const std::string& arg) {
-    pid_t pid = 0;
-    std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(arg.c_str()), nullptr};
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-    int rc = posix_spawnp(&pid, program.c_str(), &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0) {
-        std::cout << "open: " << program << ": " << std::strerror(rc) << std::endl;
-        return false;
-    }
-    // Reap the child in the background so it leaves no zombie.
-    std::thread([pid] {
-        int st = 0;
-        waitpid(pid, &st, 0);
-    }).detach();
-    return true;
+std::string utf8Path(const std::filesystem::path& p) {
+    const std::u8string u = p.u8string();
+    return std::string(u.begin(), u.end());
 }
+
+std::u8string u8(const std::string& s) { return std::u8string(s.begin(), s.end()); }
 
 } // namespace
 
@@ -124,9 +63,9 @@ std::string detectEncoding(std::string_view bytes) {
 
 std::string readFileBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path.string());
+    if (!in) throw std::runtime_error("cannot read " + utf8Path(path));
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw std::runtime_error("cannot read " + path.string());
+    if (in.bad()) throw std::runtime_error("cannot read " + utf8Path(path));
     return bytes;
 }
 
@@ -141,7 +80,7 @@ std::u32string decodeText(std::string_view bytes) {
     else if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFE\xFF") enc = "utf-16be";
     if (enc == "ascii") enc = "utf-8";
     std::string utf8;
-    bool ok = iconvAll(enc, "UTF-8", bytes, utf8);
+    bool ok = platform::decodeToUtf8(enc, bytes, utf8);
     if (!ok) return normaliseLineEnds(text::fromUtf8DropInvalid(bytes));
     std::u32string out = text::fromUtf8(utf8);
     if (!out.empty() && out.front() == 0xFEFF) out.erase(out.begin());
@@ -162,8 +101,8 @@ std::string withCrLf(std::u32string_view textIn) {
     return text::toUtf8(crlf);
 }
 
-// The iconv name and byte-order mark of one of the program's encodings; false for UTF-8
-// (written as it is) and for names it does not know (unknown set then).
+// The conversion's name and byte-order mark of one of the program's encodings; false for
+// UTF-8 (written as it is) and for names it does not know (unknown set then).
 bool iconvTarget(std::string_view encodingIn, std::string& target, std::string& prefix, bool& unknown) {
     const std::string enc = lower(std::string(encodingIn));
     unknown = false;
@@ -180,78 +119,6 @@ bool iconvTarget(std::string_view encodingIn, std::string& target, std::string& 
     return !unknown;
 }
 
-std::size_t utf8Length(unsigned char lead) {
-    if (lead < 0x80) return 1;
-    if ((lead & 0xE0) == 0xC0) return 2;
-    if ((lead & 0xF0) == 0xE0) return 3;
-    if ((lead & 0xF8) == 0xF0) return 4;
-    return 1;
-}
-
-// Converts UTF-8 to the target, writing "?" for every character it cannot hold and
-// collecting those characters once each.
-bool iconvReplacing(const std::string& target, const std::string& utf8, std::string& out, std::u32string& replaced) {
-    iconv_t cd = iconv_open(target.c_str(), "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-    std::string question;
-    if (!iconvAll("UTF-8", target, "?", question)) question = "?";
-    auto note = [&replaced](char32_t c) {
-        if (replaced.find(c) == std::u32string::npos) replaced.push_back(c);
-    };
-    // One character at a time also tells irreversible conversions apart; it is only needed
-    // when the fast pass meets one.
-    auto convert = [&](std::string_view in, bool perCharacter) -> std::optional<std::string> {
-        std::string result;
-        std::size_t pos = 0;
-        while (pos < in.size()) {
-            const std::size_t len = perCharacter
-                                        ? std::min(utf8Length(static_cast<unsigned char>(in[pos])), in.size() - pos)
-                                        : in.size() - pos;
-            const std::size_t mark = result.size();
-            char* inp = const_cast<char*>(in.data() + pos);
-            size_t inleft = len;
-            bool refused = false;
-            while (inleft > 0 && !refused) {
-                char buf[4096];
-                char* outp = buf;
-                size_t outleft = sizeof buf;
-                size_t r = iconv(cd, &inp, &inleft, &outp, &outleft);
-                result.append(buf, static_cast<size_t>(outp - buf));
-                if (r == static_cast<size_t>(-1)) {
-                    if (errno != E2BIG) refused = true;
-                } else if (r > 0) {
-                    if (!perCharacter) return std::nullopt;
-                    refused = true;
-                }
-            }
-            if (!refused) {
-                pos += len;
-                continue;
-            }
-            // The character at `at` cannot be held: "?" stands for it.
-            const std::size_t at = perCharacter ? pos : static_cast<size_t>(inp - in.data());
-            if (perCharacter) result.resize(mark);
-            const std::size_t clen = std::min(utf8Length(static_cast<unsigned char>(in[at])), in.size() - at);
-            const std::u32string c = text::fromUtf8(in.substr(at, clen));
-            if (!c.empty()) note(c.front());
-            result += question;
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            pos = at + clen;
-        }
-        return result;
-    };
-    std::u32string before = replaced;
-    auto fast = convert(utf8, false);
-    if (!fast) {
-        replaced = before;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        fast = convert(utf8, true);
-    }
-    iconv_close(cd);
-    out = std::move(*fast);
-    return true;
-}
-
 } // namespace
 
 bool encodeText(std::u32string_view textIn, std::string_view encodingIn, std::string& out) {
@@ -264,7 +131,7 @@ bool encodeText(std::u32string_view textIn, std::string_view encodingIn, std::st
         return true;
     }
     std::string body;
-    if (!iconvAll("UTF-8", target, utf8, body)) return false;
+    if (!platform::encodeFromUtf8(target, utf8, body)) return false;
     out = prefix + body;
     return true;
 }
@@ -280,11 +147,11 @@ bool encodeTextReplacing(std::u32string_view textIn, std::string_view encodingIn
         return true;
     }
     std::string body;
-    if (iconvAll("UTF-8", target, utf8, body)) {
+    if (platform::encodeFromUtf8(target, utf8, body)) {
         out = prefix + body;
         return true;
     }
-    if (!iconvReplacing(target, utf8, body, replaced)) return false;
+    if (!platform::encodeFromUtf8Replacing(target, utf8, body, replaced)) return false;
     out = prefix + body;
     return true;
 }
@@ -367,16 +234,11 @@ std::filesystem::path reserveTemporaryFile(const std::filesystem::path& target) 
     if (folder.empty()) folder = ".";
     cleanFolderOnce(folder);
     for (int attempt = 0; attempt < 8; ++attempt) {
-        auto tmp = folder / ("." + target.filename().string() + "." + hex16() + std::string(kTempSuffix));
-        int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd >= 0) {
-            // Keep the old file's permissions when replacing it.
-            struct stat st {};
-            if (::stat(target.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
-            ::close(fd);
-            return tmp;
-        }
-        if (errno != EEXIST) break;
+        auto tmp = folder / (std::u8string(u8".") + target.filename().u8string() + u8"." + u8(hex16()) +
+                             u8(std::string(kTempSuffix)));
+        const auto made = platform::createExclusive(tmp, target);
+        if (made == platform::Created::Yes) return tmp;
+        if (made != platform::Created::Exists) break;
     }
     return {};
 }
@@ -389,29 +251,7 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view byt
     if (std::filesystem::is_directory(path, ec)) return false;
     const auto tmp = reserveTemporaryFile(path);
     if (tmp.empty()) return false;
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    const char* p = bytes.data();
-    size_t left = bytes.size();
-    bool ok = true;
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            break;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) ::unlink(tmp.c_str());
-    return ok;
+    return platform::writeAndReplace(tmp, path, bytes);
 }
 
 bool saveTextFile(const std::filesystem::path& path, std::u32string_view text, std::string_view encoding) {
@@ -428,10 +268,8 @@ bool saveTextFileReplacing(const std::filesystem::path& path, std::u32string_vie
 }
 
 std::string modificationStamp(const std::filesystem::path& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return {};
     std::tm local{};
-    if (!::localtime_r(&st.st_mtime, &local)) return {};
+    if (!platform::modificationTime(path, local)) return {};
     char buf[32];
     if (std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &local) == 0) return {};
     return buf;
@@ -440,14 +278,19 @@ std::string modificationStamp(const std::filesystem::path& path) {
 bool keepCopy(const std::filesystem::path& file, const std::filesystem::path& copy) {
     std::error_code ec;
     if (std::filesystem::exists(copy, ec)) return false;
-    if (::link(file.c_str(), copy.c_str()) == 0) return true;
-    if (errno == EEXIST) return false;
+    std::filesystem::create_hard_link(file, copy, ec);
+    if (!ec) return true;
+    if (ec == std::errc::file_exists) return false;
     // No second link on this file system: a copy, written whole or not at all.
     const auto tmp = reserveTemporaryFile(copy);
     if (tmp.empty()) return false;
     bool ok = std::filesystem::copy_file(file, tmp, std::filesystem::copy_options::overwrite_existing, ec) &&
-              !std::filesystem::exists(copy, ec) && ::rename(tmp.c_str(), copy.c_str()) == 0;
-    if (!ok) ::unlink(tmp.c_str());
+              !std::filesystem::exists(copy, ec);
+    if (ok) {
+        std::filesystem::rename(tmp, copy, ec);
+        ok = !ec;
+    }
+    if (!ok) std::filesystem::remove(tmp, ec);
     return ok;
 }
 
@@ -459,7 +302,7 @@ void setOpenCommand(const std::string& command) {
 bool openFile(const std::filesystem::path& path) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
-        std::cout << "openFile: no such file: " << path.string() << std::endl;
+        std::cout << "openFile: no such file: " << utf8Path(path) << std::endl;
         return false;
     }
     std::string cmd;
@@ -467,7 +310,7 @@ bool openFile(const std::filesystem::path& path) {
         std::lock_guard lock(g_openMutex);
         cmd = g_openCommand;
     }
-    return spawnDetached(cmd, std::filesystem::absolute(path, ec).string());
+    return platform::startDetached(cmd, utf8Path(std::filesystem::absolute(path, ec)));
 }
 
 bool isWebAddress(std::u32string_view address) {
@@ -493,7 +336,7 @@ bool openWebPage(std::u32string_view address) {
         std::lock_guard lock(g_openMutex);
         cmd = g_openCommand;
     }
-    return spawnDetached(cmd, text::toUtf8(address));
+    return platform::startDetached(cmd, text::toUtf8(address));
 }
 
 } // namespace quenlor::publicMethods

@@ -70,13 +70,18 @@ bool decodeValidUtf8(std::string_view utf8, char32_t* o) {
 }
 } // namespace
 
-std::u32string fromUtf8(std::string_view utf8) {
+void assignFromUtf8(std::u32string& out, std::string_view utf8) {
     // In valid UTF-8 every byte that is not a continuation byte starts one code point.
     std::size_t count = 0;
     for (unsigned char b : utf8) count += (b & 0xC0) != 0x80;
-    std::u32string out(count, U'\0');
-    if (decodeValidUtf8(utf8, out.data())) return out;
-    return fromInvalidUtf8(utf8);
+    out.resize(count);
+    if (!decodeValidUtf8(utf8, out.data())) out = fromInvalidUtf8(utf8);
+}
+
+std::u32string fromUtf8(std::string_view utf8) {
+    std::u32string out;
+    assignFromUtf8(out, utf8);
+    return out;
 }
 
 Utf8Decoder::Utf8Decoder(std::size_t expectedBytes) { out_.reserve(expectedBytes); }
@@ -149,13 +154,38 @@ std::u32string fromUtf8DropInvalid(std::string_view bytes) {
     return fromUtf8(fixed);
 }
 
+void appendUtf8(std::string& out, std::u32string_view text) {
+    const std::size_t at = out.size();
+    out.resize(at + 4 * text.size()); // room for the longest form, cut to size at the end
+    auto* const begin = reinterpret_cast<unsigned char*>(out.data() + at);
+    unsigned char* o = begin;
+    for (char32_t c : text) {
+        if (c < 0x80) {
+            *o++ = static_cast<unsigned char>(c);
+        } else if (c < 0x800) {
+            o[0] = static_cast<unsigned char>(0xC0 | (c >> 6));
+            o[1] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            o += 2;
+        } else if (c < 0x10000 || c > 0x10FFFF) {
+            if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = kReplacement;
+            o[0] = static_cast<unsigned char>(0xE0 | (c >> 12));
+            o[1] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+            o[2] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            o += 3;
+        } else {
+            o[0] = static_cast<unsigned char>(0xF0 | (c >> 18));
+            o[1] = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
+            o[2] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+            o[3] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            o += 4;
+        }
+    }
+    out.resize(at + static_cast<std::size_t>(o - begin));
+}
+
 std::string toUtf8(std::u32string_view text) {
     std::string out;
-    out.reserve(text.size());
-    for (char32_t c : text) {
-        if (!validCodePoint(c)) c = kReplacement;
-        utf8::unchecked::append(static_cast<uint32_t>(c), std::back_inserter(out));
-    }
+    appendUtf8(out, text);
     return out;
 }
 

@@ -27,6 +27,10 @@ private:
     bool invalid_ = false;
 };
 std::string toUtf8(std::u32string_view text);
+// fromUtf8 and toUtf8 into a buffer the caller keeps, so that a loop over many pieces
+// reuses its memory: out is replaced by the decoded text, or the text is appended to out.
+void assignFromUtf8(std::u32string& out, std::string_view utf8);
+void appendUtf8(std::string& out, std::u32string_view text);
 std::u32string fromUtf16(std::u16string_view utf16);
 std::u16string toUtf16(std::u32string_view text);
 // Latin-1 (the X11 STRING target) both ways; characters outside it become '?'.

@@ -7,6 +7,13 @@
 #include <iostream>
 #include <iterator>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#include <shellapi.h>
+#endif
+
 namespace quenlor::cli {
 
 ArgParser::ArgParser(const std::vector<std::string>& args, std::set<std::string> flags,
@@ -64,12 +71,40 @@ std::optional<long long> ArgParser::intValue(const std::string& name, long long 
     }
 }
 
+std::vector<std::string> commandLine(int argc, char** argv) {
+#ifdef _WIN32
+    (void)argc, (void)argv;
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    int n = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &n);
+    std::vector<std::string> out;
+    for (int i = 1; wide && i < n; ++i)
+        out.push_back(text::toUtf8(text::fromUtf16(reinterpret_cast<const char16_t*>(wide[i]))));
+    if (wide) LocalFree(wide);
+    return out;
+#else
+    return std::vector<std::string>(argv + 1, argv + argc);
+#endif
+}
+
+std::filesystem::path pathArg(const std::string& utf8) { return std::filesystem::path(std::u8string(utf8.begin(), utf8.end())); }
+
+std::FILE* openFileArg(const std::string& utf8) {
+#ifdef _WIN32
+    return _wfopen(pathArg(utf8).c_str(), L"rb");
+#else
+    return std::fopen(utf8.c_str(), "rb");
+#endif
+}
+
 std::string readInput(const std::optional<std::string>& file) {
     if (!file || *file == "-") {
         std::string s((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
         return s;
     }
-    std::ifstream in(*file, std::ios::binary);
+    std::ifstream in(pathArg(*file), std::ios::binary);
     if (!in) throw failure("cannot read " + *file);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }

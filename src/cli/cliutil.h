@@ -1,5 +1,7 @@
 #pragma once
 // Small helpers shared by the commands of quenlor-cli.
+#include <cstdio>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
@@ -34,6 +36,13 @@ private:
     std::map<std::string, std::vector<std::string>> values_;
     std::vector<std::string> positional_;
 };
+
+// The command line as UTF-8 (on Windows read as UTF-16, whatever the code page), with
+// standard input and output switched to binary there (no CR added to line ends).
+std::vector<std::string> commandLine(int argc, char** argv);
+// A file named on the command line (UTF-8) as a path, and opened for reading in binary.
+std::filesystem::path pathArg(const std::string& utf8);
+std::FILE* openFileArg(const std::string& utf8);
 
 // The input: the file named, or standard input when none (or "-"). Raw bytes.
 std::string readInput(const std::optional<std::string>& file);

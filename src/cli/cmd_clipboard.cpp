@@ -9,10 +9,12 @@
 #include "clipboard/memorybackend.h"
 #include "base/strings.h"
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/types.h>
 #include <unistd.h>
+#endif
 
 namespace quenlor::cli {
 
@@ -74,6 +76,14 @@ std::unique_ptr<clipboard::Backend> systemClipboard() {
     return b;
 }
 
+#ifdef _WIN32
+// Windows keeps what was put on the clipboard after the writer exits.
+int setInChild(const std::u32string& text) {
+    auto b = systemClipboard();
+    if (!clipboard::setClipboard(*b, text)) throw failure("cannot write the clipboard");
+    return 0;
+}
+#else
 // The write happens in a child process: where the content lives in the writing process
 // (Wayland, X11) the child keeps serving it after this command returns, until another program
 // takes the clipboard. The parent returns once the child has written. The parent never
@@ -110,6 +120,8 @@ int setInChild(const std::u32string& text) {
     if (answer != '1') throw failure("cannot write the clipboard");
     return 0;
 }
+
+#endif
 
 } // namespace
 

@@ -31,7 +31,7 @@ long long parseIndex(const std::u32string& field, std::size_t line) {
 
 } // namespace
 
-int cmdExport(const Args& args) {
+int cmdExport(const Args& args, const ProgramFolders& folders) {
     if (helpRequested(args,
                       "Usage: quenlor-cli export --format txt|xlsx|html [--template FILE] [--encoding NAME] OUT\n"
                       "Reads link records from standard input (TSV: index, link, code, remarks, type, as\n"
@@ -44,7 +44,7 @@ int cmdExport(const Args& args) {
         return 0;
     ArgParser p(args, {}, {"format", "template", "encoding"});
     if (p.positional().size() != 1) throw usageError("expected one OUT file");
-    const std::filesystem::path out(p.positional()[0]);
+    const std::filesystem::path out = pathArg(p.positional()[0]);
     const auto format = p.value("format");
     if (!format || (*format != "txt" && *format != "xlsx" && *format != "html"))
         throw usageError("--format must be txt, xlsx or html");
@@ -71,9 +71,8 @@ int cmdExport(const Args& args) {
         if (!linkcapture::saveLinksWorkbook(out, rows)) throw failure("cannot write " + out.string());
         return 0;
     }
-    const std::filesystem::path tmpl = p.value("template")
-                                           ? std::filesystem::path(*p.value("template"))
-                                           : constant::imageFile(constant::STR_HTML_TEMPLATE_FILE);
+    const std::filesystem::path tmpl = p.value("template") ? pathArg(*p.value("template"))
+                                                           : folders.image(constant::STR_HTML_TEMPLATE_FILE);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(tmpl, ec)) throw failure("no template file " + tmpl.string());
     std::u32string templateText;

@@ -16,7 +16,7 @@ int cmdRead(const Args& args) {
         return 0;
     ArgParser p(args, {}, {});
     if (p.positional().size() != 1) throw usageError("expected one FILE");
-    std::filesystem::path path(p.positional()[0]);
+    const std::filesystem::path path = pathArg(p.positional()[0]);
     std::u32string text;
     try {
         text = publicMethods::getTextfileContent(path);

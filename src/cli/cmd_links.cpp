@@ -84,14 +84,14 @@ std::string printRecords(const std::vector<linkcapture::LinkRecord>& records) {
 // block as it is read, so that a text of many megabytes is never held twice.
 std::u32string readText(const std::optional<std::string>& file) {
     const bool stdinput = !file || *file == "-";
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> owned(stdinput ? nullptr : std::fopen(file->c_str(), "rb"),
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> owned(stdinput ? nullptr : openFileArg(*file),
                                                           &std::fclose);
     if (!stdinput && !owned) throw failure("cannot read " + *file);
     std::FILE* in = stdinput ? stdin : owned.get();
     std::size_t expected = 0;
     if (!stdinput) {
         std::error_code ec;
-        const auto size = std::filesystem::file_size(*file, ec);
+        const auto size = std::filesystem::file_size(pathArg(*file), ec);
         if (!ec) expected = static_cast<std::size_t>(size);
     }
     text::Utf8Decoder decoder(expected);
@@ -145,10 +145,10 @@ int cmdLinks(const Args& args) {
         const auto ids = p.values("rule");
         if (ids.empty()) throw usageError("--db needs at least one --rule ID");
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(*db, ec)) throw usageError("no database file " + *db);
+        if (!std::filesystem::is_regular_file(pathArg(*db), ec)) throw usageError("no database file " + *db);
         std::vector<std::int64_t> list;
         for (const auto& s : ids) list.push_back(ruleId(s));
-        choice = linkcapture::RuleChoice::stored(std::move(list), std::filesystem::absolute(*db).string());
+        choice = linkcapture::RuleChoice::stored(std::move(list), std::filesystem::absolute(pathArg(*db)));
     } else {
         auto expr = p.value("expr");
         if (!expr || expr->empty()) throw usageError("--expr is required and must not be empty");

@@ -41,17 +41,19 @@ void streamChinese(const std::string& map, const std::optional<std::string>& fil
     std::FILE* in = stdin;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> owned(nullptr, std::fclose);
     if (file && *file != "-") {
-        owned.reset(std::fopen(file->c_str(), "rb"));
+        owned.reset(openFileArg(*file));
         if (!owned) throw failure("cannot read " + *file);
         in = owned.get();
     }
     langconv::Converter conv(map);
     conv.start();
-    std::string carry;
-    std::string block(1 << 20, '\0');
+    // The buffers live through the loop, so that their memory is reused block after block.
+    std::string carry, bytes, out;
+    std::string block(1 << 16, '\0');
+    std::u32string decoded, done;
     for (;;) {
         const std::size_t n = std::fread(block.data(), 1, block.size(), in);
-        std::string bytes = carry;
+        bytes.assign(carry);
         bytes.append(block, 0, n);
         carry.clear();
         if (n > 0) {
@@ -63,18 +65,25 @@ void streamChinese(const std::string& map, const std::optional<std::string>& fil
                 const auto lead = static_cast<unsigned char>(bytes[k - 1]);
                 const std::size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
                 if (need > 1 && back + 1 < need) {
-                    carry = bytes.substr(k - 1);
+                    carry.assign(bytes, k - 1);
                     bytes.resize(k - 1);
                 }
             }
         }
-        for (char32_t c : text::fromUtf8(bytes)) conv.feed(c);
+        text::assignFromUtf8(decoded, bytes);
+        for (char32_t c : decoded) conv.feed(c);
         if (n == 0) break;
-        writeOutput(text::toUtf8(conv.takeResult()));
+        conv.takeResult(done);
+        out.clear();
+        text::appendUtf8(out, done);
+        writeOutput(out);
     }
     if (std::ferror(in)) throw failure("cannot read " + (file ? *file : std::string("standard input")));
     conv.end();
-    writeOutput(text::toUtf8(conv.takeResult()));
+    conv.takeResult(done);
+    out.clear();
+    text::appendUtf8(out, done);
+    writeOutput(out);
 }
 
 } // namespace

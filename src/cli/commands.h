@@ -1,6 +1,8 @@
 #pragma once
 // The commands of quenlor-cli; each takes the arguments after its name and returns the
 // exit code (or throws CliError).
+#include "base/programfolders.h"
+
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@ int cmdNumeral(const Args& args);
 int cmdText(const Args& args);
 int cmdLinks(const Args& args);
 int cmdDedup(const Args& args);
-int cmdExport(const Args& args);
+// The default export template is read from the program's resources.
+int cmdExport(const Args& args, const ProgramFolders& folders);
 
 } // namespace quenlor::cli

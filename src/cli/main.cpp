@@ -5,6 +5,7 @@
 #include "cli/commands.h"
 
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <map>
 
@@ -32,18 +33,19 @@ const char* kUsage =
 
 int main(int argc, char** argv) {
     using namespace quenlor::cli;
-    std::vector<std::string> all(argv + 1, argv + argc);
+    std::vector<std::string> all = commandLine(argc, argv);
     if (all.empty()) {
         std::cerr << "quenlor-cli: no command given (try --help)" << std::endl;
         return 2;
     }
     const std::string cmd = all.front();
     Args rest(all.begin() + 1, all.end());
-    // The default export template comes from the program's resources: beside the
-    // executable, or <prefix>/share/quenlor for an installed program.
-    quenlor::constant::setResourcesPath(
-        quenlor::folders::chooseFolders(quenlor::folders::currentFacts(quenlor::constant::executableFolder()))
-            .resources);
+    // The program's folders, decided once from where the executable is: the default export
+    // template comes from its resources (beside the executable, or <prefix>/share/quenlor
+    // for an installed program).
+    const auto choice = quenlor::folders::chooseFolders(
+        quenlor::folders::currentFacts(quenlor::constant::STR_SELF_PATH()));
+    const quenlor::ProgramFolders folders{choice.data, choice.resources};
     if (cmd == "--version") {
         writeOutput(std::string("Quenlor V1.0.0\n"));
         return 0;
@@ -52,10 +54,13 @@ int main(int argc, char** argv) {
         writeOutput(std::string(kUsage));
         return 0;
     }
-    static const std::map<std::string, int (*)(const Args&)> table = {
-        {"read", cmdRead},       {"write", cmdWrite},   {"markup", cmdMarkup}, {"cfhtml", cmdCfhtml},
-        {"clipboard", cmdClipboard}, {"convert", cmdConvert}, {"stage", cmdStage}, {"numeral", cmdNumeral},
-        {"text", cmdText},       {"links", cmdLinks},   {"dedup", cmdDedup},   {"export", cmdExport},
+    const std::map<std::string, std::function<int(const Args&)>> table = {
+        {"read", cmdRead},           {"write", cmdWrite},
+        {"markup", cmdMarkup},       {"cfhtml", cmdCfhtml},
+        {"clipboard", cmdClipboard}, {"convert", cmdConvert},
+        {"stage", cmdStage},         {"numeral", cmdNumeral},
+        {"text", cmdText},           {"links", cmdLinks},
+        {"dedup", cmdDedup},         {"export", [&folders](const Args& a) { return cmdExport(a, folders); }},
     };
     auto it = table.find(cmd);
     if (it == table.end()) {

@@ -1,5 +1,7 @@
 #include "clipboard/waylandclient.h"
 
+#include "clipboard/backend.h"
+
 #include "ext-data-control-v1-client.h"
 #include "wlr-data-control-unstable-v1-client.h"
 
@@ -130,22 +132,6 @@ constexpr std::size_t WRITE_CHUNK = 256 * 1024;
 
 } // namespace
 
-void Content::add(const std::string& mime, std::string bytes) {
-    auto data = std::make_shared<const std::string>(std::move(bytes));
-    for (auto& item : items)
-        if (item.first == mime) {
-            item.second = data;
-            return;
-        }
-    items.emplace_back(mime, data);
-}
-
-const std::string* Content::find(const std::string& mime) const {
-    for (const auto& item : items)
-        if (item.first == mime) return item.second.get();
-    return nullptr;
-}
-
 std::shared_ptr<Client> Client::instance() {
     std::shared_ptr<Client> dead;
     std::lock_guard l(instanceMutex);
@@ -209,10 +195,7 @@ bool Client::connect() {
     if (!waylandDisplaySet()) return false;
     display_ = wl_display_connect(nullptr);
     if (!display_) return false;
-    if (pipe2(wakeFds_, O_NONBLOCK | O_CLOEXEC) != 0) {
-        wakeFds_[0] = wakeFds_[1] = -1;
-        return false;
-    }
+    if (wake_.readFd() < 0) return false;
     registry_ = wl_display_get_registry(display_);
     static const wl_registry_listener registryListener = {&Client::onGlobal, &Client::onGlobalRemove};
     wl_registry_add_listener(registry_, &registryListener, this);
@@ -267,16 +250,9 @@ Client::~Client() {
         wl_display_flush(display_);
         wl_display_disconnect(display_);
     }
-    for (int fd : wakeFds_)
-        if (fd >= 0) ::close(fd);
 }
 
-void Client::kick() {
-    if (wakeFds_[1] < 0) return;
-    char c = 'k';
-    ssize_t n = ::write(wakeFds_[1], &c, 1);
-    (void)n;
-}
+void Client::kick() { wake_.wake('k'); }
 
 void Client::markDead() {
     // Called with m_ held. The offer is let go with the other objects in the destructor;
@@ -304,7 +280,7 @@ void Client::loop() {
         errno = 0;
         bool wantWrite = wl_display_flush(display_) < 0 && errno == EAGAIN;
         fds.assign({{wl_display_get_fd(display_), static_cast<short>(POLLIN | (wantWrite ? POLLOUT : 0)), 0},
-                    {wakeFds_[0], POLLIN, 0}});
+                    {wake_.readFd(), POLLIN, 0}});
         for (const Transfer& t : transfers_) fds.push_back({t.fd, POLLOUT, 0});
         int r = poll(fds.data(), fds.size(), transfers_.empty() ? -1 : 1000);
         bool readable = r > 0 && (fds[0].revents & (POLLIN | POLLERR | POLLHUP));
@@ -331,11 +307,7 @@ void Client::loop() {
                 ++it;
             }
         }
-        if (fds[1].revents & POLLIN) {
-            char buf[64];
-            while (::read(wakeFds_[0], buf, sizeof buf) > 0) {
-            }
-        }
+        if (fds[1].revents & POLLIN) drainPipe(wake_.readFd());
     }
 }
 
@@ -471,9 +443,10 @@ std::optional<std::vector<std::string>> Client::mimeTypes(Status* status) {
     return offerMimes_;
 }
 
-Status Client::receive(const std::string& mime, std::string& out) {
+Status Client::receive(const std::string& mime, std::string& out, int wakeFd) {
     out.clear();
-    const auto deadline = std::chrono::steady_clock::now() + READ_LIMIT;
+    // The calling thread's bound on its whole read, when tighter.
+    const ReadWait wait(std::chrono::steady_clock::now() + READ_BOUND, wakeFd);
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return Status::Error;
     {
@@ -512,13 +485,11 @@ Status Client::receive(const std::string& mime, std::string& out) {
             status = Status::Error;
             break;
         }
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
+        if (wait.givenUp()) {
             status = Status::Timeout;
             break;
         }
-        pollfd p{fds[0], POLLIN, 0};
-        poll(&p, 1, static_cast<int>(left.count()) + 1);
+        wait.wait(fds[0]);
     }
     ::close(fds[0]);
     if (status != Status::Ok) out.clear();

@@ -6,6 +6,8 @@
 // selection changes and writes what the program offers to the clients that ask for it,
 // so that the program's copies are readable while any other thread is busy. Reads run on
 // the calling thread through a pipe.
+#include "clipboard/selectionbackend.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -26,19 +28,13 @@ struct wl_registry;
 
 namespace quenlor::clipboard::wayland {
 
-// One read ends within this, however the source behaves (never writes, writes for ever).
-inline constexpr std::chrono::milliseconds READ_LIMIT{1000};
 // A read that passes this size fails (a source that writes for ever must not fill memory).
 inline constexpr std::size_t READ_MAX = 256u * 1024 * 1024;
 
-enum class Status { Ok, NoSelection, Refused, Timeout, Error };
+using Status = ReadStatus;
 
 // What the program offers: MIME types in offer order with their bytes.
-struct Content {
-    std::vector<std::pair<std::string, std::shared_ptr<const std::string>>> items;
-    void add(const std::string& mime, std::string bytes);
-    const std::string* find(const std::string& mime) const;
-};
+using Content = clipboard::Content;
 
 class Client {
 public:
@@ -68,8 +64,11 @@ public:
     // The current selection's MIME types in offer order; nullopt when there is none (or the
     // connection is lost: then *status is Error).
     std::optional<std::vector<std::string>> mimeTypes(Status* status);
-    // Reads the current selection as one MIME type, bounded by READ_LIMIT and READ_MAX.
-    Status receive(const std::string& mime, std::string& out);
+    // Reads the current selection as one MIME type. It ends within READ_BOUND however the
+    // source behaves (never writes, writes for ever), sooner at the calling thread's
+    // ReadBound, and fails past READ_MAX; wakeFd (when not -1) wakes the wait so that it
+    // finds an abandoned bound at once.
+    Status receive(const std::string& mime, std::string& out, int wakeFd = -1);
     // Sets the selection to this content (an empty one unsets the selection) and waits
     // until the compositor has handled it; false when the connection is lost or another
     // client replaced the selection at once.
@@ -113,7 +112,7 @@ private:
     wl_proxy* device_ = nullptr;
     std::uint32_t seatName_ = 0, extName_ = 0, wlrName_ = 0; // registry names
     bool ext_ = false;
-    int wakeFds_[2] = {-1, -1};
+    WakePipe wake_; // wakes the dispatch thread
     std::thread thread_;
 
     std::mutex m_;

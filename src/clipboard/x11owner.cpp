@@ -24,22 +24,6 @@ std::unique_ptr<SelectionOwner>& instanceSlot() {
 constexpr std::chrono::seconds TRANSFER_TIMEOUT{10};
 } // namespace
 
-void Content::add(const std::string& target, std::string bytes) {
-    auto data = std::make_shared<const std::string>(std::move(bytes));
-    for (auto& item : items)
-        if (item.first == target) {
-            item.second = data;
-            return;
-        }
-    items.emplace_back(target, data);
-}
-
-const std::string* Content::find(const std::string& target) const {
-    for (const auto& item : items)
-        if (item.first == target) return item.second.get();
-    return nullptr;
-}
-
 SelectionOwner* SelectionOwner::instance() {
     std::lock_guard l(instanceMutex);
     auto& slot = instanceSlot();
@@ -93,13 +77,7 @@ void SelectionOwner::kick(char what) {
 
 xcb_atom_t SelectionOwner::atom(const std::string& name) {
     std::lock_guard l(atomsMutex_);
-    auto it = atoms_.find(name);
-    if (it != atoms_.end()) return it->second;
-    auto reply = owned(xcb_intern_atom_reply(
-        c_, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(name.size()), name.data()), nullptr));
-    if (!reply) return XCB_ATOM_NONE;
-    atoms_[name] = reply->atom;
-    return reply->atom;
+    return internAtom(c_, atoms_, name);
 }
 
 bool SelectionOwner::publish(Content content) {

@@ -3,6 +3,8 @@
 // CLIPBOARD for the program and answers other clients' requests (TARGETS and the
 // offered targets, INCR for large data), so that what the program wrote can be read
 // while any of its threads is busy.
+#include "clipboard/selectionbackend.h"
+
 #include <xcb/xcb.h>
 
 #include <chrono>
@@ -18,11 +20,7 @@
 namespace quenlor::clipboard::x11 {
 
 // What the program offers: target names in TARGETS order with their bytes.
-struct Content {
-    std::vector<std::pair<std::string, std::shared_ptr<const std::string>>> items;
-    void add(const std::string& target, std::string bytes);
-    const std::string* find(const std::string& target) const;
-};
+using Content = clipboard::Content;
 
 class SelectionOwner {
 public:

@@ -86,15 +86,17 @@ bool Reader::init() {
     return !xcb_connection_has_error(c_) && clipboard_ != 0;
 }
 
-xcb_atom_t Reader::atom(const std::string& name) {
-    auto it = atoms_.find(name);
-    if (it != atoms_.end()) return it->second;
+xcb_atom_t internAtom(xcb_connection_t* c, std::map<std::string, xcb_atom_t>& cache, const std::string& name) {
+    auto it = cache.find(name);
+    if (it != cache.end()) return it->second;
     auto reply = owned(xcb_intern_atom_reply(
-        c_, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(name.size()), name.data()), nullptr));
+        c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.data()), nullptr));
     if (!reply) return XCB_ATOM_NONE;
-    atoms_[name] = reply->atom;
+    cache[name] = reply->atom;
     return reply->atom;
 }
+
+xcb_atom_t Reader::atom(const std::string& name) { return internAtom(c_, atoms_, name); }
 
 std::string Reader::atomName(xcb_atom_t a) { return atomNames({a}).front(); }
 
@@ -151,34 +153,23 @@ void Reader::waitForChange(std::uint64_t seen, std::chrono::milliseconds timeout
         pollfd fds[2] = {{xcb_get_file_descriptor(c_), POLLIN, 0}, {wakeFd, POLLIN, 0}};
         poll(fds, wakeFd >= 0 ? 2 : 1, static_cast<int>(left.count()) + 1);
         if (wakeFd >= 0 && (fds[1].revents & POLLIN)) {
-            char buf[64];
-            while (::read(wakeFd, buf, sizeof buf) > 0) {
-            }
+            drainPipe(wakeFd);
             return;
         }
     }
 }
 
 xcb_generic_event_t* Reader::waitEvent(std::chrono::steady_clock::time_point deadline) {
-    deadline = std::min(deadline, ReadBound::deadline());
+    const ReadWait wait(deadline, wakeFd_);
     while (true) {
         // Checked before every event, so that an owner flooding us cannot hold the read.
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || ReadBound::abandoned()) {
+        if (wait.givenUp()) {
             stale_ = true;
             return nullptr;
         }
         if (xcb_generic_event_t* ev = xcb_poll_for_event(c_)) return ev;
         if (xcb_connection_has_error(c_)) return nullptr;
-        pollfd fds[2] = {{xcb_get_file_descriptor(c_), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-        poll(fds, wakeFd_ >= 0 ? 2 : 1, static_cast<int>(left.count()) + 1);
-        if (wakeFd_ >= 0 && (fds[1].revents & POLLIN)) {
-            // A stop (the loop then finds the bound abandoned) or another wake-up, which
-            // the listener looks into again after this read.
-            char buf[64];
-            while (::read(wakeFd_, buf, sizeof buf) > 0) {
-            }
-        }
+        wait.wait(xcb_get_file_descriptor(c_));
     }
 }
 
@@ -228,7 +219,7 @@ Status Reader::readIncr(xcb_atom_t property, std::string& out) {
 Status Reader::convert(xcb_atom_t selection, xcb_atom_t target, std::string& out, xcb_atom_t* type) {
     out.clear();
     changes(); // drop what is queued, counting owner changes
-    if (owner(selection) == XCB_WINDOW_NONE) return Status::NoOwner;
+    if (owner(selection) == XCB_WINDOW_NONE) return Status::NoSelection;
     xcb_atom_t property = atom("QUENLOR_SELECTION");
     xcb_delete_property(c_, window_, property);
     xcb_convert_selection(c_, window_, selection, target, property, XCB_CURRENT_TIME);

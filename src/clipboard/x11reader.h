@@ -1,6 +1,8 @@
 #pragma once
 // The reading side of the X11 clipboard: one xcb connection per thread, with a hidden
 // window that receives the converted selection and the XFixes owner-change events.
+#include "clipboard/selectionbackend.h"
+
 #include <xcb/xcb.h>
 
 #include <chrono>
@@ -19,14 +21,18 @@ inline constexpr std::chrono::milliseconds WAIT{500};
 // Targets beyond this many in an owner's TARGETS are not looked at.
 inline constexpr std::size_t MAX_TARGETS = 1000;
 
-// Timeout: no answer in time, or the read was abandoned (its ReadBound ran out or a
-// stop came).
-enum class Status { Ok, NoOwner, Refused, Timeout, Error };
+// NoSelection: CLIPBOARD has no owner; Timeout: no answer in time, or the read was
+// abandoned (its ReadBound ran out or a stop came).
+using Status = ReadStatus;
 
 // Connects to the display and makes the hidden input-only window (property-change events)
 // that receives converted selections; the window, or 0 when either step fails (c may
 // then hold a connection in error, which the caller still disconnects).
 xcb_window_t connectWithHiddenWindow(xcb_connection_t*& c);
+
+// Interns an atom through the cache of its connection (XCB_ATOM_NONE on failure, which is
+// not kept).
+xcb_atom_t internAtom(xcb_connection_t* c, std::map<std::string, xcb_atom_t>& cache, const std::string& name);
 
 class Reader {
 public:

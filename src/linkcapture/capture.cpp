@@ -13,11 +13,11 @@ RuleChoice RuleChoice::one(LinkRule rule) {
     return c;
 }
 
-RuleChoice RuleChoice::stored(std::vector<std::int64_t> ids, std::string dbFile) {
+RuleChoice RuleChoice::stored(std::vector<std::int64_t> ids, std::filesystem::path database) {
     RuleChoice c;
     c.several = true;
     c.ids = std::move(ids);
-    c.dbFile = std::move(dbFile);
+    c.database = std::move(database);
     return c;
 }
 
@@ -57,7 +57,7 @@ LinkCapture captureLinks(std::u32string text, const RuleChoice& rules, const Cap
         return out;
     }
     // Rules that no longer exist are skipped.
-    for (const LinkRule& rule : readRules(rules.ids, rules.dbFile)) {
+    for (const LinkRule& rule : readRules(rules.database, rules.ids)) {
         bool ok = true;
         auto recs = getHyperlinksInfo(text, rule, options.stage, &report, &ok);
         addProblems(out.problems, report);

@@ -6,6 +6,7 @@
 #include "transform/stage.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,10 +17,10 @@ struct RuleChoice {
     bool several = false;
     LinkRule rule;                 // one rule: its fields as typed, named for the type column
     std::vector<std::int64_t> ids; // several rules: the ids of the stored rules
-    std::string dbFile;            // ... read from this database file
+    std::filesystem::path database; // ... read from this database file
 
     static RuleChoice one(LinkRule rule);
-    static RuleChoice stored(std::vector<std::int64_t> ids, std::string dbFile);
+    static RuleChoice stored(std::vector<std::int64_t> ids, std::filesystem::path database);
 };
 
 struct CaptureOptions {

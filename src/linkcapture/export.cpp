@@ -2,6 +2,7 @@
 
 #include "base/constant.h"
 #include "base/files.h"
+#include "base/platform.h"
 #include "base/strings.h"
 
 #include <xlsxwriter.h>
@@ -10,24 +11,8 @@
 #include <array>
 #include <iostream>
 #include <optional>
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace quenlor::publicMethods {
-
-namespace {
-
-bool syncFile(const std::filesystem::path& p) {
-    int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
-} // namespace
 
 bool writeExcelDocument(const std::filesystem::path& path, const std::vector<std::vector<ExcelCell>>& rows,
                         const std::vector<double>& widths, std::string_view sheetName, std::size_t* cutCells) {
@@ -37,7 +22,8 @@ bool writeExcelDocument(const std::filesystem::path& path, const std::vector<std
     const auto tmp = reserveTemporaryFile(path);
     if (tmp.empty()) return false;
 
-    lxw_workbook* wb = workbook_new(tmp.c_str());
+    // libxlsxwriter takes UTF-8 file names (wide ones on Windows).
+    lxw_workbook* wb = workbook_new(reinterpret_cast<const char*>(tmp.u8string().c_str()));
     if (!wb) {
         std::filesystem::remove(tmp, ec);
         return false;
@@ -70,7 +56,7 @@ bool writeExcelDocument(const std::filesystem::path& path, const std::vector<std
     }
     // The workbook is closed (and its memory freed) in every case.
     if (workbook_close(wb) != LXW_NO_ERROR) ok = false;
-    if (ok) ok = syncFile(tmp);
+    if (ok) ok = platform::syncFile(tmp);
     if (ok) {
         std::filesystem::rename(tmp, path, ec);
         ok = !ec;

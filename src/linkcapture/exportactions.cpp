@@ -107,7 +107,7 @@ void saveExcelFile(Host& host, QWidget* owner, const std::vector<linkcapture::Li
 void export2HTML(Host& host, QWidget* owner, const std::vector<linkcapture::LinkRow>& rows) {
     if (noRows(host, rows)) return;
     // Read from the resources (images/ beside the program, or <prefix>/share/quenlor/images).
-    const auto templatePath = constant::imageFile(constant::STR_HTML_TEMPLATE_FILE);
+    const auto templatePath = host.folders().image(constant::STR_HTML_TEMPLATE_FILE);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(templatePath, ec)) {
         host.setStatusContent(QStringLiteral("未发现网页模板文件：“@2%1@2”").arg(pathText(templatePath)));

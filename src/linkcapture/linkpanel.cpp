@@ -106,7 +106,7 @@ QWidget* LinkPanel::buildTableFrame() {
             b->setText(QString::fromUtf8(s.caption));
             b->setAutoRaise(true);
             b->setCursor(Qt::PointingHandCursor);
-            pm::loadImage(QString::fromUtf8(s.image), b);
+            pm::loadImage(host_.folders(), QString::fromUtf8(s.image), b);
             host_.createToolTip(b, QString::fromUtf8(s.tooltip));
             connect(b, &QToolButton::clicked, this, s.slot);
             bar->addWidget(b);
@@ -151,7 +151,7 @@ QWidget* LinkPanel::buildTableFrame() {
         b->setText(QString::fromUtf8(e.caption));
         b->setAutoRaise(true);
         b->setCursor(Qt::PointingHandCursor);
-        pm::loadImage(QString::fromUtf8(e.image), b);
+        pm::loadImage(host_.folders(), QString::fromUtf8(e.image), b);
         host_.createToolTip(b, QString::fromUtf8(e.tooltip));
         auto action = e.action;
         connect(b, &QToolButton::clicked, this, [this, action] { action(host_, this, rows()); });
@@ -216,8 +216,7 @@ void LinkPanel::appendRows(const std::vector<linkcapture::LinkRecord>& records) 
 
 linkcapture::RuleChoice LinkPanel::ruleChoice() const {
     if (rulePanel_->intScreenModel() == 0) return linkcapture::RuleChoice::one(rulePanel_->currentRule());
-    return linkcapture::RuleChoice::stored(rulePanel_->listChkValue(),
-                                           (host_.programFolder() / constant::STR_SETUP_DB).string());
+    return linkcapture::RuleChoice::stored(rulePanel_->listChkValue(), host_.folders().database());
 }
 
 bool LinkPanel::showCapture(const linkcapture::LinkCapture& result, transform::StageReport* report) {

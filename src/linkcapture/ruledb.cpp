@@ -41,10 +41,10 @@ StoredRule ruleOf(const pm::DbRow& row) {
 
 // Rows of the rule table, id first, with every value longer than the bound left out
 // (empty) and named on the diagnostic output.
-std::vector<pm::DbRow> boundedRuleRows(const char* caller, const std::vector<std::string_view>& columns,
-                                       std::string_view where, const std::vector<pm::DbValue>& values,
-                                       std::string_view dbFile) {
-    pm::DbConnection conn(dbFile);
+std::vector<pm::DbRow> boundedRuleRows(const std::filesystem::path& db, const char* caller,
+                                       const std::vector<std::string_view>& columns, std::string_view where,
+                                       const std::vector<pm::DbValue>& values) {
+    pm::DbConnection conn(db);
     std::vector<pm::OversizedValue> oversized;
     auto rows = conn.boundedRows(constant::STR_SCREEN_TABLE, columns, where, values, pm::INT_MAX_STORED_VALUE_BYTES,
                                  &oversized);
@@ -57,14 +57,14 @@ std::vector<pm::DbRow> boundedRuleRows(const char* caller, const std::vector<std
 
 } // namespace
 
-std::vector<RuleEntry> listRules(std::string_view dbFile) {
+std::vector<RuleEntry> listRules(const std::filesystem::path& db) {
     std::vector<RuleEntry> out;
     try {
         // The order first (ids alone), then the names, each read only within the bound.
-        auto order = pm::getDatabFromSQL("SELECT id FROM screen ORDER BY (sort IS NOT NULL AND sort <> ''), sort, id",
-                                         {}, dbFile);
+        auto order = pm::getDatabFromSQL(
+            db, "SELECT id FROM screen ORDER BY (sort IS NOT NULL AND sort <> ''), sort, id", {});
         std::map<std::int64_t, std::u32string> names;
-        for (const auto& r : boundedRuleRows("listRules", {"name"}, {}, {}, dbFile))
+        for (const auto& r : boundedRuleRows(db, "listRules", {"name"}, {}, {}))
             if (auto id = pm::cellInt(r[0])) names[*id] = textCell(r[1]);
         for (const auto& r : order) {
             auto id = pm::cellInt(r[0]);
@@ -79,9 +79,9 @@ std::vector<RuleEntry> listRules(std::string_view dbFile) {
     return out;
 }
 
-std::optional<StoredRule> readRule(std::int64_t id, std::string_view dbFile) {
+std::optional<StoredRule> readRule(const std::filesystem::path& db, std::int64_t id) {
     try {
-        auto rows = boundedRuleRows("readRule", kRuleColumns, "id = ?", {id}, dbFile);
+        auto rows = boundedRuleRows(db, "readRule", kRuleColumns, "id = ?", {id});
         if (rows.empty()) return std::nullopt;
         return ruleOf(rows.front());
     } catch (const std::exception& e) {
@@ -90,7 +90,7 @@ std::optional<StoredRule> readRule(std::int64_t id, std::string_view dbFile) {
     }
 }
 
-std::vector<LinkRule> readRules(const std::vector<std::int64_t>& ids, std::string_view dbFile) {
+std::vector<LinkRule> readRules(const std::filesystem::path& db, const std::vector<std::int64_t>& ids) {
     std::vector<LinkRule> out;
     std::set<std::int64_t> unique(ids.begin(), ids.end());
     std::vector<std::int64_t> list(unique.begin(), unique.end());
@@ -104,7 +104,7 @@ std::vector<LinkRule> readRules(const std::vector<std::int64_t>& ids, std::strin
                 values.emplace_back(list[i]);
             }
             where += ")";
-            for (const auto& row : boundedRuleRows("readRules", kRuleColumns, where, values, dbFile))
+            for (const auto& row : boundedRuleRows(db, "readRules", kRuleColumns, where, values))
                 out.push_back(ruleOf(row).rule);
         }
     } catch (const std::exception& e) {
@@ -113,14 +113,14 @@ std::vector<LinkRule> readRules(const std::vector<std::int64_t>& ids, std::strin
     return out;
 }
 
-std::vector<ManagedRule> listRulesForManager(std::string_view dbFile) {
+std::vector<ManagedRule> listRulesForManager(const std::filesystem::path& db) {
     std::vector<ManagedRule> out;
     try {
-        auto order = pm::getDatabFromSQL("SELECT id FROM screen ORDER BY sort ASC, id ASC", {}, dbFile);
+        auto order = pm::getDatabFromSQL(db, "SELECT id FROM screen ORDER BY sort ASC, id ASC");
         std::map<std::int64_t, ManagedRule> rules;
         for (const auto& r :
-             boundedRuleRows("listRulesForManager", {"name", "expression", "extraction", "password", "domain", "note"},
-                             {}, {}, dbFile)) {
+             boundedRuleRows(db, "listRulesForManager",
+                             {"name", "expression", "extraction", "password", "domain", "note"}, {}, {})) {
             auto id = pm::cellInt(r[0]);
             if (!id) continue;
             ManagedRule m;

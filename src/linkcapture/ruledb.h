@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -20,7 +21,7 @@ struct RuleEntry {
 
 // Ids and names of every rule, by `sort` ascending (rules without a sort first, then by id).
 // Empty on failure (a diagnostic line is printed).
-std::vector<RuleEntry> listRules(std::string_view dbFile = constant::STR_SETUP_DB);
+std::vector<RuleEntry> listRules(const std::filesystem::path& db);
 
 struct StoredRule {
     LinkRule rule;
@@ -32,11 +33,11 @@ struct ManagedRule {
     std::int64_t id = 0;
     std::array<std::u32string, 6> fields;
 };
-std::vector<ManagedRule> listRulesForManager(std::string_view dbFile = constant::STR_SETUP_DB);
+std::vector<ManagedRule> listRulesForManager(const std::filesystem::path& db);
 
 // One rule by id; nullopt when no row has it or the database cannot be read.
-std::optional<StoredRule> readRule(std::int64_t id, std::string_view dbFile = constant::STR_SETUP_DB);
+std::optional<StoredRule> readRule(const std::filesystem::path& db, std::int64_t id);
 // The rules with these ids (each once, ids without a row skipped), in table order.
-std::vector<LinkRule> readRules(const std::vector<std::int64_t>& ids, std::string_view dbFile = constant::STR_SETUP_DB);
+std::vector<LinkRule> readRules(const std::filesystem::path& db, const std::vector<std::int64_t>& ids);
 
 } // namespace quenlor::linkcapture

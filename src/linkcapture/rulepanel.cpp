@@ -49,8 +49,8 @@ RulePanel::RulePanel(Host& host, QWidget* parent) : QTabWidget(parent), host_(ho
     setFixedHeight(95);
     addTab(buildSingleTab(), QStringLiteral(" 单一筛选 "));
     addTab(buildMultiTab(), QStringLiteral(" 复合筛选 "));
-    QPixmap p1 = publicMethods::loadImage(QStringLiteral("screen1.png"));
-    QPixmap p2 = publicMethods::loadImage(QStringLiteral("screen2.png"));
+    QPixmap p1 = publicMethods::loadImage(host_.folders(), QStringLiteral("screen1.png"));
+    QPixmap p2 = publicMethods::loadImage(host_.folders(), QStringLiteral("screen2.png"));
     if (!p1.isNull()) setTabIcon(0, QIcon(p1));
     if (!p2.isNull()) setTabIcon(1, QIcon(p2));
     setCurrentIndex(0);
@@ -226,13 +226,15 @@ void RulePanel::buildMultiList(const std::vector<std::int64_t>& ids, const std::
 }
 
 void RulePanel::loadRules(bool readDatabase) {
-    if (readDatabase && !publicMethods::createTables()) std::printf("loadRules: the rule table could not be created\n");
+    if (readDatabase && !publicMethods::createTables(host_.folders().database()))
+        std::printf("loadRules: the rule table could not be created\n");
     const std::int64_t keepId =
         loaded_ && ctrl_comboScreen->currentIndex() >= 0 &&
                 static_cast<std::size_t>(ctrl_comboScreen->currentIndex()) < listIds_.size()
             ? listIds_[ctrl_comboScreen->currentIndex()]
             : -1;
-    auto rules = readDatabase ? linkcapture::listRules() : std::vector<linkcapture::RuleEntry>{};
+    auto rules = readDatabase ? linkcapture::listRules(host_.folders().database())
+                              : std::vector<linkcapture::RuleEntry>{};
     std::vector<std::int64_t> ids;
     std::vector<std::u32string> names;
     for (const auto& r : rules) {
@@ -277,7 +279,7 @@ void RulePanel::onChangeScreen() {
         ctrl_scrollNote->verticalScrollBar()->setValue(0);
         return;
     }
-    auto stored = linkcapture::readRule(id);
+    auto stored = linkcapture::readRule(host_.folders().database(), id);
     if (!stored) {
         // Deleted in the rule manager after the selector was built: nothing stale is kept.
         clearFields();

@@ -161,7 +161,7 @@ void screenEditer::initUI() {
 void screenEditer::initDatas() {
     QString extraction, password;
     if (id_ != 0) {
-        if (auto stored = linkcapture::readRule(id_)) {
+        if (auto stored = linkcapture::readRule(host_.folders().database(), id_)) {
             const auto& r = stored->rule;
             auto text = [](const std::u32string& t) { return QString::fromStdU32String(t); };
             ctrl_entryName->setText(text(r.name));
@@ -243,13 +243,14 @@ void screenEditer::OK() {
     number(ctrl_comboRemarks->currentIndex());
     text(v[5]);
     if (id_ == 0) {
-        if (!publicMethods::setDatabFromSQL("INSERT INTO screen (name, expression, extraction, password, excLocat, "
+        if (!publicMethods::setDatabFromSQL(host_.folders().database(),
+                                            "INSERT INTO screen (name, expression, extraction, password, excLocat, "
                                             "pwLocat, domain, remarks, note) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
                                             values)) {
             refuse(QStringLiteral("添加筛选信息"), QStringLiteral("筛选信息添加失败！"));
             return;
         }
-        auto newId = publicMethods::getDataTableLastId(constant::STR_SCREEN_TABLE);
+        auto newId = publicMethods::getDataTableLastId(host_.folders().database(), constant::STR_SCREEN_TABLE);
         id_ = newId.value_or(0);
         if (manager_) {
             if (id_ != 0) manager_->insertScreen(v, id_);
@@ -258,7 +259,8 @@ void screenEditer::OK() {
         }
     } else {
         values.emplace_back(std::in_place_type<std::int64_t>, id_);
-        if (!publicMethods::setDatabFromSQL("UPDATE screen SET name = ?, expression = ?, extraction = ?, password = ?, "
+        if (!publicMethods::setDatabFromSQL(host_.folders().database(),
+                                            "UPDATE screen SET name = ?, expression = ?, extraction = ?, password = ?, "
                                             "excLocat = ?, pwLocat = ?, domain = ?, remarks = ?, note = ? WHERE id = ?",
                                             values)) {
             refuse(QStringLiteral("修改筛选信息"), QStringLiteral("筛选信息修改失败！"));

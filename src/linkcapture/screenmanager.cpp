@@ -50,7 +50,7 @@ screenManager::screenManager(Host& host, QWidget* owner, QSize screenSize) : QDi
     setWindowTitle(QStringLiteral("链接筛选规则管理窗口"));
     setFixedSize(INT_WINDOW_WIDTH, INT_WINDOW_HEIGHT);
     setModal(true);
-    QIcon icon = publicMethods::loadIcon(QStringLiteral("screen.ico"));
+    QIcon icon = publicMethods::loadIcon(host_.folders(), QStringLiteral("screen.ico"));
     if (!icon.isNull()) setWindowIcon(icon);
     if (!screenSize.isValid()) {
         QScreen* s = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
@@ -76,7 +76,7 @@ void screenManager::initUI() {
         auto* b = new QToolButton(bar);
         b->setText(QString::fromUtf8(t.caption));
         b->setAutoRaise(true);
-        publicMethods::loadImage(QString::fromUtf8(t.image), b);
+        publicMethods::loadImage(host_.folders(), QString::fromUtf8(t.image), b);
         auto command = t.command;
         connect(b, &QToolButton::clicked, this, [this, command] { (this->*command)(); });
         bar->addWidget(b);
@@ -126,9 +126,9 @@ std::int64_t screenManager::rowId(const QTreeWidgetItem* item) {
 
 void screenManager::initDatas() {
     ctrl_treeDatas->clear();
-    publicMethods::setDatabFromSQL(constant::STR_DATADASS_CREATE_TABLE_SCREEN);
+    publicMethods::setDatabFromSQL(host_.folders().database(), constant::STR_DATADASS_CREATE_TABLE_SCREEN);
     QList<QTreeWidgetItem*> items;
-    for (const auto& rule : linkcapture::listRulesForManager()) {
+    for (const auto& rule : linkcapture::listRulesForManager(host_.folders().database())) {
         auto* item = new QTreeWidgetItem;
         item->setData(0, INT_ID_ROLE, QVariant::fromValue<qlonglong>(rule.id));
         QStringList values;
@@ -189,7 +189,7 @@ void screenManager::deleteScreenInfo() {
     if (a != Answer::Yes) return;
     for (std::size_t place : sel) {
         std::int64_t id = rowId(ctrl_treeDatas->topLevelItem(static_cast<int>(place)));
-        publicMethods::setDatabFromSQL("DELETE FROM screen WHERE id = ?", {id});
+        publicMethods::setDatabFromSQL(host_.folders().database(), "DELETE FROM screen WHERE id = ?", {id});
     }
     publicMethods::deleteTableItem(ctrl_treeDatas);
     rulesChanged_ = true;
@@ -221,7 +221,7 @@ void screenManager::sortScreen() {
         // One connection and one transaction for all positions: a long rule list is
         // written at once, and a failure leaves the previous positions whole.
         try {
-            publicMethods::DbConnection conn;
+            publicMethods::DbConnection conn(host_.folders().database());
             conn.query("BEGIN");
             try {
                 for (int k = 0; k < n; ++k)

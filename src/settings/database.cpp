@@ -58,17 +58,16 @@ bool isProgramTable(std::string_view table) {
 
 } // namespace
 
-std::filesystem::path databasePath(std::string_view dbFile) { return constant::programFile(dbFile); }
-
-DbConnection::DbConnection(std::string_view dbFile) {
-    auto path = databasePath(dbFile);
-    int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                             nullptr);
+DbConnection::DbConnection(const std::filesystem::path& path) {
+    // The engine takes file names as UTF-8 on every platform.
+    const std::u8string name = path.u8string();
+    int rc = sqlite3_open_v2(reinterpret_cast<const char*>(name.c_str()), &db_,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         std::string msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
         if (db_) sqlite3_close(db_);
         db_ = nullptr;
-        throw DbError("cannot open " + path.string() + ": " + msg);
+        throw DbError("cannot open " + std::string(name.begin(), name.end()) + ": " + msg, rc);
     }
     sqlite3_busy_timeout(db_, INT_DB_BUSY_WAIT_MS);
 }
@@ -188,14 +187,15 @@ std::vector<DbRow> DbConnection::boundedRows(std::string_view table, const std::
     }
 }
 
-std::vector<DbRow> getDatabFromSQL(std::string_view sql, const std::vector<DbValue>& values, std::string_view dbFile) {
-    DbConnection c(dbFile);
+std::vector<DbRow> getDatabFromSQL(const std::filesystem::path& db, std::string_view sql,
+                                   const std::vector<DbValue>& values) {
+    DbConnection c(db);
     return c.query(sql, values);
 }
 
-bool setDatabFromSQL(std::string_view sql, const std::vector<DbValue>& values, std::string_view dbFile) {
+bool setDatabFromSQL(const std::filesystem::path& db, std::string_view sql, const std::vector<DbValue>& values) {
     try {
-        DbConnection c(dbFile);
+        DbConnection c(db);
         c.query(sql, values); // autocommit: committed when it returns
         return true;
     } catch (const std::exception&) {
@@ -203,10 +203,10 @@ bool setDatabFromSQL(std::string_view sql, const std::vector<DbValue>& values, s
     }
 }
 
-std::optional<std::int64_t> getDataTableLastId(std::string_view table, std::string_view dbFile) {
+std::optional<std::int64_t> getDataTableLastId(const std::filesystem::path& db, std::string_view table) {
     if (!isProgramTable(table)) return std::nullopt;
     try {
-        auto rows = getDatabFromSQL("SELECT MAX(id) FROM " + std::string(table), {}, dbFile);
+        auto rows = getDatabFromSQL(db, "SELECT MAX(id) FROM " + std::string(table));
         if (rows.empty() || rows[0].empty()) return std::nullopt;
         return cellInt(rows[0][0]);
     } catch (const std::exception&) {
@@ -223,33 +223,29 @@ void putDbSetup(DbConnection& conn, std::string_view key, const std::string& val
         conn.query("INSERT INTO setup (name, value) VALUES (?, ?)", {k, value});
 }
 
-namespace {
-bool updateSetupImpl(std::string_view key, const std::string& value, DbConnection* conn) {
+bool updateDbSetup(DbConnection& conn, std::string_view key, const std::string& value) {
     try {
-        std::optional<DbConnection> own;
-        if (!conn) conn = &own.emplace();
-        putDbSetup(*conn, key, value);
+        putDbSetup(conn, key, value);
         return true;
     } catch (const std::exception& e) {
         std::cout << "updateDbSetup:" << e.what() << std::endl;
         return false;
     }
 }
-} // namespace
 
-bool updateDbSetup(std::string_view key, const std::string& value, DbConnection* conn) {
-    return updateSetupImpl(key, value, conn);
-}
-
-bool updateDbSetup(std::string_view key, std::int64_t value, DbConnection* conn) {
-    return updateSetupImpl(key, std::to_string(value), conn);
-}
-
-std::string getDatabSetup(std::string_view key, DbConnection* conn, const std::string& defaultValue) {
+bool updateDbSetup(const std::filesystem::path& db, std::string_view key, const std::string& value) {
     try {
-        std::optional<DbConnection> own;
-        if (!conn) conn = &own.emplace();
-        auto rows = conn->query("SELECT value FROM setup WHERE name = ?", {std::string(key)});
+        DbConnection conn(db);
+        return updateDbSetup(conn, key, value);
+    } catch (const std::exception& e) {
+        std::cout << "updateDbSetup:" << e.what() << std::endl;
+        return false;
+    }
+}
+
+std::string getDatabSetup(DbConnection& conn, std::string_view key, const std::string& defaultValue) {
+    try {
+        auto rows = conn.query("SELECT value FROM setup WHERE name = ?", {std::string(key)});
         if (rows.empty() || rows[0].empty()) return defaultValue;
         return cellText(rows[0][0]);
     } catch (const std::exception& e) {
@@ -258,9 +254,19 @@ std::string getDatabSetup(std::string_view key, DbConnection* conn, const std::s
     }
 }
 
-bool createTables(std::string_view dbFile) {
-    return setDatabFromSQL(constant::STR_DATADASS_CREATE_TABLE_SETUP, {}, dbFile) &&
-           setDatabFromSQL(constant::STR_DATADASS_CREATE_TABLE_SCREEN, {}, dbFile);
+std::string getDatabSetup(const std::filesystem::path& db, std::string_view key, const std::string& defaultValue) {
+    try {
+        DbConnection conn(db);
+        return getDatabSetup(conn, key, defaultValue);
+    } catch (const std::exception& e) {
+        std::cout << "getDatabSetup:" << e.what() << std::endl;
+        return defaultValue;
+    }
+}
+
+bool createTables(const std::filesystem::path& db) {
+    return setDatabFromSQL(db, constant::STR_DATADASS_CREATE_TABLE_SETUP) &&
+           setDatabFromSQL(db, constant::STR_DATADASS_CREATE_TABLE_SCREEN);
 }
 
 std::string cellText(const DbValue& v) {

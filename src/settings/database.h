@@ -1,6 +1,7 @@
 #pragma once
 // Access to system.db: one connection per call unless a batch connection is passed;
-// every value bound as a parameter, only the fixed table names in statement text.
+// every value bound as a parameter, only the fixed table names in statement text. Every
+// helper is told which database file to use (ProgramFolders::database() in the program).
 #include "base/constant.h"
 
 #include <cstdint>
@@ -44,11 +45,11 @@ struct OversizedValue {
     std::int64_t bytes = 0;
 };
 
-// An open connection to a database file in the program folder.
+// An open connection to a database file.
 class DbConnection {
 public:
     // Throws DbError when the file cannot be opened.
-    explicit DbConnection(std::string_view dbFile = constant::STR_SETUP_DB);
+    explicit DbConnection(const std::filesystem::path& db);
     ~DbConnection();
     DbConnection(const DbConnection&) = delete;
     DbConnection& operator=(const DbConnection&) = delete;
@@ -67,33 +68,38 @@ private:
     sqlite3* db_ = nullptr;
 };
 
-std::filesystem::path databasePath(std::string_view dbFile = constant::STR_SETUP_DB);
-
 // All result rows; a failure is passed on as DbError.
-std::vector<DbRow> getDatabFromSQL(std::string_view sql, const std::vector<DbValue>& values = {},
-                                   std::string_view dbFile = constant::STR_SETUP_DB);
+std::vector<DbRow> getDatabFromSQL(const std::filesystem::path& db, std::string_view sql,
+                                   const std::vector<DbValue>& values = {});
 // True after the statement ran and was committed; false on any failure (prints nothing).
-bool setDatabFromSQL(std::string_view sql, const std::vector<DbValue>& values = {},
-                     std::string_view dbFile = constant::STR_SETUP_DB);
+bool setDatabFromSQL(const std::filesystem::path& db, std::string_view sql, const std::vector<DbValue>& values = {});
 // Largest id of one of the program's tables; nullopt for an empty table or a failure.
-std::optional<std::int64_t> getDataTableLastId(std::string_view table,
-                                               std::string_view dbFile = constant::STR_SETUP_DB);
+std::optional<std::int64_t> getDataTableLastId(const std::filesystem::path& db, std::string_view table);
 // Insert-or-update of one setting on an open connection; throws DbError.
 void putDbSetup(DbConnection& conn, std::string_view key, const std::string& value);
-// Insert-or-update of one setting; prints "updateDbSetup:" and the engine's message on failure.
-bool updateDbSetup(std::string_view key, const std::string& value, DbConnection* conn = nullptr);
-bool updateDbSetup(std::string_view key, std::int64_t value, DbConnection* conn = nullptr);
-inline bool updateDbSetup(std::string_view key, int value, DbConnection* conn = nullptr) {
-    return updateDbSetup(key, static_cast<std::int64_t>(value), conn);
+// Insert-or-update of one setting, on its own connection or on a batch connection; prints
+// "updateDbSetup:" and the engine's message on failure. Whole numbers are stored as their
+// digits.
+bool updateDbSetup(const std::filesystem::path& db, std::string_view key, const std::string& value);
+bool updateDbSetup(DbConnection& conn, std::string_view key, const std::string& value);
+inline bool updateDbSetup(const std::filesystem::path& db, std::string_view key, std::int64_t value) {
+    return updateDbSetup(db, key, std::to_string(value));
 }
-inline bool updateDbSetup(std::string_view key, const char* value, DbConnection* conn = nullptr) {
-    return updateDbSetup(key, std::string(value), conn);
+inline bool updateDbSetup(const std::filesystem::path& db, std::string_view key, int value) {
+    return updateDbSetup(db, key, std::to_string(value));
+}
+inline bool updateDbSetup(const std::filesystem::path& db, std::string_view key, const char* value) {
+    return updateDbSetup(db, key, std::string(value));
+}
+inline bool updateDbSetup(DbConnection& conn, std::string_view key, const char* value) {
+    return updateDbSetup(conn, key, std::string(value));
 }
 // The stored value, or the default when missing or on failure ("getDatabSetup:" line).
-std::string getDatabSetup(std::string_view key, DbConnection* conn = nullptr, const std::string& defaultValue = {});
+std::string getDatabSetup(const std::filesystem::path& db, std::string_view key, const std::string& defaultValue = {});
+std::string getDatabSetup(DbConnection& conn, std::string_view key, const std::string& defaultValue = {});
 
 // Both tables, created when missing; false on failure.
-bool createTables(std::string_view dbFile = constant::STR_SETUP_DB);
+bool createTables(const std::filesystem::path& db);
 
 // Helpers to read a cell.
 std::string cellText(const DbValue& v);                 // NULL gives empty text

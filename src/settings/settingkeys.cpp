@@ -233,11 +233,11 @@ void reportLocked(const char* where) { std::cout << where << ": system.db is loc
 
 } // namespace
 
-Options initSetup(DbState* state) {
+Options initSetup(const std::filesystem::path& db, DbState* state) {
     std::map<std::string, std::string> stored;
     DbState found = DbState::Unreadable;
     try {
-        pm::DbConnection conn;
+        pm::DbConnection conn(db);
         // A database that cannot be written still gets read: the table may well exist. A
         // lock held by another program is met once: nothing else is tried.
         try {
@@ -341,7 +341,8 @@ void rollback(pm::DbConnection& conn) {
 
 } // namespace
 
-bool writeBatch(const std::vector<std::pair<std::string, std::string>>& pairs, bool* locked) {
+bool writeBatch(const std::filesystem::path& db, const std::vector<std::pair<std::string, std::string>>& pairs,
+                bool* locked) {
     if (locked) *locked = false;
     auto lockedEnd = [&](pm::DbConnection* conn) {
         if (conn) rollback(*conn);
@@ -351,7 +352,7 @@ bool writeBatch(const std::vector<std::pair<std::string, std::string>>& pairs, b
     };
     std::optional<pm::DbConnection> conn;
     try {
-        conn.emplace();
+        conn.emplace(db);
     } catch (const std::exception& e) {
         std::cout << "writeBatch:" << e.what() << std::endl;
         return false;
@@ -396,16 +397,18 @@ bool writeBatch(const std::vector<std::pair<std::string, std::string>>& pairs, b
     return all;
 }
 
-bool saveAtClose(const Options& o, bool* locked) { return writeBatch(closeWrites(o), locked); }
+bool saveAtClose(const std::filesystem::path& db, const Options& o, bool* locked) {
+    return writeBatch(db, closeWrites(o), locked);
+}
 
 // A missing key reads as its default's stored form, which parses to the default.
-bool readStored(const FlagKey& key) {
-    const std::string v = publicMethods::getDatabSetup(key.name, nullptr, flagText(key.defaultValue));
+bool readStored(const std::filesystem::path& db, const FlagKey& key) {
+    const std::string v = publicMethods::getDatabSetup(db, key.name, flagText(key.defaultValue));
     return parseStored(key, &v);
 }
 
-std::string readStored(const TextKey& key) {
-    const std::string v = publicMethods::getDatabSetup(key.name, nullptr, std::string(key.defaultValue));
+std::string readStored(const std::filesystem::path& db, const TextKey& key) {
+    const std::string v = publicMethods::getDatabSetup(db, key.name, std::string(key.defaultValue));
     return parseStored(key, &v);
 }
 

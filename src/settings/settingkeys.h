@@ -2,6 +2,7 @@
 // The setting keys of the setup table with their defaults, and their parsing.
 #include <climits>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -172,17 +173,18 @@ enum class DbState {
 // defaults, after one wait for the lock at most. A value longer than
 // INT_MAX_STORED_VALUE_BYTES is ignored with a diagnostic line. When state is given it
 // tells whether the database could be read and written.
-Options initSetup(DbState* state = nullptr);
+Options initSetup(const std::filesystem::path& db, DbState* state = nullptr);
 // Writes pairs on one connection in one transaction, each key its own statement: a failing
 // key prints its diagnostic line and the batch goes on. A database locked by another
 // program stops the batch at once, after one wait (locked is then set). False when the
 // database could not be opened, was locked, or any key failed.
-bool writeBatch(const std::vector<std::pair<std::string, std::string>>& pairs, bool* locked = nullptr);
+bool writeBatch(const std::filesystem::path& db, const std::vector<std::pair<std::string, std::string>>& pairs,
+                bool* locked = nullptr);
 // Close sequence: writeBatch(closeWrites(o)).
-bool saveAtClose(const Options& o, bool* locked = nullptr);
+bool saveAtClose(const std::filesystem::path& db, const Options& o, bool* locked = nullptr);
 // One key read on its own connection, as the settings dialog reads its keys when it opens
 // (a failed read prints its diagnostic line and gives the default).
-bool readStored(const FlagKey& key);
-std::string readStored(const TextKey& key);
+bool readStored(const std::filesystem::path& db, const FlagKey& key);
+std::string readStored(const std::filesystem::path& db, const TextKey& key);
 
 } // namespace quenlor::settings

@@ -41,7 +41,7 @@ setup::setup(Host& host, QWidget* owner, int tipTime)
     setWindowTitle(QStringLiteral("软件设置"));
     setFixedSize(INT_SETUP_WINDOW_WIDTH, INT_SETUP_WINDOW_HEIGHT);
     setModal(true);
-    QIcon icon = publicMethods::loadIcon(QStringLiteral("setup.ico"));
+    QIcon icon = publicMethods::loadIcon(host_.folders(), QStringLiteral("setup.ico"));
     if (!icon.isNull()) setWindowIcon(icon);
     if (owner) move(centredOver(owner->frameGeometry()));
     initUI();
@@ -133,11 +133,12 @@ void setup::initUI_datas() {
 
     // Each key as the start-up load reads it: not of its form, or missing, gives its default.
     namespace keys = settings::keys;
-    ctrl_chkAutoRun->setChecked(settings::readStored(keys::AutoStart));
-    ctrl_chkCapture->setChecked(settings::readStored(keys::Capture));
-    ctrl_chkEditable->setChecked(settings::readStored(keys::EditEnable));
-    ctrl_chkAutoSave->setChecked(settings::readStored(keys::AutoSave));
-    const std::string code = settings::canonicalTextCode(settings::readStored(keys::TextCode));
+    const auto db = host_.folders().database();
+    ctrl_chkAutoRun->setChecked(settings::readStored(db, keys::AutoStart));
+    ctrl_chkCapture->setChecked(settings::readStored(db, keys::Capture));
+    ctrl_chkEditable->setChecked(settings::readStored(db, keys::EditEnable));
+    ctrl_chkAutoSave->setChecked(settings::readStored(db, keys::AutoSave));
+    const std::string code = settings::canonicalTextCode(settings::readStored(db, keys::TextCode));
     ctrl_comboCode->setCurrentText(QString::fromStdString(code));
 }
 
@@ -167,7 +168,7 @@ void setup::OK() {
     o.autoSave = ctrl_chkAutoSave->isChecked();
     o.textCode = ctrl_comboCode->currentText().toStdString();
     // A key that cannot be written prints its line; the values are handed over all the same.
-    settings::writeBatch(settings::dialogWrites(o));
+    settings::writeBatch(host_.folders().database(), settings::dialogWrites(o));
     values_ = o;
     confirmed_ = true;
     accept();

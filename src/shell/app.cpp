@@ -31,41 +31,37 @@ int main(int argc, char** argv) {
     // One window program per user: a second start raises the first one's window.
     quenlor::SingleInstance instance;
     switch (instance.claim()) {
-    case quenlor::SingleInstance::Outcome::HandedOver:
-        return 0;
+    case quenlor::SingleInstance::Outcome::HandedOver: return 0;
     case quenlor::SingleInstance::Outcome::NoAnswer:
         std::cout << "main: another Quenlor is running but does not answer" << std::endl;
         return 1;
     case quenlor::SingleInstance::Outcome::Failed:
-        std::cout << "main: no single-instance socket (" << instance.errorString().toStdString()
-                  << "); starting anyway" << std::endl;
+        std::cout << "main: no single-instance socket (" << instance.errorString().toStdString() << "); starting anyway"
+                  << std::endl;
         break;
-    case quenlor::SingleInstance::Outcome::First:
-        break;
+    case quenlor::SingleInstance::Outcome::First: break;
     }
 
     // Where the data lives: beside the executable for a portable folder, in the user's
     // data folder for an installed program (which gets the shipped rules at first start).
     const QString userData = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    const quenlor::folders::FolderChoice folders = quenlor::folders::chooseFolders(quenlor::folders::currentFacts(
-        quenlor::constant::executableFolder(), std::filesystem::path(QDir::toNativeSeparators(userData).toStdU16String())));
-    if (std::string why = quenlor::folders::installShippedDatabase(folders); !why.empty()) std::cout << why << std::endl;
-    quenlor::constant::setSelfPath(folders.data);
-    quenlor::constant::setResourcesPath(folders.resources);
+    const quenlor::folders::FolderChoice folders = quenlor::folders::chooseFolders(
+        quenlor::folders::currentFacts(quenlor::constant::STR_SELF_PATH(),
+                                       std::filesystem::path(QDir::toNativeSeparators(userData).toStdU16String())));
+    if (std::string why = quenlor::folders::installShippedDatabase(folders); !why.empty())
+        std::cout << why << std::endl;
 
     // The start-up notice comes first; closing it must not end the program.
     app.setQuitOnLastWindowClosed(false);
-    quenlor::showReadmeIfPresent(quenlor::constant::STR_SELF_PATH());
+    quenlor::showReadmeIfPresent(folders.data);
     app.setQuitOnLastWindowClosed(true);
 
-    quenlor::main window;
+    quenlor::MainDeps deps;
+    deps.folders = {folders.data, folders.resources};
+    quenlor::main window(std::move(deps));
     window.show();
-    QObject::connect(&instance, &quenlor::SingleInstance::raiseRequested, &window, [&window] {
-        if (window.isMinimized()) window.showNormal();
-        else window.QWidget::show();
-        window.raise();
-        window.activateWindow();
-    });
+    QObject::connect(&instance, &quenlor::SingleInstance::raiseRequested, &window,
+                     [&window] { quenlor::raiseWindow(window); });
     // Where the desktop has no tray, nothing changes.
     std::unique_ptr<quenlor::Tray> tray;
     if (quenlor::Tray::available()) tray = std::make_unique<quenlor::Tray>(window);

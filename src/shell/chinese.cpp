@@ -1,5 +1,6 @@
 #include "shell/chinese.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFont>
 #include <QFontDatabase>
@@ -43,6 +44,11 @@ void installFontSubstitutions() {
     if (cjk.isEmpty()) std::cout << "installFontSubstitutions: no CJK font installed" << std::endl;
     QFont::insertSubstitutions(QStringLiteral("宋体"), QStringList{QStringLiteral("SimSun"), QStringLiteral("NSimSun")} + cjk);
     QFont::insertSubstitutions(QStringLiteral("幼圆"), QStringList{QStringLiteral("YouYuan")} + cjk);
+#ifdef _WIN32
+    // Windows' default dialog font is SimSun only on a Chinese system (and is a Latin
+    // font under Wine): the interface's own default is 宋体 9 everywhere on Windows.
+    QApplication::setFont(QFont(QStringLiteral("宋体"), 9));
+#endif
 }
 
 } // namespace quenlor::shell

@@ -12,6 +12,7 @@ namespace quenlor::shell {
 // it cannot be found.
 bool installChineseTranslations(QCoreApplication& app);
 // "宋体" → SimSun, NSimSun, then installed CJK families; "幼圆" → YouYuan, then the same.
+// On Windows also the application's default font (宋体 9).
 void installFontSubstitutions();
 // The CJK families of the list of candidates that are installed, in order.
 QStringList installedCjkFamilies();

@@ -91,8 +91,10 @@ void SingleInstance::onNewConnection() {
         auto handle = [this, socket] {
             const QByteArray got = socket->property("request").toByteArray() + socket->read(64);
             if (!got.contains('\n')) {
-                if (got.size() >= kRequest.size()) socket->abort();
-                else socket->setProperty("request", got);
+                if (got.size() >= kRequest.size())
+                    socket->abort();
+                else
+                    socket->setProperty("request", got);
                 return;
             }
             if (got == kRequest) {

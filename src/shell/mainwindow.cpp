@@ -46,7 +46,7 @@ main::main(MainDeps deps, QWidget* parent) : QWidget(parent), deps_(std::move(de
     backend_ = deps_.backendFactory();
     if (!backend_) std::cout << "main: no clipboard backend; the clipboard cannot be read" << std::endl;
     poster_ = std::make_unique<GuiPoster>(this);
-    autoSaver_ = std::make_unique<linkcapture::AutoSaver>(programFolder());
+    autoSaver_ = std::make_unique<linkcapture::AutoSaver>(folders().data);
     queue_ = std::make_shared<clipboard::CaptureQueue>(deps_.queueLimits);
     saveTimer_ = new QTimer(this);
     saveTimer_->setSingleShot(true);
@@ -150,12 +150,12 @@ void main::loadImages() {
     for (const auto& [label, file] : toolbarImages) {
         QToolButton* b = toolButton(QString::fromUtf8(label));
         if (!b) continue;
-        if (publicMethods::loadImage(QString::fromLatin1(file), b).isNull())
+        if (publicMethods::loadImage(folders(), QString::fromLatin1(file), b).isNull())
             b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     }
     static const char* tabImages[] = {"link.png", "text.png"};
     for (int i = 0; i < 2; ++i) {
-        QPixmap pix = publicMethods::loadImage(QString::fromLatin1(tabImages[i]));
+        QPixmap pix = publicMethods::loadImage(folders(), QString::fromLatin1(tabImages[i]));
         ctrl_tabs->setTabIcon(i, pix.isNull() ? QIcon() : QIcon(pix));
     }
 }
@@ -167,7 +167,8 @@ void main::setTitle(const QString& state) {
 }
 
 void main::setIcon(int mode) {
-    QIcon icon = mode == 1 ? publicMethods::loadIcon(QStringLiteral("start.ico")) : publicMethods::builtinIcon();
+    QIcon icon = mode == 1 ? publicMethods::loadIcon(folders(), QStringLiteral("start.ico"))
+                           : publicMethods::builtinIcon();
     if (icon.isNull()) {
         // The window keeps the icon it has.
         std::cout << "setIcon: icon " << mode << " cannot be shown" << std::endl;
@@ -197,9 +198,9 @@ void main::applyOptions() {
 
 void main::show() {
     // Temporary files of writes that were killed in an earlier run.
-    publicMethods::removeStaleTemporaryFiles(programFolder());
+    publicMethods::removeStaleTemporaryFiles(folders().data);
     settings::DbState db = settings::DbState::Usable;
-    options_ = settings::initSetup(&db);
+    options_ = settings::initSetup(folders().database(), &db);
     applyOptions();
     // A database another program holds is not tried again for the rules: the start-up
     // load waits for a lock once.
@@ -237,7 +238,7 @@ void main::colse() {
     textPanel_->collectOptions(options_);
     linkPanel_->collectOptions(options_);
     bool locked = false;
-    if (!settings::saveAtClose(options_, &locked))
+    if (!settings::saveAtClose(folders().database(), options_, &locked))
         std::cout << "colse: the settings could not be stored" << (locked ? " (system.db is locked)" : "") << std::endl;
 }
 
@@ -257,9 +258,7 @@ void main::openSetupWindow() {
     if (quenlor::openSetupWindow(*this, this, options_)) textPanel_->setEditable(options_.editEnable);
 }
 
-void main::openAbout() {
-    openAboutWindow(this, QString::fromStdU16String(programFolder().u16string()));
-}
+void main::openAbout() { openAboutWindow(this, QString::fromStdU16String(folders().data.u16string())); }
 
 void main::setStatusContent(const QString& message, QWidget* embedded, const QString& message2, bool append) {
     if (!append) lastMessage_ = message;
@@ -271,7 +270,7 @@ void main::createToolTip(QWidget* widget, const QString& text) {
 }
 
 Asker& main::asker() { return *deps_.asker; }
-std::filesystem::path main::programFolder() const { return constant::STR_SELF_PATH(); }
+const ProgramFolders& main::folders() const { return deps_.folders; }
 int main::tipTime() const { return options_.tipTime; }
 bool main::isEditableTextBox() const { return options_.editEnable; }
 bool main::isAutoSave() const { return options_.autoSave; }

@@ -31,6 +31,9 @@ class TextPanel;
 
 // What the window gets from outside; tests inject the memory clipboard and an asker.
 struct MainDeps {
+    // Where system.db, the records and the images are: chosen once at start-up by the
+    // program's main; tests name a temporary folder.
+    ProgramFolders folders;
     // Makes a clipboard backend: one for the window, one for every listener (each
     // listener reads through its own connection). Default: the platform backend.
     std::function<std::unique_ptr<clipboard::Backend>()> backendFactory;
@@ -85,7 +88,7 @@ public:
                           bool append = false) override;
     void createToolTip(QWidget* widget, const QString& text) override;
     Asker& asker() override;
-    std::filesystem::path programFolder() const override;
+    const ProgramFolders& folders() const override;
     int tipTime() const override;
     bool isEditableTextBox() const override;
     bool isAutoSave() const override;

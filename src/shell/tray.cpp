@@ -58,12 +58,16 @@ void Tray::refresh() {
     icon_->setToolTip(listening ? QStringLiteral("Quenlor【监听中】") : QStringLiteral("Quenlor"));
 }
 
-void Tray::showWindow() {
-    if (window_.isMinimized()) window_.showNormal();
-    else window_.QWidget::show();
-    window_.raise();
-    window_.activateWindow();
+void raiseWindow(QWidget& window) {
+    if (window.isMinimized())
+        window.showNormal();
+    else
+        window.show();
+    window.raise();
+    window.activateWindow();
 }
+
+void Tray::showWindow() { raiseWindow(window_); }
 
 void Tray::onCaptured(const QString& message) {
     // Only when the user cannot see the status line.

@@ -10,10 +10,14 @@
 class QAction;
 class QMenu;
 class QSystemTrayIcon;
+class QWidget;
 
 namespace quenlor {
 
 class main;
+
+// Shows a hidden or minimised window, raises it and gives it the focus.
+void raiseWindow(QWidget& window);
 
 class Tray : public QObject {
     Q_OBJECT

@@ -227,7 +227,7 @@ void TextPanel::buildGroup(QWidget* box) {
         auto* b = new QPushButton(label);
         b->setObjectName(QLatin1String(name));
         // The image alone; the label shows only when the image cannot be read.
-        publicMethods::loadImage(QLatin1String(image), b, false);
+        publicMethods::loadImage(host_.folders(), QLatin1String(image), b, false);
         host_.createToolTip(b, tip);
         buttons->addWidget(b);
         return b;

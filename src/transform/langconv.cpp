@@ -7,92 +7,68 @@
 namespace quenlor::langconv {
 
 namespace data {
-extern const unsigned char zh2Hant[];
-extern const std::size_t zh2Hant_size;
-extern const unsigned char zh2Hans[];
-extern const std::size_t zh2Hans_size;
+extern const Table zh2HantTable;
+extern const Table zh2HansTable;
 } // namespace data
 
-namespace {
-// Children of the root up to the end of the supplementary ideographic plane are found
-// by direct indexing; all other edges through the hash table.
-constexpr std::size_t kRootDirect = 0x30000;
-
-inline std::uint64_t edgeKey(std::int32_t node, char32_t c) {
-    return ((static_cast<std::uint64_t>(node) << 21) | c) + 1;
-}
-inline std::size_t slotOf(std::uint64_t key, std::size_t mask) {
-    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & mask;
-}
-} // namespace
-
-ConvertMap::ConvertMap(std::string name, const Dictionary& dictionary)
-    : name_(std::move(name)), rootDirect_(kRootDirect, kNone) {
-    nodes_.emplace_back();
-    keys_.assign(1024, 0);
-    values_.assign(1024, kNone);
-    std::size_t chars = 0;
-    for (const auto& [key, value] : dictionary) chars += key.size() + value.size();
-    pool_.reserve(chars);
+ConvertMap::ConvertMap(std::string name, const Dictionary& dictionary) : name_(std::move(name)) {
+    // A trie of the keys first (a later listing replaces the value), then laid out flat:
+    // breadth first, children in ascending code-point order, as the build-time tables are.
+    struct Building {
+        std::map<char32_t, std::uint32_t> children;
+        const std::u32string* value = nullptr;
+    };
+    std::vector<Building> trie(1);
     for (const auto& [key, value] : dictionary) {
-        if (key.empty()) continue;
-        std::int32_t n = kRoot;
+        if (key.empty() || std::any_of(key.begin(), key.end(), [](char32_t c) { return c > 0x10FFFF; })) continue;
+        std::uint32_t n = 0;
         for (char32_t c : key) {
-            std::int32_t next = child(n, c);
-            if (next == kNone) next = addChild(n, c);
-            n = next;
+            auto it = trie[n].children.find(c);
+            if (it == trie[n].children.end()) {
+                const auto next = static_cast<std::uint32_t>(trie.size());
+                trie[n].children.emplace(c, next);
+                trie.emplace_back();
+                n = next;
+            } else {
+                n = it->second;
+            }
         }
-        // A later listing of the same key replaces the earlier value.
-        nodes_[n].word = true;
-        nodes_[n].offset = static_cast<std::uint32_t>(pool_.size());
-        nodes_[n].length = static_cast<std::uint32_t>(value.size());
-        pool_.append(value);
+        trie[n].value = &value;
     }
-}
-
-std::int32_t ConvertMap::hashedChild(std::int32_t node, char32_t c) const {
-    if (c > 0x10FFFF) return kNone;
-    const std::uint64_t key = edgeKey(node, c);
-    const std::size_t mask = keys_.size() - 1;
-    for (std::size_t s = slotOf(key, mask);; s = (s + 1) & mask) {
-        if (keys_[s] == key) return values_[s];
-        if (keys_[s] == 0) return kNone;
+    std::vector<std::uint32_t> order{0}; // building index of the flat node
+    label_.push_back(0);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        childBegin_.push_back(static_cast<std::uint32_t>(order.size()));
+        for (const auto& [c, child] : trie[order[i]].children) {
+            label_.push_back(static_cast<std::uint32_t>(c) | (trie[child].value ? kWordBit : 0));
+            order.push_back(child);
+        }
     }
-}
-
-std::int32_t ConvertMap::addChild(std::int32_t node, char32_t c) {
-    const auto n = static_cast<std::int32_t>(nodes_.size());
-    nodes_.emplace_back();
-    nodes_[node].longer = true;
-    if (node == kRoot && c < rootDirect_.size()) {
-        rootDirect_[c] = n;
-        return n;
+    childBegin_.push_back(static_cast<std::uint32_t>(order.size()));
+    for (std::uint32_t b : order) {
+        targetBegin_.push_back(static_cast<std::uint32_t>(pool_.size()));
+        if (trie[b].value) pool_.append(*trie[b].value);
     }
-    if (c > 0x10FFFF) return n; // never reachable; such characters are never looked up
-    if ((used_ + 1) * 2 > keys_.size()) growTable();
-    const std::uint64_t key = edgeKey(node, c);
-    const std::size_t mask = keys_.size() - 1;
-    std::size_t s = slotOf(key, mask);
-    while (keys_[s] != 0) s = (s + 1) & mask;
-    keys_[s] = key;
-    values_[s] = n;
-    ++used_;
-    return n;
-}
-
-void ConvertMap::growTable() {
-    std::vector<std::uint64_t> oldKeys(keys_.size() * 2, 0);
-    std::vector<std::int32_t> oldValues(values_.size() * 2, kNone);
-    oldKeys.swap(keys_);
-    oldValues.swap(values_);
-    const std::size_t mask = keys_.size() - 1;
-    for (std::size_t i = 0; i < oldKeys.size(); ++i) {
-        if (oldKeys[i] == 0) continue;
-        std::size_t s = slotOf(oldKeys[i], mask);
-        while (keys_[s] != 0) s = (s + 1) & mask;
-        keys_[s] = oldKeys[i];
-        values_[s] = oldValues[i];
+    targetBegin_.push_back(static_cast<std::uint32_t>(pool_.size()));
+    rootPage_.assign(0x1100, 0);
+    rootNode_.assign(256, 0); // page 0: no child
+    for (std::uint32_t n = childBegin_[0]; n < childBegin_[1]; ++n) {
+        const std::uint32_t c = label_[n] & kCharMask;
+        if (rootPage_[c >> 8] == 0) {
+            rootPage_[c >> 8] = static_cast<std::uint16_t>(rootNode_.size() >> 8);
+            rootNode_.resize(rootNode_.size() + 256, 0);
+        }
+        rootNode_[std::size_t(rootPage_[c >> 8]) << 8 | (c & 0xFF)] = n;
     }
+    table_ = Table{childBegin_.data(),
+                   label_.data(),
+                   targetBegin_.data(),
+                   pool_.data(),
+                   rootPage_.data(),
+                   rootNode_.data(),
+                   static_cast<std::uint32_t>(label_.size()),
+                   static_cast<std::uint32_t>(pool_.size()),
+                   static_cast<std::uint32_t>(rootNode_.size() >> 8)};
 }
 
 Node ConvertMap::lookup(std::u32string_view s) const {
@@ -106,9 +82,9 @@ Node ConvertMap::lookup(std::u32string_view s) const {
     }
     if (n == kNone) return r; // absent: a tail of itself
     r.is_original = false;
-    r.is_tail = nodes_[n].word;
-    r.have_child = nodes_[n].longer;
-    if (nodes_[n].word && nodes_[n].length > 0) r.to_word = std::u32string(target(n));
+    r.is_tail = isWord(n);
+    r.have_child = hasLonger(n);
+    if (isWord(n) && !target(n).empty()) r.to_word = std::u32string(target(n));
     return r;
 }
 
@@ -134,10 +110,8 @@ using Registry = std::map<std::string, std::unique_ptr<ConvertMap>>;
 Registry& registry() {
     static Registry maps = [] {
         Registry m;
-        const std::string_view hant(reinterpret_cast<const char*>(data::zh2Hant), data::zh2Hant_size);
-        const std::string_view hans(reinterpret_cast<const char*>(data::zh2Hans), data::zh2Hans_size);
-        m["zh-hant"] = std::make_unique<ConvertMap>("zh-hant", parseDictionary(hant));
-        m["zh-hans"] = std::make_unique<ConvertMap>("zh-hans", parseDictionary(hans));
+        m["zh-hant"] = std::make_unique<ConvertMap>("zh-hant", data::zh2HantTable);
+        m["zh-hans"] = std::make_unique<ConvertMap>("zh-hans", data::zh2HansTable);
         return m;
     }();
     return maps;

@@ -1,6 +1,8 @@
 #pragma once
 // What the panels and child windows need from the main window. The main window
 // implements it; widget tests implement it with a small fake.
+#include "base/programfolders.h"
+
 #include <QString>
 #include <filesystem>
 #include <string>
@@ -24,7 +26,8 @@ public:
     // Attaches a tooltip whose display time is the current tooltip time.
     virtual void createToolTip(QWidget* widget, const QString& text) = 0;
     virtual Asker& asker() = 0;
-    virtual std::filesystem::path programFolder() const = 0;
+    // Where the program's data and resources are (decided at start-up).
+    virtual const ProgramFolders& folders() const = 0;
 
     // Options (filled from the settings at start-up, changed by the settings dialog).
     virtual int tipTime() const = 0;

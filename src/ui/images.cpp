@@ -1,6 +1,6 @@
 #include "ui/images.h"
 
-#include "base/constant.h"
+#include "base/programfolders.h"
 
 #include <QAbstractButton>
 #include <QImageReader>
@@ -17,8 +17,8 @@ namespace quenlor::publicMethods {
 
 namespace {
 
-QString imagePath(const QString& name) {
-    return QString::fromStdString(constant::imageFile(name.toStdString()).string());
+QString imagePath(const ProgramFolders& folders, const QString& name) {
+    return QString::fromStdU16String(folders.image(name.toStdString()).u16string());
 }
 
 // The largest picture of the file (an ICO holds several sizes).
@@ -37,8 +37,8 @@ QImage readLargest(const QString& path) {
 
 } // namespace
 
-QPixmap loadImage(const QString& name, QWidget* widget, bool withText) {
-    QString path = imagePath(name);
+QPixmap loadImage(const ProgramFolders& folders, const QString& name, QWidget* widget, bool withText) {
+    QString path = imagePath(folders, name);
     QImage img = readLargest(path);
     if (img.isNull()) {
         std::cout << "loadImage: cannot read image " << path.toStdString() << std::endl;
@@ -63,8 +63,8 @@ QPixmap loadImage(const QString& name, QWidget* widget, bool withText) {
     return pix;
 }
 
-QIcon loadIcon(const QString& name) {
-    QString path = imagePath(name);
+QIcon loadIcon(const ProgramFolders& folders, const QString& name) {
+    QString path = imagePath(folders, name);
     QIcon icon(path);
     if (icon.availableSizes().isEmpty() && readLargest(path).isNull()) {
         std::cout << "loadIcon: cannot read image " << path.toStdString() << std::endl;

@@ -26,8 +26,7 @@ TEST(DataFolder, RuleTable) {
         {"archive on a read-only medium", "/media/cd/Quenlor", false, false, "/home/li/.local/share/quenlor",
          "/media/cd/Quenlor", false},
         {"package under /usr", "/usr/bin", false, true, "/home/li/.local/share/quenlor", "/usr/share/quenlor", false},
-        {"package, run by root", "/usr/bin", true, true, "/home/li/.local/share/quenlor", "/usr/share/quenlor",
-         false},
+        {"package, run by root", "/usr/bin", true, true, "/home/li/.local/share/quenlor", "/usr/share/quenlor", false},
         {"bare executable copied to /usr/bin by root", "/usr/bin", true, false, "/home/li/.local/share/quenlor",
          "/usr/bin", false},
         {"/usr/local install by root", "/usr/local/bin", true, true, "/home/li/.local/share/quenlor",
@@ -39,8 +38,8 @@ TEST(DataFolder, RuleTable) {
          false},
         {"folder named like /usr but elsewhere", "/usrdata/Quenlor", true, false, "/usrdata/Quenlor",
          "/usrdata/Quenlor", true},
-        {"a portable folder called bin", "/home/li/tools/bin", true, false, "/home/li/tools/bin",
-         "/home/li/tools/bin", true},
+        {"a portable folder called bin", "/home/li/tools/bin", true, false, "/home/li/tools/bin", "/home/li/tools/bin",
+         true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -62,7 +61,7 @@ TEST(DataFolder, SystemFolders) {
 }
 
 TEST(DataFolder, CurrentFactsOfRealFolders) {
-    test::TempDir dir(false);
+    test::TempDir dir;
     fs::create_directories(dir / "prefix/bin");
     fs::create_directories(dir / "prefix/share/quenlor");
     FolderFacts f = currentFacts(dir / "prefix/bin", "/data");
@@ -71,6 +70,14 @@ TEST(DataFolder, CurrentFactsOfRealFolders) {
     EXPECT_EQ(f.userDataFolder, fs::path("/data"));
     fs::create_directories(dir / "other/bin");
     EXPECT_FALSE(currentFacts(dir / "other/bin", "/data").prefixHasResources);
+#ifdef _WIN32
+    // Without a given folder, %APPDATA%.
+    const wchar_t* oldAppData = _wgetenv(L"APPDATA");
+    const std::wstring savedAppData = oldAppData ? oldAppData : L"";
+    _wputenv_s(L"APPDATA", L"C:\\Users\\li\\AppData\\Roaming");
+    EXPECT_EQ(currentFacts(dir.path()).userDataFolder, fs::path(L"C:\\Users\\li\\AppData\\Roaming"));
+    _wputenv_s(L"APPDATA", savedAppData.c_str());
+#else
     // Without a given folder, $XDG_DATA_HOME when it is absolute, else $HOME/.local/share.
     const char* oldHome = std::getenv("HOME");
     const std::string savedHome = oldHome ? oldHome : "";
@@ -81,10 +88,11 @@ TEST(DataFolder, CurrentFactsOfRealFolders) {
     EXPECT_EQ(currentFacts(dir.path()).userDataFolder, fs::path("/home/li/.local/share"));
     ::unsetenv("XDG_DATA_HOME");
     if (oldHome) ::setenv("HOME", savedHome.c_str(), 1);
+#endif
 }
 
 TEST(DataFolder, FirstStartCopiesTheShippedDatabaseOnce) {
-    test::TempDir dir(false);
+    test::TempDir dir;
     FolderChoice c{dir / "data/quenlor", dir / "share", false};
     fs::create_directories(c.resources);
     test::writeBytes(c.resources / "system.db", "shipped");
@@ -98,7 +106,7 @@ TEST(DataFolder, FirstStartCopiesTheShippedDatabaseOnce) {
 }
 
 TEST(DataFolder, NoShippedDatabaseOrPortableCopiesNothing) {
-    test::TempDir dir(false);
+    test::TempDir dir;
     FolderChoice installed{dir / "data", dir / "share", false};
     EXPECT_EQ(installShippedDatabase(installed), "");
     EXPECT_TRUE(fs::is_directory(installed.data)); // made, so the program can create its own
@@ -111,7 +119,7 @@ TEST(DataFolder, NoShippedDatabaseOrPortableCopiesNothing) {
 }
 
 TEST(DataFolder, UnwritableDataFolderIsReported) {
-    test::TempDir dir(false);
+    test::TempDir dir;
     test::writeBytes(dir / "file", "x");
     FolderChoice c{dir / "file/quenlor", dir.path(), false};
     test::writeBytes(dir / "system.db", "shipped");

@@ -99,6 +99,9 @@ TEST(SaveTextFile, ReadOnlyFolderFailsAndKeepsOldFile) {
     writeBytes(dir / "keep.txt", "old");
     {
         ReadOnlyFile guard(dir.path());
+#ifdef _WIN32
+        if (!guard.ok()) GTEST_SKIP() << "no read-only folder on Windows";
+#endif
         ASSERT_TRUE(guard.ok()) << "the file system cannot protect the folder";
         EXPECT_FALSE(publicMethods::saveTextFile(dir / "keep.txt", U"new"));
     }

@@ -2,8 +2,18 @@
 # quenlor-cli clipboard get|set against xclip on the test display (skipped without one).
 source "$(dirname "$0")/harness.sh"
 if [[ -z "${DISPLAY:-}" ]]; then echo "no DISPLAY: skipped"; echo "0 passed, 0 failed"; exit 0; fi
-# xclip stays behind serving its copy: it must not hold this script's output open.
-copy() { xclip -selection clipboard "$@" >/dev/null 2>&1; }
+# xclip stays behind serving its copy: it must not hold this script's output open. Its
+# background half takes CLIPBOARD only after the command has returned: wait until the copy
+# reads back (2 s at most).
+copy() {
+  local data
+  data="$(cat; printf x)"
+  printf '%s' "${data%x}" | xclip -selection clipboard "$@" >/dev/null 2>&1
+  for _ in $(seq 100); do
+    [[ "$(xclip -o -selection clipboard "$@" 2>/dev/null; printf x)" == "$data" ]] && return
+    sleep 0.02
+  done
+}
 # Whatever serves the clipboard at the end gives way to this copy and exits.
 on_exit() { printf done | copy; }
 

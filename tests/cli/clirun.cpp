@@ -2,18 +2,88 @@
 
 #include "common/tempdir.h"
 
+#include <stdexcept>
+
+#ifdef _WIN32
+#include "base/strings.h"
+
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <stdexcept>
-
 extern char** environ;
+#endif
 
 namespace quenlor::test {
 
+#ifdef _WIN32
+namespace {
+
+std::wstring wide(const std::string& utf8) {
+    const std::u16string u = text::toUtf16(text::fromUtf8(utf8));
+    return std::wstring(u.begin(), u.end());
+}
+
+// One argument as CommandLineToArgvW reads it back.
+std::wstring quoted(const std::wstring& arg) {
+    std::wstring out = L"\"";
+    std::size_t backslashes = 0;
+    for (wchar_t c : arg) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        out.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        out.push_back(c);
+    }
+    out.append(backslashes * 2, L'\\');
+    return out + L"\"";
+}
+
+} // namespace
+
 CliRun runCli(const std::vector<std::string>& args, const std::string& input) {
-    TempDir dir(false);
+    TempDir dir;
+    writeBytes(dir / "in", input);
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    auto open = [&](const char* name, bool write) {
+        const std::wstring p = (dir / name).wstring();
+        return CreateFileW(p.c_str(), write ? GENERIC_WRITE : GENERIC_READ, FILE_SHARE_READ, &inherit,
+                           write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    };
+    HANDLE in = open("in", false), out = open("out", true), err = open("err", true);
+    if (in == INVALID_HANDLE_VALUE || out == INVALID_HANDLE_VALUE || err == INVALID_HANDLE_VALUE)
+        throw std::runtime_error("cannot open the files of a run");
+    const std::wstring program = std::filesystem::path(QUENLOR_CLI).wstring();
+    std::wstring commandLine = quoted(program);
+    for (const auto& a : args) commandLine += L" " + quoted(wide(a));
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = in;
+    si.hStdOutput = out;
+    si.hStdError = err;
+    PROCESS_INFORMATION pi{};
+    const bool started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        nullptr, &si, &pi);
+    CloseHandle(in), CloseHandle(out), CloseHandle(err);
+    if (!started) throw std::runtime_error(std::string("cannot start ") + QUENLOR_CLI);
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread), CloseHandle(pi.hProcess);
+    CliRun r;
+    r.exit = static_cast<int>(code);
+    r.out = readBytes(dir / "out");
+    r.err = readBytes(dir / "err");
+    return r;
+}
+#else
+CliRun runCli(const std::vector<std::string>& args, const std::string& input) {
+    TempDir dir;
     writeBytes(dir / "in", input);
     const std::string in = (dir / "in").string(), out = (dir / "out").string(), err = (dir / "err").string();
 
@@ -43,6 +113,7 @@ CliRun runCli(const std::vector<std::string>& args, const std::string& input) {
     r.err = readBytes(err);
     return r;
 }
+#endif
 
 std::vector<std::vector<std::string>> recordsOf(const std::string& out) {
     std::vector<std::vector<std::string>> rows;

@@ -303,7 +303,7 @@ std::string escapeField(const std::string& s) {
 TEST(CliTables, TextExportThroughExport) {
     Tally tally("export_text.cases");
     for (const auto& c : loadCases(table("linkcapture", "export_text.cases"), casekeys::exportText)) {
-        TempDir dir(false);
+        TempDir dir;
         std::string line;
         for (const char* key : {"index", "link", "code", "remarks", "type"})
             line += (line.empty() ? "" : "\t") + escapeField(c.at(key));

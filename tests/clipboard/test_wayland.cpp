@@ -236,7 +236,8 @@ TEST(WaylandClipboard, SourcesThatNeverWriteOrNeverStopFailWithinTheBound) {
         took = timed([&] { r = readHtmlClipboard(b); });
         EXPECT_FALSE(r.ok);
         EXPECT_LT(took, 1500ms);
-        // A stop during such a read returns once the read gives up.
+        // A stop during such a read gives the read up at once instead of waiting out the
+        // bound (the listener's first read is under way 50 ms after its start).
         QueuePoster poster;
         std::atomic<bool> formatted{true};
         auto listenerBackend = WaylandBackend::create();
@@ -245,7 +246,9 @@ TEST(WaylandClipboard, SourcesThatNeverWriteOrNeverStopFailWithinTheBound) {
         std::this_thread::sleep_for(50ms);
         took = timed([&] { listener.stop(); });
         EXPECT_FALSE(listener.running());
-        EXPECT_LT(took, 1500ms);
+        EXPECT_LT(took, 500ms) << "the stop waited for the read's bound";
+        EXPECT_FALSE(poster.dispatchNext(0ms).has_value());
+        std::cout << mode << ": stop during the read took " << took.count() << " ms\n";
         // Writing still works: the program takes the clipboard over.
         ASSERT_TRUE(setClipboard(b, U"taken over"));
         EXPECT_EQ(0, pclose(server));

@@ -5,6 +5,7 @@
 //        clipboard_wayland_offer --endless   (offers text and writes without end)
 // The last two speak wlr-data-control directly, as a misbehaving program would.
 #include "base/strings.h"
+#include "serveoffer.h"
 #include "clipboard/waylandbackend.h"
 
 #include "wlr-data-control-unstable-v1-client.h"
@@ -104,18 +105,5 @@ int misbehavingSource(bool endless) {
 int main(int argc, char** argv) {
     if (argc == 2 && std::string(argv[1]) == "--silent") return misbehavingSource(false);
     if (argc == 2 && std::string(argv[1]) == "--endless") return misbehavingSource(true);
-    if (argc < 2 || argc % 2 != 0) {
-        std::fprintf(stderr, "usage: %s TEXT [MIME VALUE]...\n", argv[0]);
-        return 2;
-    }
-    auto b = WaylandBackend::create();
-    if (!b || !b->open()) return 1;
-    bool ok = b->empty() && b->setUnicodeText(quenlor::text::fromUtf8(argv[1]));
-    for (int i = 2; i + 1 < argc; i += 2) ok = ok && b->setData(b->registerFormat(argv[i]), argv[i + 1]);
-    ok = b->close() && ok;
-    if (!ok) return 1;
-    std::printf("ready\n");
-    std::fflush(stdout);
-    b->serveUntilReplaced();
-    return 0;
+    return quenlor::test::serveOffer(argc, argv, "MIME", [] { return WaylandBackend::create(); });
 }

@@ -12,6 +12,7 @@
 // The hostile owners print "asked" at every request for the text.
 #include "clipboard/x11backend.h"
 #include "base/strings.h"
+#include "serveoffer.h"
 
 #include <xcb/xcb.h>
 
@@ -259,18 +260,5 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--trickle") return hostileOwner(std::atoi(argv[2]), false, 0);
     if (argc == 2 && std::string(argv[1]) == "--endless") return hostileOwner(0, true, 0);
     if (argc == 3 && std::string(argv[1]) == "--targets") return hostileOwner(0, false, std::atoi(argv[2]));
-    if (argc < 2 || argc % 2 != 0) {
-        std::fprintf(stderr, "usage: %s TEXT [TARGET VALUE]...\n", argv[0]);
-        return 2;
-    }
-    auto b = X11Backend::create();
-    if (!b || !b->open()) return 1;
-    bool ok = b->empty() && b->setUnicodeText(quenlor::text::fromUtf8(argv[1]));
-    for (int i = 2; i + 1 < argc; i += 2) ok = ok && b->setData(b->registerFormat(argv[i]), argv[i + 1]);
-    ok = b->close() && ok;
-    if (!ok) return 1;
-    std::printf("ready\n");
-    std::fflush(stdout);
-    b->serveUntilReplaced();
-    return 0;
+    return quenlor::test::serveOffer(argc, argv, "TARGET", [] { return X11Backend::create(); });
 }

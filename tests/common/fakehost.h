@@ -27,11 +27,12 @@ public:
     };
 
     // No record files are saved unless a test asks for them.
-    explicit FakeHost(std::filesystem::path programFolder = {}) : folder(std::move(programFolder)) {
+    explicit FakeHost(const std::filesystem::path& programFolder = {})
+        : programFolders(ProgramFolders::portable(programFolder)) {
         options.autoSave = false;
     }
 
-    std::filesystem::path folder;
+    ProgramFolders programFolders;
     settings::Options options;
     ScriptedAsker scripted;
     std::vector<Status> statuses;
@@ -57,7 +58,7 @@ public:
         if (attachTips) quenlor::createToolTip(widget, text, [this] { return options.tipTime; });
     }
     Asker& asker() override { return scripted; }
-    std::filesystem::path programFolder() const override { return folder; }
+    const ProgramFolders& folders() const override { return programFolders; }
     int tipTime() const override { return options.tipTime; }
     bool isEditableTextBox() const override { return options.editEnable; }
     bool isAutoSave() const override { return options.autoSave; }

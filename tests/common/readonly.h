@@ -2,10 +2,39 @@
 // Makes a file or a folder unwritable for the test process, also when it runs as root (for
 // whom permissions do not count): root sets the immutable attribute, anyone else drops the
 // write bits. An immutable folder takes no new, renamed or removed entries. The guard
-// undoes it so the temporary folder can be removed.
+// undoes it so the temporary folder can be removed. On Windows a file is held open with
+// read sharing only (no one may write, replace or remove it meanwhile); Windows has no
+// read-only folder without access control lists, which Wine does not enforce, so ok()
+// is false for a folder there.
 #include <filesystem>
 #include <string>
 
+#ifdef _WIN32
+#include <windows.h>
+
+namespace quenlor::test {
+
+class ReadOnlyFile {
+public:
+    explicit ReadOnlyFile(std::filesystem::path p) : path_(std::move(p)) {
+        if (std::filesystem::is_directory(path_)) return;
+        handle_ = CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
+    ~ReadOnlyFile() {
+        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    }
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+    bool ok() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+private:
+    std::filesystem::path path_;
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+};
+
+} // namespace quenlor::test
+#else
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -57,3 +86,4 @@ private:
 };
 
 } // namespace quenlor::test
+#endif

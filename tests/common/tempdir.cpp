@@ -1,19 +1,27 @@
 #include "common/tempdir.h"
 
-#include "base/constant.h"
-
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 
 namespace quenlor::test {
 
-TempDir::TempDir(bool asProgramFolder) {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "quenlor-test-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = tmpl;
-    if (asProgramFolder) constant::setSelfPath(path_);
+TempDir::TempDir() {
+    // A new folder of a random name (create_directory is false when it exists).
+    std::random_device rd;
+    const auto base = std::filesystem::temp_directory_path();
+    for (int attempt = 0;; ++attempt) {
+        auto candidate = base / ("quenlor-test-" + std::to_string(rd()));
+        std::error_code ec;
+        if (std::filesystem::create_directory(candidate, ec)) {
+            std::filesystem::permissions(candidate, std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::replace, ec);
+            path_ = candidate;
+            break;
+        }
+        if (attempt == 100) throw std::runtime_error("cannot make a temporary folder");
+    }
 }
 
 TempDir::~TempDir() {

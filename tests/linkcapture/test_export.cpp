@@ -8,13 +8,15 @@
 
 #include <gtest/gtest.h>
 
-#include <pwd.h>
 #include <set>
+#ifndef _WIN32
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
+#include <chrono>
 #include <ctime>
-#include <fcntl.h>
 
 using namespace quenlor;
 using namespace quenlor::linkcapture;
@@ -229,6 +231,7 @@ TEST(AutoSave, NarrowEncodingWritesQuestionMarksAndSaysSoOnce) {
     EXPECT_FALSE(publicMethods::saveTextFile(dir / "export.txt", U"😀", "GBK"));
 }
 
+#ifndef _WIN32
 // A read-only folder, written by an unprivileged user (root would ignore the mode).
 TEST(AutoSave, ReadOnlyFolderLeavesBothRecordsWholeAndReportsIt) {
     TempDir dir;
@@ -261,6 +264,7 @@ TEST(AutoSave, ReadOnlyFolderLeavesBothRecordsWholeAndReportsIt) {
     EXPECT_EQ(readBytes(dir / "record.xlsx"), "old workbook");
     EXPECT_TRUE(strayFiles(dir.path(), {"record.txt", "record.xlsx"}).empty());
 }
+#endif
 
 namespace {
 
@@ -275,8 +279,9 @@ void setModified(const std::filesystem::path& p, int year, int month, int day, i
     t.tm_sec = second;
     t.tm_isdst = -1;
     const std::time_t when = std::mktime(&t);
-    const timespec times[2] = {{when, 0}, {when, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
+    std::error_code ec;
+    std::filesystem::last_write_time(p, std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(when)), ec);
+    ASSERT_FALSE(ec) << ec.message();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The export commands: dialogs, files written, status messages and the " 打开 " button.
 #include "common/fakehost.h"
+#include "common/openrecorder.h"
 #include "common/tempdir.h"
 #include "linkcapture/exportactions.h"
 #include "base/files.h"
@@ -16,6 +17,7 @@ using namespace quenlor;
 using quenlor::linkcapture::LinkRow;
 using quenlor::test::FakeHost;
 using quenlor::test::readBytes;
+using quenlor::test::OpenRecorder;
 using quenlor::test::TempDir;
 using quenlor::test::writeBytes;
 
@@ -28,23 +30,6 @@ const std::vector<LinkRow> kRows = {
 
 QString q(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
 
-// Records the files handed to the desktop's open command.
-struct OpenRecorder {
-    explicit OpenRecorder(const TempDir& dir) : log(dir / "opened.log") {
-        const auto script = dir / "recorder.sh";
-        writeBytes(script, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + log.string() + "'\n");
-        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-        publicMethods::setOpenCommand(script.string());
-    }
-    ~OpenRecorder() { publicMethods::setOpenCommand("xdg-open"); }
-    // Waits (bounded) for the recorder to have run.
-    std::string opened() const {
-        for (int i = 0; i < 200 && !std::filesystem::exists(log); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        return std::filesystem::exists(log) ? readBytes(log) : std::string();
-    }
-    std::filesystem::path log;
-};
 
 void installTemplate(const TempDir& dir, const std::string& content) {
     std::filesystem::create_directories(dir / "images");
@@ -107,7 +92,7 @@ TEST(ExportActions, TextExportWritesBlocksAndOffersToOpenTheFile) {
     TempDir dir;
     OpenRecorder recorder(dir);
     FakeHost host(dir.path());
-    const auto out = dir / "导出";
+    const auto out = dir.path() / u8"导出"; // a Chinese name (char8_t: UTF-8 on every system)
     host.scripted.savePaths.push_back(q(out));
     export2Text(host, nullptr, {kRows[0]});
     EXPECT_EQ(readBytes(out), "1.【网盘】\r\nhttps://pan.example.com/s/1a\r\n提取码：x7y8\r\n备注：第一章\r\n"

@@ -28,9 +28,11 @@ namespace pm = quenlor::publicMethods;
 
 namespace {
 
-void addRule(const std::string& name, const std::string& expr, pm::DbValue sort, const std::string& code = "",
-             const std::string& domain = "", int remarks = 0, const std::string& note = "") {
-    ASSERT_TRUE(pm::setDatabFromSQL("INSERT INTO screen (name, expression, extraction, password, excLocat, pwLocat, "
+void addRule(const std::filesystem::path& db, const std::string& name, const std::string& expr, pm::DbValue sort,
+             const std::string& code = "", const std::string& domain = "", int remarks = 0,
+             const std::string& note = "") {
+    ASSERT_TRUE(pm::setDatabFromSQL(db,
+                                    "INSERT INTO screen (name, expression, extraction, password, excLocat, pwLocat, "
                                     "domain, remarks, sort, note) VALUES (?, ?, ?, '', 0, 0, ?, ?, ?, ?)",
                                     {name, expr, code, domain, std::int64_t(remarks), sort, note}));
 }
@@ -41,8 +43,8 @@ struct Fixture : ::testing::Test {
     std::unique_ptr<LinkPanel> panel;
 
     void SetUp() override {
-        host.folder = dir.path();
-        ASSERT_TRUE(pm::createTables());
+        host.programFolders = dir.folders();
+        ASSERT_TRUE(pm::createTables(dir.db()));
     }
     void build(int screen = 0, std::vector<std::int64_t> mul = {}) {
         panel = std::make_unique<LinkPanel>(host);
@@ -74,9 +76,9 @@ struct Fixture : ::testing::Test {
 } // namespace
 
 TEST_F(Fixture, SelectorFollowsSortWithCustomRuleLast) {
-    addRule("乙", "b*", std::int64_t(2));
-    addRule("甲", "a*", std::int64_t(1));
-    addRule("未排序", "c*", pm::DbValue{});
+    addRule(dir.db(), "乙", "b*", std::int64_t(2));
+    addRule(dir.db(), "甲", "a*", std::int64_t(1));
+    addRule(dir.db(), "未排序", "c*", pm::DbValue{});
     build();
     auto* box = rules().ctrl_comboScreen;
     ASSERT_EQ(box->count(), 4);
@@ -89,7 +91,7 @@ TEST_F(Fixture, SelectorFollowsSortWithCustomRuleLast) {
 }
 
 TEST_F(Fixture, SavedScreenOutOfRangeSelectsTheFirstEntry) {
-    for (const char* n : {"一", "二", "三"}) addRule(n, "x*", std::int64_t(1));
+    for (const char* n : {"一", "二", "三"}) addRule(dir.db(), n, "x*", std::int64_t(1));
     for (int saved : {-1, 7, 4}) {
         build(saved);
         EXPECT_EQ(rules().ctrl_comboScreen->currentIndex(), 0) << saved;
@@ -107,7 +109,7 @@ TEST_F(Fixture, FreshDatabaseWithoutRuleTable) {
 }
 
 TEST_F(Fixture, MultiRuleListThreeALineAndTickedFromSavedIds) {
-    for (const char* n : {"一号", "二号", "三号", "四号", "五号"}) addRule(n, "x*", std::int64_t(1));
+    for (const char* n : {"一号", "二号", "三号", "四号", "五号"}) addRule(dir.db(), n, "x*", std::int64_t(1));
     build(0, {2, 5, 42});
     ASSERT_EQ(rules().listChkBoxes.size(), 5u);
     auto* grid = static_cast<QGridLayout*>(rules().listChkBoxes[0]->parentWidget()->layout());
@@ -131,8 +133,8 @@ TEST_F(Fixture, MultiRuleListThreeALineAndTickedFromSavedIds) {
 
 // A rule name is shown as typed: an "&" is no mnemonic marker.
 TEST_F(Fixture, AmpersandInARuleNameIsShownAsTyped) {
-    addRule("A&B网盘", "x*", std::int64_t(1));
-    addRule("&&双", "y*", std::int64_t(2));
+    addRule(dir.db(), "A&B网盘", "x*", std::int64_t(1));
+    addRule(dir.db(), "&&双", "y*", std::int64_t(2));
     build();
     ASSERT_EQ(rules().listChkBoxes.size(), 2u);
     // What a button shows of its text: "&&" is one "&", a lone "&" marks the next letter.
@@ -153,7 +155,7 @@ TEST_F(Fixture, AmpersandInARuleNameIsShownAsTyped) {
 }
 
 TEST_F(Fixture, ChoosingRulesFillsAndClearsTheFields) {
-    addRule("网盘", "/s/*", std::int64_t(1), "提取码|密码", "https://pan.example", 2, "网盘的说明");
+    addRule(dir.db(), "网盘", "/s/*", std::int64_t(1), "提取码|密码", "https://pan.example", 2, "网盘的说明");
     build();
     EXPECT_EQ(rules().ctrl_entryExpression->text(), QStringLiteral("/s/*"));
     EXPECT_EQ(rules().ctrl_entryDomain->text(), QStringLiteral("https://pan.example"));
@@ -170,7 +172,7 @@ TEST_F(Fixture, ChoosingRulesFillsAndClearsTheFields) {
     EXPECT_TRUE(rules().ctrl_labelNote->text().startsWith(QStringLiteral("表达式中输入的“*”号")));
 
     // A rule deleted after the selector was built: fields emptied, the user is told.
-    ASSERT_TRUE(pm::setDatabFromSQL("DELETE FROM screen"));
+    ASSERT_TRUE(pm::setDatabFromSQL(dir.db(), "DELETE FROM screen"));
     rules().ctrl_comboScreen->setCurrentIndex(0);
     rules().onChangeScreen();
     EXPECT_TRUE(rules().ctrl_entryExpression->text().isEmpty());
@@ -207,7 +209,7 @@ TEST_F(Fixture, FieldChecksOnlyWarn) {
 }
 
 TEST_F(Fixture, SingleRuleCaptureUsesTheEditedFieldsAndTheRuleName) {
-    addRule("网盘", "/s/*", std::int64_t(1), "提取码", "https://pan.example");
+    addRule(dir.db(), "网盘", "/s/*", std::int64_t(1), "提取码", "https://pan.example");
     build();
     rules().ctrl_entryCode->setText(QStringLiteral("密码"));
     const std::u32string post = U"  资源\n\n  /s/abc 提取码：ab12 密码：zz99\n\thttps://pan.example/s/def";
@@ -267,8 +269,8 @@ TEST_F(Fixture, CustomRuleIsNamedCustom) {
 }
 
 TEST_F(Fixture, SeveralRulesMergeInTextOrderAndSkipMissingOnes) {
-    addRule("全部", "https://*", std::int64_t(1));
-    addRule("网盘", "https://pan.example/s/*", std::int64_t(2), "提取码");
+    addRule(dir.db(), "全部", "https://*", std::int64_t(1));
+    addRule(dir.db(), "网盘", "https://pan.example/s/*", std::int64_t(2), "提取码");
     build();
     rules().setCurrentIndex(1);
     EXPECT_EQ(host.last(), QStringLiteral("当前已切换到【@2链接复合筛选模式@2】"));
@@ -358,7 +360,7 @@ TEST_F(Fixture, DeleteAsksAndRestripes) {
 }
 
 TEST_F(Fixture, CleanRepeatKeepsTheRichestRow) {
-    addRule("网盘", "https://pan.example/s/*", std::int64_t(1), "提取码");
+    addRule(dir.db(), "网盘", "https://pan.example/s/*", std::int64_t(1), "提取码");
     build();
     rules().ctrl_comboRemarks->setCurrentIndex(1);
     ASSERT_TRUE(panel->captureLinks(U"https://pan.example/s/L\n提取码：abcd https://pan.example/s/L\n"
@@ -376,7 +378,7 @@ TEST_F(Fixture, CleanRepeatKeepsTheRichestRow) {
 
 TEST_F(Fixture, CopyOpenAndOpenAndCopy) {
     pm::setOpenCommand("/bin/true");
-    addRule("网址", "[a-z]+:*", std::int64_t(1), "提取码");
+    addRule(dir.db(), "网址", "[a-z]+:*", std::int64_t(1), "提取码");
     build();
     // The link without a code stands more than 100 characters away from the other's code.
     const std::u32string filler(120, U'中');
@@ -448,7 +450,7 @@ TEST_F(Fixture, TheWholeNoteIsReachableBesideTheFirstTwoRows) {
     const std::string longNote =
         "这条规则的说明很长：提取码在链接后面，备注取链接前一行的标题文字，域名可以省略，"
         "<b>标记</b>按原样显示。最后一句。";
-    addRule("网盘", "/s/*", std::int64_t(1), "", "", 0, longNote);
+    addRule(dir.db(), "网盘", "/s/*", std::int64_t(1), "", "", 0, longNote);
     build();
     panel->resize(675, 440); // the link tab inside the fixed main window
     panel->show();
@@ -481,7 +483,7 @@ TEST_F(Fixture, TheWholeNoteIsReachableBesideTheFirstTwoRows) {
 // value for copy, open, de-duplication and export, the status line quotes it short.
 TEST_F(Fixture, LongValuesArePaintedShortAndKeptWhole) {
     pm::setOpenCommand("/bin/true");
-    addRule("网址", "https://*", std::int64_t(1), "提取码", "", 1);
+    addRule(dir.db(), "网址", "https://*", std::int64_t(1), "提取码", "", 1);
     build();
     const std::u32string longLink = U"https://pan.example/s/" + std::u32string(2 * 1024 * 1024, U'a');
     const std::u32string longRemark = std::u32string(100000, U'注') + U"\U0001F600";

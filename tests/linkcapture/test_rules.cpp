@@ -33,18 +33,23 @@ struct RulesTest : ::testing::Test {
     FakeHost host;
 
     void SetUp() override {
-        host.folder = dir.path();
+        host.programFolders = dir.folders();
         host.attachTips = true;
-        ASSERT_TRUE(publicMethods::createTables());
-        std::filesystem::create_directory_symlink(QUENLOR_IMAGES_DIR, dir / "images");
+        ASSERT_TRUE(publicMethods::createTables(dir.db()));
+        std::error_code ec;
+        std::filesystem::create_directory_symlink(QUENLOR_IMAGES_DIR, dir / "images", ec);
+        // Where links cannot be made (Wine), a copy.
+        if (ec) std::filesystem::copy(QUENLOR_IMAGES_DIR, dir / "images", std::filesystem::copy_options::recursive);
     }
 
     std::int64_t addRule(const std::string& name, publicMethods::DbValue sort = std::monostate{}) {
-        EXPECT_TRUE(setDatabFromSQL("INSERT INTO screen (name, expression, extraction, password, excLocat, pwLocat, "
-                                    "domain, remarks, sort, note) VALUES (?, 'https://x.example/*', '提取码', '', 0, 0, "
-                                    "'', 0, ?, 'n')",
-                                    {name, sort}));
-        return *publicMethods::getDataTableLastId("screen");
+        EXPECT_TRUE(
+            setDatabFromSQL(dir.db(),
+                            "INSERT INTO screen (name, expression, extraction, password, excLocat, pwLocat, "
+                            "domain, remarks, sort, note) VALUES (?, 'https://x.example/*', '提取码', '', 0, 0, "
+                            "'', 0, ?, 'n')",
+                            {name, sort}));
+        return *publicMethods::getDataTableLastId(dir.db(), "screen");
     }
     // Names of the rules as a new manager lists them.
     QStringList listedNames() {
@@ -60,7 +65,9 @@ struct RulesTest : ::testing::Test {
         m.table()->clearSelection();
         for (int r : rows) m.table()->topLevelItem(r)->setSelected(true);
     }
-    std::size_t ruleCount() { return static_cast<std::size_t>(*cellInt(getDatabFromSQL("SELECT COUNT(*) FROM screen")[0][0])); }
+    std::size_t ruleCount() {
+        return static_cast<std::size_t>(*cellInt(getDatabFromSQL(dir.db(), "SELECT COUNT(*) FROM screen")[0][0]));
+    }
     // Drives the next editor: fills the new rule's fields and confirms.
     static void addThroughEditor(screenManager& m, const QString& name) {
         m.editorDriver = [name](screenEditer& e) {
@@ -173,7 +180,7 @@ TEST_F(RulesTest, AddThenSaveOrderLeavesItLastAndClosesWithoutAsking) {
         EXPECT_TRUE(host.asked("yesnocancel").empty());
     }
     EXPECT_EQ(listedNames(), QStringList({"old1", "old2", "fresh"}));
-    auto rows = getDatabFromSQL("SELECT name, sort FROM screen ORDER BY sort");
+    auto rows = getDatabFromSQL(dir.db(), "SELECT name, sort FROM screen ORDER BY sort");
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(cellInt(rows[2][1]), 3);
 }
@@ -217,7 +224,7 @@ TEST_F(RulesTest, MovesAndYesAtCloseStoreTheShownOrder) {
 TEST_F(RulesTest, EditorRefusalsComeInOrderAndAcceptedRulesAreStoredAsTyped) {
     for (const auto& c : test::loadCases(test::dataFile("rule_editor_cases.txt"),
                                          {.required = {"name", "expr"}, .optional = {"domain", "refused"}})) {
-        setDatabFromSQL("DELETE FROM screen");
+        setDatabFromSQL(dir.db(), "DELETE FROM screen");
         host.scripted.asked.clear();
         screenManager m(host, nullptr, QSize(1280, 800));
         screenEditer e(host, &m, 8, 0);
@@ -236,7 +243,7 @@ TEST_F(RulesTest, EditorRefusalsComeInOrderAndAcceptedRulesAreStoredAsTyped) {
         } else {
             EXPECT_TRUE(errors.empty());
             EXPECT_TRUE(e.confirmed());
-            auto rows = getDatabFromSQL("SELECT name, expression, domain, sort FROM screen");
+            auto rows = getDatabFromSQL(dir.db(), "SELECT name, expression, domain, sort FROM screen");
             EXPECT_EQ(rows.size(), 1u);
             if (rows.size() != 1) continue;
             EXPECT_EQ(cellText(rows[0][0]), c.get("name"));
@@ -328,7 +335,7 @@ TEST_F(RulesTest, KeywordBoxesStoreExactlyWhatWasTyped) {
     e.ctrl_entryName->setText(QStringLiteral("网盘"));
     e.ctrl_entryExpression->setText(QStringLiteral("https://pan.example/s/*"));
     e.OK();
-    auto rows = getDatabFromSQL("SELECT extraction, password FROM screen");
+    auto rows = getDatabFromSQL(dir.db(), "SELECT extraction, password FROM screen");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(cellText(rows[0][0]), "提取码");
     EXPECT_EQ(cellText(rows[0][1]), "pwd|CODE");
@@ -373,7 +380,8 @@ TEST_F(RulesTest, EditingStoresEveryFieldExactlyAndUpdatesTheRow) {
     };
     select(m, {0});
     m.toolButton("修改")->click();
-    auto rows = getDatabFromSQL("SELECT name, expression, extraction, password, excLocat, pwLocat, domain, remarks, "
+    auto rows = getDatabFromSQL(dir.db(),
+                                "SELECT name, expression, extraction, password, excLocat, pwLocat, domain, remarks, "
                                 "note, sort FROM screen WHERE id = ?",
                                 {id});
     ASSERT_EQ(rows.size(), 1u);
@@ -406,7 +414,7 @@ TEST_F(RulesTest, EditingStoresEveryFieldExactlyAndUpdatesTheRow) {
 TEST_F(RulesTest, CancellingAfterChangesLeavesRuleAndRow) {
     std::int64_t id = addRule("keep", std::int64_t(1));
     screenManager m(host, nullptr, QSize(1280, 800));
-    const auto before = getDatabFromSQL("SELECT * FROM screen");
+    const auto before = getDatabFromSQL(dir.db(), "SELECT * FROM screen");
     m.editorDriver = [](screenEditer& e) {
         e.ctrl_entryName->setText("changed");
         e.ctrl_comboExcLocat->setCurrentIndex(2);
@@ -415,7 +423,7 @@ TEST_F(RulesTest, CancellingAfterChangesLeavesRuleAndRow) {
         EXPECT_FALSE(e.confirmed());
     };
     m.onDoubleItem(m.table()->topLevelItem(0));
-    EXPECT_EQ(getDatabFromSQL("SELECT * FROM screen"), before);
+    EXPECT_EQ(getDatabFromSQL(dir.db(), "SELECT * FROM screen"), before);
     EXPECT_EQ(m.table()->topLevelItem(0)->text(0), "keep");
     EXPECT_FALSE(m.rulesChanged());
     (void)id;
@@ -423,7 +431,8 @@ TEST_F(RulesTest, CancellingAfterChangesLeavesRuleAndRow) {
 
 TEST_F(RulesTest, FailedUpdateIsReportedAndTheDialogStaysOpen) {
     std::int64_t id = addRule("locked", std::int64_t(1));
-    ASSERT_TRUE(setDatabFromSQL("CREATE TRIGGER refuse BEFORE UPDATE ON screen BEGIN SELECT RAISE(ABORT, 'no'); END"));
+    ASSERT_TRUE(setDatabFromSQL(dir.db(),
+                                "CREATE TRIGGER refuse BEFORE UPDATE ON screen BEGIN SELECT RAISE(ABORT, 'no'); END"));
     screenManager m(host, nullptr, QSize(1280, 800));
     screenEditer e(host, &m, 8, id);
     e.ctrl_entryName->setText("renamed");
@@ -437,7 +446,8 @@ TEST_F(RulesTest, FailedUpdateIsReportedAndTheDialogStaysOpen) {
 }
 
 TEST_F(RulesTest, BadStoredRowsOpenWithoutHarm) {
-    ASSERT_TRUE(setDatabFromSQL("INSERT INTO screen (name, expression, extraction, password, excLocat, pwLocat, "
+    ASSERT_TRUE(setDatabFromSQL(dir.db(),
+                                "INSERT INTO screen (name, expression, extraction, password, excLocat, pwLocat, "
                                 "domain, remarks, sort, note) VALUES (NULL, NULL, NULL, NULL, 'x', 9, NULL, "
                                 "-3, 'top', NULL)"));
     addRule("fine", std::int64_t(1));
@@ -458,11 +468,12 @@ TEST_F(RulesTest, BadStoredRowsOpenWithoutHarm) {
 // the editor with those fields empty (named on the diagnostic output), its other fields and
 // the other rules as stored; the link tab's readers leave them out the same way.
 TEST_F(RulesTest, FieldsOverTheBoundAreLeftOut) {
-    ASSERT_TRUE(setDatabFromSQL("INSERT INTO screen (name, expression, extraction, password, excLocat, pwLocat, "
+    ASSERT_TRUE(setDatabFromSQL(dir.db(),
+                                "INSERT INTO screen (name, expression, extraction, password, excLocat, pwLocat, "
                                 "domain, remarks, sort, note) VALUES (?, 'https://big.example/*', '提取码', '', 2, "
                                 "0, '', 1, 1, ?)",
                                 {std::string(1024 * 1024, 'n'), std::string(20 * 1024 * 1024, 'o')}));
-    const std::int64_t big = *publicMethods::getDataTableLastId("screen");
+    const std::int64_t big = *publicMethods::getDataTableLastId(dir.db(), "screen");
     addRule("fine", std::int64_t(2));
     testing::internal::CaptureStdout();
     screenManager m(host, nullptr, QSize(1280, 800));
@@ -477,14 +488,14 @@ TEST_F(RulesTest, FieldsOverTheBoundAreLeftOut) {
     EXPECT_EQ(e.ctrl_comboExcLocat->currentIndex(), 2);
     EXPECT_TRUE(e.ctrl_textNote->toPlainText().isEmpty());
 
-    auto listed = linkcapture::listRules();
+    auto listed = linkcapture::listRules(dir.db());
     ASSERT_EQ(listed.size(), 2u);
     EXPECT_TRUE(listed[0].name.empty());
-    auto one = linkcapture::readRule(big);
+    auto one = linkcapture::readRule(dir.db(), big);
     ASSERT_TRUE(one.has_value());
     EXPECT_EQ(one->rule.expression, U"https://big.example/*");
     EXPECT_TRUE(one->note.empty());
-    EXPECT_EQ(linkcapture::readRules({big, big + 1}).size(), 2u);
+    EXPECT_EQ(linkcapture::readRules(dir.db(), {big, big + 1}).size(), 2u);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("the name holds 1048576 bytes"), std::string::npos) << out.substr(0, 2000);
     EXPECT_NE(out.find("the note holds 20971520 bytes"), std::string::npos);

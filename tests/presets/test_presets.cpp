@@ -23,8 +23,8 @@ std::string S(const std::u32string& s) { return text::toUtf8(s); }
 class Presets : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::filesystem::copy_file(QUENLOR_PRESET_DB, dir_ / std::string(constant::STR_SETUP_DB));
-        for (const RuleEntry& e : listRules()) ids_.push_back(e.id);
+        std::filesystem::copy_file(QUENLOR_PRESET_DB, dir_.db());
+        for (const RuleEntry& e : listRules(dir_.db())) ids_.push_back(e.id);
     }
     test::TempDir dir_;
     std::vector<std::int64_t> ids_;
@@ -34,7 +34,8 @@ protected:
 
 TEST_F(Presets, SchemaIsTheProgramsOwn) {
     using publicMethods::cellText;
-    auto rows = publicMethods::getDatabFromSQL("SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name IN "
+    auto rows = publicMethods::getDatabFromSQL(dir_.db(),
+                                               "SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name IN "
                                                "('setup', 'screen') ORDER BY name");
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(cellText(rows[0][0]), "screen");
@@ -47,18 +48,19 @@ TEST_F(Presets, SchemaIsTheProgramsOwn) {
     EXPECT_EQ(cellText(rows[0][1]), plain(constant::STR_DATADASS_CREATE_TABLE_SCREEN));
     EXPECT_EQ(cellText(rows[1][1]), plain(constant::STR_DATADASS_CREATE_TABLE_SETUP));
     // No settings: a first start takes every default.
-    EXPECT_TRUE(publicMethods::getDatabFromSQL("SELECT * FROM setup").empty());
+    EXPECT_TRUE(publicMethods::getDatabFromSQL(dir_.db(), "SELECT * FROM setup").empty());
 }
 
 TEST_F(Presets, EveryRuleLoadsAndCompilesInDisplayOrder) {
-    const std::vector<std::string> expected = {"百度网盘", "阿里云盘", "夸克网盘", "蓝奏云",   "123云盘",  "天翼云盘",
-                                               "迅雷云盘", "115网盘",  "腾讯微云", "UC网盘",   "城通网盘", "中国移动云盘"};
-    auto entries = listRules();
+    const std::vector<std::string> expected = {"百度网盘", "阿里云盘", "夸克网盘", "蓝奏云",
+                                               "123云盘",  "天翼云盘", "迅雷云盘", "115网盘",
+                                               "腾讯微云", "UC网盘",   "城通网盘", "中国移动云盘"};
+    auto entries = listRules(dir_.db());
     ASSERT_EQ(entries.size(), expected.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
         SCOPED_TRACE(expected[i]);
         EXPECT_EQ(S(entries[i].name), expected[i]);
-        auto stored = readRule(entries[i].id);
+        auto stored = readRule(dir_.db(), entries[i].id);
         ASSERT_TRUE(stored.has_value());
         EXPECT_FALSE(stored->note.empty());
         const LinkRule& r = stored->rule;
@@ -80,10 +82,9 @@ TEST_F(Presets, ShareTextsOfEveryService) {
     ASSERT_FALSE(ids_.empty());
     std::set<std::string> servicesSeen;
     const test::Keys keys{.required = {"text", "count"}, .optional = {"r#"}};
-    const std::string db = (dir_ / std::string(constant::STR_SETUP_DB)).string();
     for (const auto& c : test::loadCases(test::dataFile("shares.cases"), keys)) {
         // The road of the link tab with every preset rule ticked.
-        auto got = captureLinks(c.u32("text"), RuleChoice::stored(ids_, db));
+        auto got = captureLinks(c.u32("text"), RuleChoice::stored(ids_, dir_.db()));
         EXPECT_FALSE(got.failed()) << S(got.message);
         const int count = c.integer("count", -1);
         std::string all;
@@ -98,5 +99,6 @@ TEST_F(Presets, ShareTextsOfEveryService) {
         }
     }
     // Every preset rule is checked by at least one share text.
-    for (const auto& e : listRules()) EXPECT_TRUE(servicesSeen.count(S(e.name))) << S(e.name) << " has no share text";
+    for (const auto& e : listRules(dir_.db()))
+        EXPECT_TRUE(servicesSeen.count(S(e.name))) << S(e.name) << " has no share text";
 }

@@ -13,68 +13,69 @@ using quenlor::test::writeBytes;
 
 TEST(Database, FirstUseCreatesBothTables) {
     TempDir dir;
-    ASSERT_TRUE(createTables());
-    auto rows = getDatabFromSQL("SELECT name FROM sqlite_master WHERE type = 'table' AND name IN ('setup', 'screen') "
+    ASSERT_TRUE(createTables(dir.db()));
+    auto rows = getDatabFromSQL(dir.db(),
+                                "SELECT name FROM sqlite_master WHERE type = 'table' AND name IN ('setup', 'screen') "
                                 "ORDER BY name");
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(cellText(rows[0][0]), "screen");
     EXPECT_EQ(cellText(rows[1][0]), "setup");
-    EXPECT_TRUE(createTables()) << "running the creation again is harmless";
+    EXPECT_TRUE(createTables(dir.db())) << "running the creation again is harmless";
 }
 
 TEST(Database, SettingValuesRoundTripExactly) {
     TempDir dir;
-    ASSERT_TRUE(createTables());
+    ASSERT_TRUE(createTables(dir.db()));
     for (std::string v : {std::string("it's"), std::string("say \"hi\""), std::string("back\\slash"),
                           std::string("two\nlines\r\n"), std::string("'); DROP TABLE setup; --"), std::string(""),
                           std::string("中文")}) {
-        ASSERT_TRUE(updateDbSetup("Key", v));
-        EXPECT_EQ(getDatabSetup("Key"), v);
+        ASSERT_TRUE(updateDbSetup(dir.db(), "Key", v));
+        EXPECT_EQ(getDatabSetup(dir.db(), "Key"), v);
     }
-    auto rows = getDatabFromSQL("SELECT COUNT(*) FROM setup WHERE name = ?", {std::string("Key")});
+    auto rows = getDatabFromSQL(dir.db(), "SELECT COUNT(*) FROM setup WHERE name = ?", {std::string("Key")});
     EXPECT_EQ(cellInt(rows[0][0]), 1) << "one row per key";
 }
 
 TEST(Database, SameKeyTwiceKeepsOneRowWithSecondValue) {
     TempDir dir;
-    ASSERT_TRUE(createTables());
-    ASSERT_TRUE(updateDbSetup("TipTime", 5));
-    ASSERT_TRUE(updateDbSetup("TipTime", 9));
-    EXPECT_EQ(getDatabSetup("TipTime"), "9");
-    auto rows = getDatabFromSQL("SELECT value FROM setup");
+    ASSERT_TRUE(createTables(dir.db()));
+    ASSERT_TRUE(updateDbSetup(dir.db(), "TipTime", 5));
+    ASSERT_TRUE(updateDbSetup(dir.db(), "TipTime", 9));
+    EXPECT_EQ(getDatabSetup(dir.db(), "TipTime"), "9");
+    auto rows = getDatabFromSQL(dir.db(), "SELECT value FROM setup");
     EXPECT_EQ(rows.size(), 1u);
 }
 
 TEST(Database, MissingKeyGivesDefault) {
     TempDir dir;
-    ASSERT_TRUE(createTables());
-    EXPECT_EQ(getDatabSetup("Never"), "");
-    EXPECT_EQ(getDatabSetup("Never", nullptr, "8"), "8");
+    ASSERT_TRUE(createTables(dir.db()));
+    EXPECT_EQ(getDatabSetup(dir.db(), "Never"), "");
+    EXPECT_EQ(getDatabSetup(dir.db(), "Never", "8"), "8");
 }
 
 TEST(Database, BatchConnectionCommitsEachWrite) {
     TempDir dir;
-    ASSERT_TRUE(createTables());
+    ASSERT_TRUE(createTables(dir.db()));
     {
-        DbConnection conn;
-        EXPECT_TRUE(updateDbSetup("A", "1", &conn));
-        EXPECT_TRUE(updateDbSetup("B", "2", &conn));
+        DbConnection conn(dir.db());
+        EXPECT_TRUE(updateDbSetup(conn, "A", "1"));
+        EXPECT_TRUE(updateDbSetup(conn, "B", "2"));
         // Visible to another connection while the batch connection is still open.
-        EXPECT_EQ(getDatabSetup("A"), "1");
-        EXPECT_EQ(getDatabSetup("B", &conn), "2");
+        EXPECT_EQ(getDatabSetup(dir.db(), "A"), "1");
+        EXPECT_EQ(getDatabSetup(conn, "B"), "2");
     }
 }
 
 TEST(Database, LastIdOfEmptyTableIsNull) {
     TempDir dir;
-    ASSERT_TRUE(createTables());
-    EXPECT_FALSE(getDataTableLastId("screen").has_value());
-    ASSERT_TRUE(setDatabFromSQL("INSERT INTO screen (name, expression) VALUES (?, ?)",
+    ASSERT_TRUE(createTables(dir.db()));
+    EXPECT_FALSE(getDataTableLastId(dir.db(), "screen").has_value());
+    ASSERT_TRUE(setDatabFromSQL(dir.db(), "INSERT INTO screen (name, expression) VALUES (?, ?)",
                                 {std::string("a'b"), std::string("x*")}));
-    ASSERT_TRUE(setDatabFromSQL("INSERT INTO screen (name, expression) VALUES (?, ?)",
+    ASSERT_TRUE(setDatabFromSQL(dir.db(), "INSERT INTO screen (name, expression) VALUES (?, ?)",
                                 {std::string("c"), std::string("y*")}));
-    EXPECT_EQ(getDataTableLastId("screen"), 2);
-    EXPECT_FALSE(getDataTableLastId("screen; DROP TABLE screen").has_value()) << "only the program's tables";
+    EXPECT_EQ(getDataTableLastId(dir.db(), "screen"), 2);
+    EXPECT_FALSE(getDataTableLastId(dir.db(), "screen; DROP TABLE screen").has_value()) << "only the program's tables";
 }
 
 TEST(Database, CorruptFileGivesDefaultsAndIsNeverReplaced) {
@@ -83,49 +84,50 @@ TEST(Database, CorruptFileGivesDefaultsAndIsNeverReplaced) {
     junk += std::string(2000, 'x');
     writeBytes(dir / "system.db", junk);
     testing::internal::CaptureStdout();
-    EXPECT_EQ(getDatabSetup("TipTime", nullptr, "8"), "8");
-    EXPECT_FALSE(updateDbSetup("TipTime", 3));
+    EXPECT_EQ(getDatabSetup(dir.db(), "TipTime", "8"), "8");
+    EXPECT_FALSE(updateDbSetup(dir.db(), "TipTime", 3));
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("getDatabSetup:"), std::string::npos);
     EXPECT_NE(out.find("updateDbSetup:"), std::string::npos);
-    EXPECT_FALSE(setDatabFromSQL("INSERT INTO setup (name, value) VALUES (?, ?)", {std::string("a"), std::string("b")}));
-    EXPECT_FALSE(createTables());
-    EXPECT_THROW(getDatabFromSQL("SELECT * FROM setup"), DbError);
+    EXPECT_FALSE(setDatabFromSQL(dir.db(), "INSERT INTO setup (name, value) VALUES (?, ?)",
+                                 {std::string("a"), std::string("b")}));
+    EXPECT_FALSE(createTables(dir.db()));
+    EXPECT_THROW(getDatabFromSQL(dir.db(), "SELECT * FROM setup"), DbError);
     EXPECT_EQ(readBytes(dir / "system.db"), junk);
 }
 
 TEST(Database, ReadOnlyFileGivesFalseOnWriteAndKeepsData) {
     TempDir dir;
-    ASSERT_TRUE(createTables());
-    ASSERT_TRUE(updateDbSetup("K", "v"));
+    ASSERT_TRUE(createTables(dir.db()));
+    ASSERT_TRUE(updateDbSetup(dir.db(), "K", "v"));
     const std::string before = readBytes(dir / "system.db");
     test::ReadOnlyFile guard(dir / "system.db");
     if (!guard.ok()) GTEST_SKIP() << "this file system cannot protect a file";
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(updateDbSetup("K", "w"));
+    EXPECT_FALSE(updateDbSetup(dir.db(), "K", "w"));
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(getDatabSetup("K"), "v");
+    EXPECT_EQ(getDatabSetup(dir.db(), "K"), "v");
     EXPECT_EQ(readBytes(dir / "system.db"), before);
 }
 
 TEST(Database, FailingQueryIsPassedOn) {
     TempDir dir;
-    ASSERT_TRUE(createTables());
-    EXPECT_THROW(getDatabFromSQL("SELECT nope FROM setup"), DbError);
-    EXPECT_FALSE(setDatabFromSQL("INSERT INTO nowhere VALUES (1)"));
+    ASSERT_TRUE(createTables(dir.db()));
+    EXPECT_THROW(getDatabFromSQL(dir.db(), "SELECT nope FROM setup"), DbError);
+    EXPECT_FALSE(setDatabFromSQL(dir.db(), "INSERT INTO nowhere VALUES (1)"));
 }
 
 // Values over the bound are never read: their cells come back NULL and are named, and the
 // rows around them are read whole, also when the long value stands in the middle.
 TEST(Database, BoundedRowsLeaveOutLongValues) {
     TempDir dir;
-    ASSERT_TRUE(createTables());
+    ASSERT_TRUE(createTables(dir.db()));
     const std::string big(20 * 1024 * 1024, 'x');
     const std::string edge(INT_MAX_STORED_VALUE_BYTES, 'y');
-    ASSERT_TRUE(setDatabFromSQL("INSERT INTO setup (name, value) VALUES ('a', '1'), ('b', ?), ('c', ?), ('d', 4)",
-                                {big, edge}));
-    ASSERT_TRUE(setDatabFromSQL("INSERT INTO setup (name, value) VALUES (?, 'v')", {big}));
-    DbConnection conn;
+    ASSERT_TRUE(setDatabFromSQL(
+        dir.db(), "INSERT INTO setup (name, value) VALUES ('a', '1'), ('b', ?), ('c', ?), ('d', 4)", {big, edge}));
+    ASSERT_TRUE(setDatabFromSQL(dir.db(), "INSERT INTO setup (name, value) VALUES (?, 'v')", {big}));
+    DbConnection conn(dir.db());
     std::vector<OversizedValue> oversized;
     auto rows = conn.boundedRows("setup", {"name", "value"}, {}, {}, INT_MAX_STORED_VALUE_BYTES, &oversized);
     ASSERT_EQ(rows.size(), 5u);
@@ -155,10 +157,10 @@ TEST(Database, BoundedRowsLeaveOutLongValues) {
 
 TEST(Database, ALockHeldByAnotherConnectionIsNamed) {
     TempDir dir;
-    ASSERT_TRUE(createTables());
-    DbConnection holder;
+    ASSERT_TRUE(createTables(dir.db()));
+    DbConnection holder(dir.db());
     holder.query("BEGIN EXCLUSIVE");
-    DbConnection other;
+    DbConnection other(dir.db());
     try {
         other.query("SELECT COUNT(*) FROM setup");
         FAIL() << "the read went through an exclusive lock";

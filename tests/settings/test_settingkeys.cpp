@@ -207,17 +207,17 @@ TEST(SettingKeys, DialogWritesInSequence) {
 
 TEST(SettingsPersistence, FirstStartInAnEmptyFolderGivesDefaults) {
     TempDir dir;
-    EXPECT_EQ(initSetup(), Options{});
+    EXPECT_EQ(initSetup(dir.db()), Options{});
     EXPECT_TRUE(std::filesystem::exists(dir / "system.db"));
-    auto rows = getDatabFromSQL("SELECT COUNT(*) FROM setup");
+    auto rows = getDatabFromSQL(dir.db(), "SELECT COUNT(*) FROM setup");
     EXPECT_EQ(cellText(rows[0][0]), "0");
 }
 
 TEST(SettingsPersistence, HistoriesWrittenAtCloseAreRestoredAtTheNextStart) {
     TempDir dir;
-    initSetup();
+    initSetup(dir.db());
     // Keys of an earlier, longer run stay as they were.
-    ASSERT_TRUE(updateDbSetup("Find5", "older"));
+    ASSERT_TRUE(updateDbSetup(dir.db(), "Find5", "older"));
     Options o;
     o.finds = {{U"新", U"new", 1, 1}, {U"it's \"q\"", U"a\\b\nc", 0, 0}, {U"third", U"", 0, 1}};
     o.filters = {{U"广告", 1}, {U"@#", 0}};
@@ -226,13 +226,13 @@ TEST(SettingsPersistence, HistoriesWrittenAtCloseAreRestoredAtTheNextStart) {
     o.connectModel = 3;
     o.blankIndent = false;
     o.textSeparator = U"\\n※ 'x' \\n";
-    ASSERT_TRUE(saveAtClose(o));
-    EXPECT_EQ(getDatabSetup("Find3"), "third");
-    EXPECT_EQ(getDatabSetup("Case3"), "1");
-    EXPECT_EQ(getDatabSetup("Find4", nullptr, "<none>"), "<none>");
-    EXPECT_EQ(getDatabSetup("Find5"), "older");
+    ASSERT_TRUE(saveAtClose(dir.db(), o));
+    EXPECT_EQ(getDatabSetup(dir.db(), "Find3"), "third");
+    EXPECT_EQ(getDatabSetup(dir.db(), "Case3"), "1");
+    EXPECT_EQ(getDatabSetup(dir.db(), "Find4", "<none>"), "<none>");
+    EXPECT_EQ(getDatabSetup(dir.db(), "Find5"), "older");
 
-    Options next = initSetup();
+    Options next = initSetup(dir.db());
     EXPECT_EQ(next.finds, o.finds);
     EXPECT_EQ(next.filters, o.filters);
     EXPECT_EQ(next.mulScreen, o.mulScreen);
@@ -245,61 +245,61 @@ TEST(SettingsPersistence, HistoriesWrittenAtCloseAreRestoredAtTheNextStart) {
 
 TEST(SettingsPersistence, LastRowOfARepeatedKeyWins) {
     TempDir dir;
-    initSetup();
-    ASSERT_TRUE(publicMethods::setDatabFromSQL("INSERT INTO setup (name, value) VALUES ('TipTime', '3'), "
-                                               "('TipTime', '5'), (NULL, '1'), ('AutoSave', NULL)"));
-    Options o = initSetup();
+    initSetup(dir.db());
+    ASSERT_TRUE(publicMethods::setDatabFromSQL(dir.db(), "INSERT INTO setup (name, value) VALUES ('TipTime', '3'), "
+                                                         "('TipTime', '5'), (NULL, '1'), ('AutoSave', NULL)"));
+    Options o = initSetup(dir.db());
     EXPECT_EQ(o.tipTime, 5);
     EXPECT_TRUE(o.autoSave) << "a NULL value reads as empty text: not a number, so the default";
 }
 
 TEST(SettingsPersistence, AFailingKeyDoesNotStopTheCloseSequence) {
     TempDir dir;
-    initSetup();
-    ASSERT_TRUE(updateDbSetup("MulScreen", "1,2"));
+    initSetup(dir.db());
+    ASSERT_TRUE(updateDbSetup(dir.db(), "MulScreen", "1,2"));
     ASSERT_TRUE(publicMethods::setDatabFromSQL(
-        "CREATE TRIGGER refuse_ids BEFORE UPDATE ON setup WHEN NEW.name = 'MulScreen' "
-        "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        dir.db(), "CREATE TRIGGER refuse_ids BEFORE UPDATE ON setup WHEN NEW.name = 'MulScreen' "
+                  "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     Options o;
     o.mulScreen = {9};
     o.connectModel = 2;
-    EXPECT_FALSE(saveAtClose(o)) << "a failed key is not reported as success";
-    EXPECT_EQ(getDatabSetup("MulScreen"), "1,2") << "what was stored before stays";
-    EXPECT_EQ(getDatabSetup("BlankLink"), "1") << "keys before the failure are written";
-    EXPECT_EQ(getDatabSetup("ConnectModel"), "2") << "keys after the failure are written";
+    EXPECT_FALSE(saveAtClose(dir.db(), o)) << "a failed key is not reported as success";
+    EXPECT_EQ(getDatabSetup(dir.db(), "MulScreen"), "1,2") << "what was stored before stays";
+    EXPECT_EQ(getDatabSetup(dir.db(), "BlankLink"), "1") << "keys before the failure are written";
+    EXPECT_EQ(getDatabSetup(dir.db(), "ConnectModel"), "2") << "keys after the failure are written";
 }
 
 TEST(SettingsPersistence, ADatabaseThatCannotBeOpenedGivesDefaultsAndSavesNothing) {
     TempDir dir;
     std::filesystem::create_directory(dir / "system.db"); // not a database file
-    EXPECT_EQ(initSetup(), Options{});
+    EXPECT_EQ(initSetup(dir.db()), Options{});
     Options o;
     o.screen = 4;
-    EXPECT_FALSE(saveAtClose(o));
+    EXPECT_FALSE(saveAtClose(dir.db(), o));
     EXPECT_TRUE(std::filesystem::is_directory(dir / "system.db"));
 }
 
 TEST(SettingsPersistence, ACorruptFileGivesDefaultsAndIsNotOverwritten) {
     TempDir dir;
     test::writeBytes(dir / "system.db", std::string("this is not a database, but the user's file\n"));
-    EXPECT_EQ(initSetup(), Options{});
-    EXPECT_FALSE(saveAtClose(Options{}));
+    EXPECT_EQ(initSetup(dir.db()), Options{});
+    EXPECT_FALSE(saveAtClose(dir.db(), Options{}));
     EXPECT_EQ(test::readBytes(dir / "system.db"), "this is not a database, but the user's file\n");
 }
 
 TEST(SettingsPersistence, TheLoadTellsWhetherTheDatabaseCanBeUsed) {
     TempDir dir;
     DbState state = DbState::Unreadable;
-    initSetup(&state);
+    initSetup(dir.db(), &state);
     EXPECT_EQ(state, DbState::Usable) << "a fresh folder gets a usable database";
 
     test::writeBytes(dir / "system.db", std::string("no database\n"));
-    initSetup(&state);
+    initSetup(dir.db(), &state);
     EXPECT_EQ(state, DbState::Unreadable);
 
     std::filesystem::remove(dir / "system.db");
-    ASSERT_TRUE(publicMethods::setDatabFromSQL("CREATE TABLE setup (name TEXT)"));
-    initSetup(&state);
+    ASSERT_TRUE(publicMethods::setDatabFromSQL(dir.db(), "CREATE TABLE setup (name TEXT)"));
+    initSetup(dir.db(), &state);
     EXPECT_EQ(state, DbState::Unreadable) << "a setup table without values cannot be read";
 }
 
@@ -307,20 +307,20 @@ TEST(SettingsPersistence, TheLoadTellsWhetherTheDatabaseCanBeUsed) {
 // and the file stays as it was.
 TEST(SettingsPersistence, AReadOnlyDatabaseIsReadAndLeftAlone) {
     TempDir dir;
-    initSetup();
-    ASSERT_TRUE(updateDbSetup("ConnectModel", "2"));
-    ASSERT_TRUE(updateDbSetup("Find1", "foo"));
+    initSetup(dir.db());
+    ASSERT_TRUE(updateDbSetup(dir.db(), "ConnectModel", "2"));
+    ASSERT_TRUE(updateDbSetup(dir.db(), "Find1", "foo"));
     const std::string before = test::readBytes(dir / "system.db");
     test::ReadOnlyFile guard(dir / "system.db");
     if (!guard.ok()) GTEST_SKIP() << "this file system cannot protect a file";
     testing::internal::CaptureStdout();
     DbState state = DbState::Usable;
-    Options o = initSetup(&state);
+    Options o = initSetup(dir.db(), &state);
     EXPECT_EQ(state, DbState::ReadOnly);
     EXPECT_EQ(o.connectModel, 2);
     ASSERT_EQ(o.finds.size(), 1u);
     o.connectModel = 3;
-    EXPECT_FALSE(saveAtClose(o));
+    EXPECT_FALSE(saveAtClose(dir.db(), o));
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(test::readBytes(dir / "system.db"), before);
 }
@@ -329,15 +329,16 @@ TEST(SettingsPersistence, AReadOnlyDatabaseIsReadAndLeftAlone) {
 // on the diagnostic output), the other keys are read as usual.
 TEST(SettingsPersistence, ValuesOverTheBoundAreIgnored) {
     TempDir dir;
-    initSetup();
+    initSetup(dir.db());
     const std::string big(20 * 1024 * 1024, '9');
-    ASSERT_TRUE(updateDbSetup("TipTime", big));
-    ASSERT_TRUE(updateDbSetup("Find1", std::string(20 * 1024 * 1024, 'f')));
-    ASSERT_TRUE(updateDbSetup("TextSeparator", std::string(publicMethods::INT_MAX_STORED_VALUE_BYTES + 1, '-')));
-    ASSERT_TRUE(updateDbSetup("ConnectModel", "2"));
+    ASSERT_TRUE(updateDbSetup(dir.db(), "TipTime", big));
+    ASSERT_TRUE(updateDbSetup(dir.db(), "Find1", std::string(20 * 1024 * 1024, 'f')));
+    ASSERT_TRUE(
+        updateDbSetup(dir.db(), "TextSeparator", std::string(publicMethods::INT_MAX_STORED_VALUE_BYTES + 1, '-')));
+    ASSERT_TRUE(updateDbSetup(dir.db(), "ConnectModel", "2"));
     testing::internal::CaptureStdout();
     DbState state = DbState::Unreadable;
-    Options o = initSetup(&state);
+    Options o = initSetup(dir.db(), &state);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(state, DbState::Usable);
     EXPECT_EQ(o.tipTime, 8);
@@ -353,20 +354,20 @@ TEST(SettingsPersistence, ValuesOverTheBoundAreIgnored) {
 // the lock is gone both work again.
 TEST(SettingsPersistence, ALockedDatabaseIsMetOnce) {
     TempDir dir;
-    initSetup();
-    ASSERT_TRUE(updateDbSetup("ConnectModel", "2"));
-    publicMethods::DbConnection holder;
+    initSetup(dir.db());
+    ASSERT_TRUE(updateDbSetup(dir.db(), "ConnectModel", "2"));
+    publicMethods::DbConnection holder(dir.db());
     holder.query("BEGIN EXCLUSIVE");
     testing::internal::CaptureStdout();
     DbState state = DbState::Usable;
-    EXPECT_EQ(initSetup(&state), Options{});
+    EXPECT_EQ(initSetup(dir.db(), &state), Options{});
     EXPECT_EQ(state, DbState::Locked);
     Options o;
     o.finds.resize(15, FindEntry{U"f", U"r", 0, 0});
     o.filters.resize(15, FilterEntry{U"c", 0});
     bool locked = false;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(saveAtClose(o, &locked));
+    EXPECT_FALSE(saveAtClose(dir.db(), o, &locked));
     const auto waited = std::chrono::steady_clock::now() - start;
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(locked);
@@ -374,28 +375,28 @@ TEST(SettingsPersistence, ALockedDatabaseIsMetOnce) {
     EXPECT_LT(waited, std::chrono::seconds(5));
     EXPECT_NE(out.find("locked by another program"), std::string::npos) << out;
     holder.query("ROLLBACK");
-    EXPECT_EQ(initSetup(&state).connectModel, 2);
+    EXPECT_EQ(initSetup(dir.db(), &state).connectModel, 2);
     EXPECT_EQ(state, DbState::Usable);
-    EXPECT_TRUE(saveAtClose(o, &locked));
+    EXPECT_TRUE(saveAtClose(dir.db(), o, &locked));
     EXPECT_FALSE(locked);
-    EXPECT_EQ(initSetup().finds.size(), 15u);
+    EXPECT_EQ(initSetup(dir.db()).finds.size(), 15u);
 }
 
 // A key whose failure takes the whole transaction with it (a trigger that rolls back) does
 // not cost the other keys: the batch is written again key by key.
 TEST(SettingsPersistence, AKeyThatRollsBackTheBatchCostsOnlyItself) {
     TempDir dir;
-    initSetup();
-    ASSERT_TRUE(
-        publicMethods::setDatabFromSQL("CREATE TRIGGER undo_all BEFORE INSERT ON setup WHEN NEW.name = 'Screen' "
-                                       "BEGIN SELECT RAISE(ROLLBACK, 'refused'); END"));
+    initSetup(dir.db());
+    ASSERT_TRUE(publicMethods::setDatabFromSQL(
+        dir.db(), "CREATE TRIGGER undo_all BEFORE INSERT ON setup WHEN NEW.name = 'Screen' "
+                  "BEGIN SELECT RAISE(ROLLBACK, 'refused'); END"));
     Options o;
     o.connectModel = 3;
     o.blankLink = false;
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(saveAtClose(o));
+    EXPECT_FALSE(saveAtClose(dir.db(), o));
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(getDatabSetup("BlankLink"), "0");
-    EXPECT_EQ(getDatabSetup("ConnectModel"), "3");
-    EXPECT_EQ(getDatabSetup("Screen", nullptr, "<none>"), "<none>");
+    EXPECT_EQ(getDatabSetup(dir.db(), "BlankLink"), "0");
+    EXPECT_EQ(getDatabSetup(dir.db(), "ConnectModel"), "3");
+    EXPECT_EQ(getDatabSetup(dir.db(), "Screen", "<none>"), "<none>");
 }

@@ -31,16 +31,18 @@ void typeAndLeave(setup& d, const QString& text, bool byFocus) {
     }
 }
 
-int setupRows() { return static_cast<int>(*publicMethods::cellInt(getDatabFromSQL("SELECT COUNT(*) FROM setup")[0][0])); }
+int setupRows(const std::filesystem::path& db) {
+    return static_cast<int>(*publicMethods::cellInt(getDatabFromSQL(db, "SELECT COUNT(*) FROM setup")[0][0]));
+}
 
 struct SetupDialogTest : ::testing::Test {
     TempDir dir;
     FakeHost host;
     void SetUp() override {
-        host.folder = dir.path();
+        host.programFolders = dir.folders();
         host.attachTips = true;
         host.options.autoSave = true; // the stored default, so that unticking it shows
-        ASSERT_TRUE(publicMethods::createTables());
+        ASSERT_TRUE(publicMethods::createTables(dir.db()));
     }
 };
 
@@ -90,11 +92,11 @@ TEST_F(SetupDialogTest, TheTimeTextIsNormalisedOnLeavingTheBox) {
 }
 
 TEST_F(SetupDialogTest, StoredOptionsAreShown) {
-    ASSERT_TRUE(updateDbSetup("AutoStart", "1"));
-    ASSERT_TRUE(updateDbSetup("Capture", "x"));
-    ASSERT_TRUE(updateDbSetup("EditEnable", " 2 "));
-    ASSERT_TRUE(updateDbSetup("AutoSave", "0"));
-    ASSERT_TRUE(updateDbSetup("TextCode", "GB18030"));
+    ASSERT_TRUE(updateDbSetup(dir.db(), "AutoStart", "1"));
+    ASSERT_TRUE(updateDbSetup(dir.db(), "Capture", "x"));
+    ASSERT_TRUE(updateDbSetup(dir.db(), "EditEnable", " 2 "));
+    ASSERT_TRUE(updateDbSetup(dir.db(), "AutoSave", "0"));
+    ASSERT_TRUE(updateDbSetup(dir.db(), "TextCode", "GB18030"));
     setup d(host, nullptr, 8);
     EXPECT_TRUE(d.ctrl_chkAutoRun->isChecked());
     EXPECT_FALSE(d.ctrl_chkCapture->isChecked()) << "not a number: the default";
@@ -102,8 +104,8 @@ TEST_F(SetupDialogTest, StoredOptionsAreShown) {
     EXPECT_FALSE(d.ctrl_chkAutoSave->isChecked());
     EXPECT_EQ(d.ctrl_comboCode->currentText(), "GB18030");
 
-    ASSERT_TRUE(updateDbSetup("TextCode", "KOI8-R"));
-    ASSERT_TRUE(updateDbSetup("AutoSave", "maybe"));
+    ASSERT_TRUE(updateDbSetup(dir.db(), "TextCode", "KOI8-R"));
+    ASSERT_TRUE(updateDbSetup(dir.db(), "AutoSave", "maybe"));
     setup e(host, nullptr, 8);
     EXPECT_EQ(e.ctrl_comboCode->currentText(), "UTF-8");
     EXPECT_TRUE(e.ctrl_chkAutoSave->isChecked());
@@ -141,11 +143,11 @@ TEST_F(SetupDialogTest, ConfirmingStoresAndHandsOverAndTheNextStartReadsIt) {
     EXPECT_EQ(host.strCode(), "GBK") << "the next save uses it";
     EXPECT_EQ(host.options.screen, 3);
 
-    EXPECT_EQ(getDatabSetup("TipTime"), "0");
-    EXPECT_EQ(getDatabSetup("EditEnable"), "1");
-    EXPECT_EQ(getDatabSetup("AutoSave"), "0");
-    EXPECT_EQ(getDatabSetup("TextCode"), "GBK");
-    auto next = settings::initSetup();
+    EXPECT_EQ(getDatabSetup(dir.db(), "TipTime"), "0");
+    EXPECT_EQ(getDatabSetup(dir.db(), "EditEnable"), "1");
+    EXPECT_EQ(getDatabSetup(dir.db(), "AutoSave"), "0");
+    EXPECT_EQ(getDatabSetup(dir.db(), "TextCode"), "GBK");
+    auto next = settings::initSetup(dir.db());
     EXPECT_EQ(next.tipTime, 0);
     EXPECT_EQ(next.textCode, "GBK");
     EXPECT_FALSE(next.autoSave);
@@ -161,11 +163,11 @@ TEST_F(SetupDialogTest, ConfirmingNormalisesTheTimeFirst) {
     d.OK();
     ASSERT_TRUE(d.confirmed());
     EXPECT_EQ(d.values().tipTime, 60);
-    EXPECT_EQ(getDatabSetup("TipTime"), "60");
+    EXPECT_EQ(getDatabSetup(dir.db(), "TipTime"), "60");
 }
 
 TEST_F(SetupDialogTest, CancelChangesNothing) {
-    ASSERT_TRUE(updateDbSetup("TextCode", "BIG5"));
+    ASSERT_TRUE(updateDbSetup(dir.db(), "TextCode", "BIG5"));
     host.options.textCode = "BIG5";
     host.options.tipTime = 5;
     const settings::Options before = host.options;
@@ -179,8 +181,8 @@ TEST_F(SetupDialogTest, CancelChangesNothing) {
     });
     EXPECT_FALSE(openSetupWindow(host, nullptr, host.options));
     EXPECT_EQ(host.options, before);
-    EXPECT_EQ(getDatabSetup("TextCode"), "BIG5");
-    EXPECT_EQ(setupRows(), 1) << "nothing else was written";
+    EXPECT_EQ(getDatabSetup(dir.db(), "TextCode"), "BIG5");
+    EXPECT_EQ(setupRows(dir.db()), 1) << "nothing else was written";
 
     QTimer::singleShot(0, [] {
         auto* d = qobject_cast<setup*>(QApplication::activeModalWidget());
@@ -189,16 +191,16 @@ TEST_F(SetupDialogTest, CancelChangesNothing) {
         d->close();
     });
     EXPECT_FALSE(openSetupWindow(host, nullptr, host.options));
-    EXPECT_EQ(setupRows(), 1);
+    EXPECT_EQ(setupRows(dir.db()), 1);
 }
 
 TEST_F(SetupDialogTest, AnUnwritableDatabaseStillHandsTheValuesOver) {
-    ASSERT_TRUE(publicMethods::setDatabFromSQL("CREATE TRIGGER refuse BEFORE INSERT ON setup "
-                                               "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    ASSERT_TRUE(publicMethods::setDatabFromSQL(dir.db(), "CREATE TRIGGER refuse BEFORE INSERT ON setup "
+                                                         "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     setup d(host, nullptr, 8);
     d.ctrl_comboCode->setCurrentText("GBK");
     d.OK();
     EXPECT_TRUE(d.confirmed());
     EXPECT_EQ(d.values().textCode, "GBK");
-    EXPECT_EQ(setupRows(), 0);
+    EXPECT_EQ(setupRows(dir.db()), 0);
 }

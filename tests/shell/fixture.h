@@ -90,6 +90,7 @@ struct ShellFixture {
 
     MainDeps deps(std::chrono::milliseconds interval = std::chrono::milliseconds(20)) {
         MainDeps d;
+        d.folders = dir.folders();
         d.backendFactory = [this] { return std::make_unique<SharedBackend>(clip); };
         d.asker = &asker;
         d.pollInterval = interval;

@@ -132,9 +132,9 @@ TEST(Dispatch, NewCaptureAsksAndOnlyYesClears) {
 
 TEST(Dispatch, AutoStartAndCaptureFirst) {
     ShellFixture f;
-    ASSERT_TRUE(publicMethods::createTables());
-    ASSERT_TRUE(publicMethods::updateDbSetup("AutoStart", "1"));
-    ASSERT_TRUE(publicMethods::updateDbSetup("Capture", "1"));
+    ASSERT_TRUE(publicMethods::createTables(f.dir.db()));
+    ASSERT_TRUE(publicMethods::updateDbSetup(f.dir.db(), "AutoStart", "1"));
+    ASSERT_TRUE(publicMethods::updateDbSetup(f.dir.db(), "Capture", "1"));
     f.clip.putText(U"already there");
     main w(f.deps());
     w.show();
@@ -183,8 +183,8 @@ TEST(Dispatch, AutoSaveFailureIsNoted) {
 TEST(Dispatch, AutoSaveKeepsTheEarlierRecordAndWritesWhatTheEncodingHolds) {
     ShellFixture f;
     writeBytes(f.dir / "record.txt", "上一次的记录");
-    ASSERT_TRUE(publicMethods::createTables());
-    ASSERT_TRUE(publicMethods::updateDbSetup("TextCode", "GBK"));
+    ASSERT_TRUE(publicMethods::createTables(f.dir.db()));
+    ASSERT_TRUE(publicMethods::updateDbSetup(f.dir.db(), "TextCode", "GBK"));
     main w(f.deps());
     w.show();
     w.tabs()->setCurrentIndex(1);

@@ -8,10 +8,12 @@
 #include <cstring>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
+#ifndef _WIN32
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <thread>
 #include <unistd.h>
+#endif
 
 using namespace quenlor;
 using namespace quenlor::test;
@@ -38,7 +40,7 @@ SingleInstance::Outcome claimFromAnotherThread(const QString& name) {
 } // namespace
 
 TEST(SingleInstance, SecondStartRaisesTheFirstAndEnds) {
-    TempDir dir(false);
+    TempDir dir;
     SingleInstance first(socketIn(dir));
     int raised = 0;
     QObject::connect(&first, &SingleInstance::raiseRequested, [&] { ++raised; });
@@ -53,8 +55,9 @@ TEST(SingleInstance, SecondStartRaisesTheFirstAndEnds) {
     EXPECT_EQ(raised, 2);
 }
 
+#ifndef _WIN32 // a Unix socket file; Windows pipes vanish with their server
 TEST(SingleInstance, StaleSocketOfACrashedStartIsReplaced) {
-    TempDir dir(false);
+    TempDir dir;
     // A socket file nobody listens on, as a killed program leaves it.
     const std::string path = (dir / "q.socket").string();
     int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -77,8 +80,10 @@ TEST(SingleInstance, StaleSocketOfACrashedStartIsReplaced) {
     EXPECT_EQ(raised, 1);
 }
 
+#endif
+
 TEST(SingleInstance, ClosingTheFirstLetsTheNextStartBeFirst) {
-    TempDir dir(false);
+    TempDir dir;
     {
         SingleInstance first(socketIn(dir));
         ASSERT_EQ(first.claim(), SingleInstance::Outcome::First);
@@ -88,7 +93,7 @@ TEST(SingleInstance, ClosingTheFirstLetsTheNextStartBeFirst) {
 }
 
 TEST(SingleInstance, OtherBytesRaiseNothing) {
-    TempDir dir(false);
+    TempDir dir;
     SingleInstance first(socketIn(dir));
     int raised = 0;
     QObject::connect(&first, &SingleInstance::raiseRequested, [&] { ++raised; });
@@ -108,6 +113,7 @@ TEST(SingleInstance, OtherBytesRaiseNothing) {
     EXPECT_EQ(claimFromAnotherThread(socketIn(dir)), SingleInstance::Outcome::HandedOver);
 }
 
+#ifndef _WIN32 // the Windows name is per user (USERNAME), the session keeps pipes apart
 TEST(SingleInstance, DefaultNameIsPerUserAndDisplay) {
     const QByteArray oldDisplay = qgetenv("DISPLAY"), oldWayland = qgetenv("WAYLAND_DISPLAY"),
                      oldRuntime = qgetenv("XDG_RUNTIME_DIR");
@@ -118,12 +124,12 @@ TEST(SingleInstance, DefaultNameIsPerUserAndDisplay) {
     EXPECT_TRUE(seven.contains(QStringLiteral("quenlor-%1-_7.socket").arg(getuid()))) << seven.toStdString();
     qputenv("DISPLAY", ":8.0");
     EXPECT_NE(SingleInstance::defaultServerName(), seven);
-    TempDir runtime(false);
+    TempDir runtime;
     qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.path().string()));
-    EXPECT_EQ(SingleInstance::defaultServerName(),
-              QString::fromStdString((runtime / "quenlor-_8_0.socket").string()));
+    EXPECT_EQ(SingleInstance::defaultServerName(), QString::fromStdString((runtime / "quenlor-_8_0.socket").string()));
     auto restore = [](const char* k, const QByteArray& v) { v.isNull() ? qunsetenv(k) : qputenv(k, v); };
     restore("DISPLAY", oldDisplay);
     restore("WAYLAND_DISPLAY", oldWayland);
     restore("XDG_RUNTIME_DIR", oldRuntime);
 }
+#endif

@@ -46,19 +46,20 @@ QStringList items(const QComboBox* box) {
 }
 
 // Four rules with positions 1..4: ids 1..4, names r1..r4.
-void seedRules() {
-    ASSERT_TRUE(publicMethods::createTables());
+void seedRules(const std::filesystem::path& db) {
+    ASSERT_TRUE(publicMethods::createTables(db));
     for (int i = 1; i <= 4; ++i)
-        ASSERT_TRUE(setDatabFromSQL("INSERT INTO screen (name, expression, extraction, password, excLocat, pwLocat, "
-                                    "domain, remarks, sort, note) VALUES (?, ?, '', '', 0, 0, '', 0, ?, '')",
-                                    {"r" + std::to_string(i), "https://r" + std::to_string(i) + ".example/*",
-                                     std::int64_t{i}}));
+        ASSERT_TRUE(setDatabFromSQL(
+            db,
+            "INSERT INTO screen (name, expression, extraction, password, excLocat, pwLocat, "
+            "domain, remarks, sort, note) VALUES (?, ?, '', '', 0, 0, '', 0, ?, '')",
+            {"r" + std::to_string(i), "https://r" + std::to_string(i) + ".example/*", std::int64_t{i}}));
 }
 
 // The setup table as "name=value" in row order.
-std::vector<std::string> setupRows() {
+std::vector<std::string> setupRows(const std::filesystem::path& db) {
     std::vector<std::string> out;
-    for (const auto& r : getDatabFromSQL("SELECT name, value FROM setup ORDER BY id"))
+    for (const auto& r : getDatabFromSQL(db, "SELECT name, value FROM setup ORDER BY id"))
         out.push_back(publicMethods::cellText(r[0]) + "=" + publicMethods::cellText(r[1]));
     return out;
 }
@@ -69,14 +70,14 @@ QPlainTextEdit* textBox(main& w) { return child<QPlainTextEdit>(w.textPanel(), "
 
 TEST(Lifecycle, StartUpBringsBackWhatTheLastCloseStored) {
     ShellFixture f;
-    seedRules();
+    seedRules(f.dir.db());
     for (auto [k, v] : std::vector<std::pair<const char*, const char*>>{
              {"BlankLink", "0"}, {"BlankIndent", "0"}, {"CleanHtml", "0"}, {"MulScreen", "4,2"},
              {"Screen", "2"}, {"ConnectModel", "3"}, {"EditEnable", "1"},
              {"Find1", "新"}, {"Replace1", "new"}, {"Regular1", "0"}, {"Case1", "1"},
              {"Find2", "旧"}, {"Replace2", "old"}, {"Regular2", "1"}, {"Case2", "0"},
              {"FilterCode1", "★"}, {"FilterModel1", "1"}})
-        ASSERT_TRUE(updateDbSetup(k, v));
+        ASSERT_TRUE(updateDbSetup(f.dir.db(), k, v));
     main w(f.deps());
     w.show();
 
@@ -115,7 +116,7 @@ TEST(Lifecycle, StartUpBringsBackWhatTheLastCloseStored) {
 // back at the next start.
 TEST(Lifecycle, CloseStoresTheWindowAndTheNextStartRestoresIt) {
     ShellFixture f;
-    seedRules();
+    seedRules(f.dir.db());
     {
         main w(f.deps());
         w.show();
@@ -136,10 +137,10 @@ TEST(Lifecycle, CloseStoresTheWindowAndTheNextStartRestoresIt) {
         w.close();
         EXPECT_FALSE(w.isVisible());
     }
-    EXPECT_EQ((std::vector<std::string>{"Find1=甲", "Replace1=乙", "Regular1=0", "Case1=0", "FilterCode1=",
-                                        "FilterModel1=0", "BlankLink=0", "BlankIndent=1", "CleanHtml=0",
+    EXPECT_EQ((std::vector<std::string>{"Find1=甲", "Replace1=乙", "Regular1=0", "Case1=0",
+                                        "FilterCode1=", "FilterModel1=0", "BlankLink=0", "BlankIndent=1", "CleanHtml=0",
                                         "MulScreen=4,1", "Screen=1", "ConnectModel=2", "TextSeparator="}),
-              setupRows());
+              setupRows(f.dir.db()));
 
     main again(f.deps());
     again.show();
@@ -177,7 +178,7 @@ TEST(Lifecycle, TheSeparatorTextIsRestored) {
             << "the separator goes before every piece";
         w.close();
     }
-    ASSERT_TRUE(setDatabFromSQL("DELETE FROM setup WHERE name = 'TextSeparator'"));
+    ASSERT_TRUE(setDatabFromSQL(f.dir.db(), "DELETE FROM setup WHERE name = 'TextSeparator'"));
     main old(f.deps());
     old.show();
     EXPECT_TRUE(child<QLineEdit>(old.textPanel(), "str_textSeparator")->text().isEmpty());
@@ -188,7 +189,7 @@ TEST(Lifecycle, TheSeparatorTextIsRestored) {
 // after the dispatches that end early.
 TEST(Lifecycle, HistoriesAreRecordedOnlyByDispatchesThatReachAutoSave) {
     ShellFixture f;
-    seedRules();
+    seedRules(f.dir.db());
     main w(f.deps());
     w.show();
     QComboBox* find = child<QComboBox>(w.stagePanel(), "ctrl_comboFind");
@@ -258,7 +259,7 @@ TEST(Lifecycle, SettingsDialogTakesEffectInTheRunningWindow) {
 // list change from the next start, and a hand-edited expression stays.
 TEST(Lifecycle, RuleManagerChangesShowFromTheNextStart) {
     ShellFixture f;
-    seedRules();
+    seedRules(f.dir.db());
     main w(f.deps());
     w.show();
     RulePanel* rules = w.linkPanel()->rulePanel();
@@ -274,7 +275,7 @@ TEST(Lifecycle, RuleManagerChangesShowFromTheNextStart) {
         m->close();
     });
     w.toolButton(QStringLiteral("筛选"))->click();
-    ASSERT_EQ(3u, getDatabFromSQL("SELECT id FROM screen").size()) << "the rule was deleted";
+    ASSERT_EQ(3u, getDatabFromSQL(f.dir.db(), "SELECT id FROM screen").size()) << "the rule was deleted";
     EXPECT_EQ(5, rules->ctrl_comboScreen->count());
     EXPECT_EQ(QStringLiteral("r2"), rules->ctrl_comboScreen->currentText());
     EXPECT_EQ(QStringLiteral("https://edited.example/*"), rules->ctrl_entryExpression->text());
@@ -312,9 +313,9 @@ TEST(Lifecycle, AnUnusableDatabaseIsReportedAndLeftAsItWas) {
 
 TEST(Lifecycle, AReadOnlyDatabaseIsReadReportedAndLeftAsItWas) {
     ShellFixture f;
-    seedRules();
-    ASSERT_TRUE(updateDbSetup("Screen", "3"));
-    ASSERT_TRUE(updateDbSetup("AutoStart", "1"));
+    seedRules(f.dir.db());
+    ASSERT_TRUE(updateDbSetup(f.dir.db(), "Screen", "3"));
+    ASSERT_TRUE(updateDbSetup(f.dir.db(), "AutoStart", "1"));
     const std::string before = readBytes(f.dir / "system.db");
     ReadOnlyFile guard(f.dir / "system.db");
     if (!guard.ok()) GTEST_SKIP() << "this file system cannot protect a file";
@@ -340,10 +341,10 @@ TEST(Lifecycle, AReadOnlyDatabaseIsReadReportedAndLeftAsItWas) {
 // file is left as it was.
 TEST(Lifecycle, ALockedDatabaseIsNamedAndLeftAsItWas) {
     ShellFixture f;
-    seedRules();
-    ASSERT_TRUE(updateDbSetup("ConnectModel", "2"));
+    seedRules(f.dir.db());
+    ASSERT_TRUE(updateDbSetup(f.dir.db(), "ConnectModel", "2"));
     const std::string before = readBytes(f.dir / "system.db");
-    publicMethods::DbConnection holder;
+    publicMethods::DbConnection holder(f.dir.db());
     holder.query("BEGIN EXCLUSIVE");
     testing::internal::CaptureStdout();
     {
@@ -372,8 +373,8 @@ TEST(Lifecycle, AWaylandSessionWithoutDataControlIsToldOnceAtStart) {
     for (bool autoStart : {false, true}) {
         SCOPED_TRACE(autoStart ? "listening at start" : "idle at start");
         ShellFixture f;
-        ASSERT_TRUE(publicMethods::createTables());
-        ASSERT_TRUE(updateDbSetup("AutoStart", autoStart ? "1" : "0"));
+        ASSERT_TRUE(publicMethods::createTables(f.dir.db()));
+        ASSERT_TRUE(updateDbSetup(f.dir.db(), "AutoStart", autoStart ? "1" : "0"));
         MainDeps deps = f.deps();
         int asked = 0;
         deps.sessionNote = [&] {

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <span>
 #include <random>
 
 namespace {
@@ -146,6 +149,32 @@ TEST(Langconv, LongRunWithoutCommitPointStaysLinear) {
         expect += U"後臺";
     }
     EXPECT_EQ(publicMethods::convertS2T(in), expect);
+}
+
+// The tables compiled in are the maps of the dictionary files, laid out as the converter
+// lays out a dictionary given at run time.
+TEST(Langconv, BuiltInTablesAreTheDictionaries) {
+    for (const auto& [name, file] : {std::pair{"zh-hant", "zh2hant.txt"}, std::pair{"zh-hans", "zh2hans.txt"}}) {
+        SCOPED_TRACE(name);
+        std::ifstream in(std::string(QUENLOR_DICT_DIR) + "/" + file, std::ios::binary);
+        ASSERT_TRUE(in) << file;
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const ConvertMap built("built", langconv::parseDictionary(bytes));
+        const langconv::Table& a = built.table();
+        const langconv::Table& b = langconv::mapNamed(name).table();
+        ASSERT_EQ(a.nodeCount, b.nodeCount);
+        ASSERT_EQ(a.poolSize, b.poolSize);
+        ASSERT_EQ(a.pageCount, b.pageCount);
+        const auto same = [](const auto* x, const auto* y, std::size_t n) {
+            return std::ranges::equal(std::span(x, n), std::span(y, n));
+        };
+        EXPECT_TRUE(same(a.childBegin, b.childBegin, a.nodeCount + 1));
+        EXPECT_TRUE(same(a.label, b.label, a.nodeCount));
+        EXPECT_TRUE(same(a.targetBegin, b.targetBegin, a.nodeCount + 1));
+        EXPECT_TRUE(same(a.pool, b.pool, a.poolSize));
+        EXPECT_TRUE(same(a.rootPage, b.rootPage, 0x1100));
+        EXPECT_TRUE(same(a.rootNode, b.rootNode, std::size_t(a.pageCount) * 256));
+    }
 }
 
 TEST(Langconv, LookupFollowsTheEntryRules) {

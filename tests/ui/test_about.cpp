@@ -1,4 +1,5 @@
 // The About window.
+#include "common/openrecorder.h"
 #include "common/tempdir.h"
 #include "ui/about.h"
 #include "base/files.h"
@@ -18,27 +19,11 @@
 
 using namespace quenlor;
 using quenlor::test::readBytes;
+using quenlor::test::OpenRecorder;
 using quenlor::test::TempDir;
 using quenlor::test::writeBytes;
 
 namespace {
-
-// Records the addresses handed to the web browser.
-struct OpenRecorder {
-    explicit OpenRecorder(const TempDir& dir) : log(dir / "opened.log") {
-        const auto script = dir / "recorder.sh";
-        writeBytes(script, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + log.string() + "'\n");
-        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-        publicMethods::setOpenCommand(script.string());
-    }
-    ~OpenRecorder() { publicMethods::setOpenCommand("xdg-open"); }
-    std::string opened(int waitMs = 5000) const {
-        for (int i = 0; i < waitMs / 25 && !std::filesystem::exists(log); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        return std::filesystem::exists(log) ? readBytes(log) : std::string();
-    }
-    std::filesystem::path log;
-};
 
 // Centre of the character at a document position, in viewport coordinates.
 QPoint charCentre(QTextEdit* edit, int position) {
@@ -190,8 +175,8 @@ TEST(AboutWindow, ShowsTheDataFolder) {
     const QString longPath = QStringLiteral("/home/li/") + QString(200, QLatin1Char('x')) + QStringLiteral("/quenlor");
     about l(nullptr, longPath);
     const QString shown = l.dataFolder()->text().section(QLatin1Char('\n'), 1);
-    EXPECT_TRUE(shown.startsWith(QStringLiteral("/home/li/")));
-    EXPECT_TRUE(shown.endsWith(QStringLiteral("/quenlor")));
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("/home/li/"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("/quenlor"))) << shown.toStdString();
     EXPECT_LT(shown.size(), longPath.size());
     EXPECT_EQ(l.dataFolder()->toolTip(), longPath);
 }

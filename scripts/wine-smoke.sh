@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Smoke test of the Windows program under Wine on a private Xvfb, run from an unpacked
+# program folder (the .zip's): the main window maps with its title and size; after a click
+# on 开始 the title says it listens; a link put on the X11 clipboard with xclip (Wine hands
+# it to the Windows clipboard) is captured into the link table, which the auto-save writes
+# to record.xlsx; closing the window writes system.db. Screenshots go to OUT (optional).
+# Usage: scripts/wine-smoke.sh PROGRAM-FOLDER [OUT]
+set -euo pipefail
+if [[ -z "${QUENLOR_SMOKE_INNER:-}" ]]; then
+  export QUENLOR_SMOKE_INNER=1
+  exec xvfb-run -a -s '-screen 0 1280x800x24' "$0" "$@"
+fi
+folder="$(realpath "$1")"
+shots="${2:-}"
+if [[ -e "$folder/record.xlsx" || -e "$folder/record.txt" ]]; then
+  echo "wine-smoke: $folder was used before (it has records): give a freshly unpacked folder"; exit 2
+fi
+[[ -z "$shots" ]] || mkdir -p "$shots"
+wine="$(command -v wine64 || echo /usr/lib/wine/wine64)"
+wineserver="$(command -v wineserver || echo /usr/lib/wine/wineserver)"
+work="$(mktemp -d)"
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+unset WAYLAND_DISPLAY
+mkdir -p "$WINEPREFIX"
+"$wineserver" -p
+cleanup() {
+  "$wineserver" -k >/dev/null 2>&1 || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+"$wine" wineboot >/dev/null 2>&1 || true
+
+fail=0
+pass=0
+check() { # name condition-result detail
+  if [[ "$2" == 0 ]]; then pass=$((pass + 1)); echo "ok   $1"; else fail=$((fail + 1)); echo "FAIL $1: $3"; fi
+}
+shot() { [[ -z "$shots" ]] || import -window root "$shots/$1.png"; }
+
+title_prefix="Quenlor    ——V1.0.0"
+db_before="$(stat -c %Y "$folder/system.db" 2>/dev/null || echo 0)"
+start=$SECONDS
+(cd "$folder" && exec "$wine" ./quenlor.exe) >"$work/quenlor.log" 2>&1 &
+pid=$!
+win=""
+for _ in $(seq 1 300); do
+  win="$(xdotool search --name "^${title_prefix}" 2>/dev/null | head -1 || true)"
+  [[ -z "$win" ]] || break
+  sleep 0.1
+done
+check "window maps" "$([[ -n "$win" ]]; echo $?)" "no window titled '$title_prefix' within 30 s"
+if [[ -z "$win" ]]; then
+  cat "$work/quenlor.log"
+  echo "$pass passed, $fail failed"
+  exit 1
+fi
+echo "     (mapped after $((SECONDS - start)) s)"
+sleep 2
+name="$(xdotool getwindowname "$win")"
+check "title" "$([[ "$name" == "$title_prefix " ]]; echo $?)" "'$name'"
+read -r w h < <(xwininfo -id "$win" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
+check "size 685x550" "$([[ "$w" == 685 && "$h" == 550 ]]; echo $?)" "${w}x${h}"
+shot window
+
+# 开始 is the third button of the toolbar along the window's top edge.
+eval "$(xdotool getwindowgeometry --shell "$win")"
+xdotool mousemove $((X + 105)) $((Y + 20)) click 1 || true
+sleep 1
+for _ in $(seq 1 50); do
+  name="$(xdotool getwindowname "$win")"
+  [[ "$name" != *监听中* ]] || break
+  xdotool mousemove $((X + 105)) $((Y + 20)) click 1 >/dev/null 2>&1 || true
+  sleep 0.2
+done
+check "listening after 开始" "$([[ "$name" == *【监听中】 ]]; echo $?)" "'$name'"
+
+link="https://pan.baidu.com/s/1smoketest"
+printf '%s 提取码: q7w8\n' "$link" | xclip -selection clipboard -i 2>/dev/null
+# The auto-save of link capture writes the table to record.xlsx in the program folder.
+in_record() {
+  python3 - "$folder/record.xlsx" "$@" <<'PY' 2>/dev/null
+import sys, zipfile
+strings = zipfile.ZipFile(sys.argv[1]).read("xl/sharedStrings.xml").decode()
+sys.exit(0 if all(s in strings for s in sys.argv[2:]) else 1)
+PY
+}
+found=1
+for _ in $(seq 1 100); do
+  if in_record "$link" q7w8 百度网盘; then found=0; break; fi
+  sleep 0.1
+done
+check "clipboard link captured (record.xlsx: link, code, type)" "$found" "not in $folder/record.xlsx"
+shot captured
+
+xdotool windowactivate --sync "$win" >/dev/null 2>&1 || xdotool windowfocus "$win" || true
+xdotool key --window "$win" alt+F4
+closed=1
+for _ in $(seq 1 100); do
+  if ! kill -0 "$pid" 2>/dev/null; then closed=0; break; fi
+  sleep 0.1
+done
+check "closes" "$closed" "still running 10 s after Alt+F4"
+db_after="$(stat -c %Y "$folder/system.db" 2>/dev/null || echo 0)"
+rows="$(python3 -c 'import sqlite3, sys; print(sqlite3.connect(sys.argv[1]).execute("select count(*) from setup").fetchone()[0])' \
+  "$folder/system.db" 2>/dev/null || echo none)"
+check "system.db written at close" "$([[ "$db_after" -gt "$db_before" && "$rows" =~ ^[1-9] ]]; echo $?)" \
+  "modified $db_before -> $db_after, setup rows: $rows"
+kill "$pid" 2>/dev/null || true
+echo "$pass passed, $fail failed"
+[[ $fail -eq 0 ]]

@@ -1,0 +1,52 @@
+#pragma once
+// The operating system's side of the file helpers (platform_posix.cpp, platform_win32.cpp):
+// encoding conversion, atomic writes, handing a file or an address to the desktop.
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace quenlor::platform {
+
+// Bytes in the named encoding (a detector's or an encoding list's name, any case) to
+// UTF-8; false on an invalid sequence or an encoding this system does not know.
+bool decodeToUtf8(std::string_view encoding, std::string_view bytes, std::string& utf8);
+// UTF-8 to the named encoding; false when a character cannot be represented in it or the
+// encoding is unknown. Nothing is ever replaced by a substitute character.
+bool encodeFromUtf8(std::string_view encoding, std::string_view utf8, std::string& bytes);
+
+// As encodeFromUtf8, but a character the encoding cannot hold is written as "?" and added
+// to replaced (each once, in the order of first appearance). False only for an unknown
+// encoding.
+bool encodeFromUtf8Replacing(std::string_view encoding, std::string_view utf8, std::string& bytes,
+                             std::u32string& replaced);
+
+// Creates the file, which must not exist yet, empty (with the permissions of
+// permissionsFrom when that exists).
+enum class Created { Yes, Exists, Failed };
+Created createExclusive(const std::filesystem::path& file, const std::filesystem::path& permissionsFrom);
+// Writes the bytes into the (new, empty) temporary file, flushes it to disk and renames it
+// over target; on any failure the temporary file is removed and target stays as it was.
+bool writeAndReplace(const std::filesystem::path& temporary, const std::filesystem::path& target,
+                     std::string_view bytes);
+// Flushes a written file to disk.
+bool syncFile(const std::filesystem::path& path);
+// The file's modification time in local time; false when it cannot be read.
+bool modificationTime(const std::filesystem::path& path, std::tm& local);
+
+// Starts program with one argument (UTF-8) without waiting for it; an empty program hands
+// the argument to the desktop's default handler. False with a diagnostic line when it
+// cannot be started.
+bool startDetached(const std::string& program, const std::string& argument);
+
+// The running executable's full path; empty when the system cannot tell.
+std::filesystem::path executablePath();
+
+#ifdef _WIN32
+// Whether this process can create files in the folder (tried with a temporary file).
+bool canWriteFolder(const std::filesystem::path& folder);
+// The user's roaming application-data folder (%APPDATA%); empty when unknown.
+std::filesystem::path roamingAppData();
+#endif
+
+} // namespace quenlor::platform
