@@ -2,6 +2,7 @@
 // numbers, then NUL-separated expression, domain, keywords and text.
 #include "linkcapture/engine.h"
 #include "linkcapture/tablealgo.h"
+#include "base/regex.h"
 #include "base/strings.h"
 
 #include <cstddef>
@@ -9,7 +10,7 @@
 #include <string>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+static int runOne(const uint8_t* data, size_t size) {
     if (size < 3) return 0;
     using namespace quenlor;
     linkcapture::LinkRule r;
@@ -44,4 +45,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)linkcapture::getRemarks(textPart, data[0] * 7u, r.remarks);
     (void)linkcapture::stripLineIndent(textPart);
     return 0;
+}
+
+// Every input runs as one capture does, under the capture budget: an input whose
+// expressions outlast it is given up, as the capture would be.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const quenlor::re::Budget budget;
+    try {
+        return runOne(data, size);
+    } catch (const quenlor::re::BudgetExceeded&) {
+        return 0;
+    }
 }
