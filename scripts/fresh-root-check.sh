@@ -20,7 +20,8 @@
 # $QUENLOR_FRESH_ROOT/base (default /var/tmp/quenlor-fresh-root) and reused; every run
 # works in new copies of it (.../work, .../user), left in place for a look afterwards.
 # The virtual displays inside run without network (a network namespace of their own), so
-# they never meet an X server of the machine.
+# they never meet an X server of the machine. Runs on the same folder take turns (a lock
+# in it); QUENLOR_FRESH_ROOT=<folder> lets a second one run beside.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 checkout="$PWD"
@@ -50,6 +51,13 @@ work="$top/work"
 user="$top/user"
 logs="$top/logs"
 mkdir -p "$top" "$logs"
+# One run at a time per folder: a second run would kill the first one's processes and
+# remove its root while it works. It waits for the first to end.
+exec 9>"$top/.lock"
+if ! flock -n 9; then
+  echo "fresh-root-check: another run uses $top; waiting for it to end (QUENLOR_FRESH_ROOT picks another folder)"
+  flock 9
+fi
 
 # Processes still running inside a root (a wineserver, a stray X server), by id.
 root_pids() { # root

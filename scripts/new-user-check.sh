@@ -5,13 +5,16 @@
 #   2. the desktop entry passes desktop-file-validate;
 #   3. the user starts the program under Xvfb with the entry's Exec command: the window
 #      maps, the data goes to ~/.local/share/quenlor and nothing under /usr changes;
-#   4. the preset rules capture a share text copied while the program listens
+#   4. one instance: the menu command run again while the window is minimised raises that
+#      window and ends with 0; after the program is killed, its socket left behind does
+#      not stop the next start;
+#   5. the preset rules capture a share text copied while the program listens
 #      (record.xlsx in the data folder holds the link and its code);
-#   5. the .tar.gz unpacked in the user's home runs portable: its own folder holds the
+#   6. the .tar.gz unpacked in the user's home runs portable: its own folder holds the
 #      data of the run, the user's data folder is left alone.
 # Usage: new-user-check.sh install|run FOLDER   (FOLDER holds quenlor_*.deb and Quenlor-*.tar.gz)
 #   install  steps 1-2 and the check's own tools (needs the Debian archive)
-#   run      steps 3-5 (needs no network; the caller may run it without one, so that its
+#   run      steps 3-6 (needs no network; the caller may run it without one, so that its
 #            virtual display cannot meet another one of the machine)
 set -euo pipefail
 mode="$1"
@@ -68,6 +71,20 @@ close() { # closes the window with Alt+F4 and waits for the program to end
   if kill -0 $pid 2>/dev/null; then echo "the program did not end"; kill $pid; return 1; fi
   wait $pid
 }
+again() { # command...: a second start while the window is minimised hands over and ends
+  xdotool windowminimize --sync "$wid"
+  timeout 20 "$@" >>"$HOME/program.log" 2>&1 || { echo "the second start did not end with 0"; return 1; }
+  local shown=
+  for i in $(seq 1 20); do
+    shown=$(xdotool search --onlyvisible --name "Quenlor" 2>/dev/null | tr "\n" " ")
+    [[ $shown == "$wid " ]] && break
+    sleep 0.5
+  done
+  [[ $shown == "$wid " ]] || { echo "after the second start the visible windows are: $shown"; return 1; }
+  kill -0 $pid || { echo "the first program ended"; return 1; }
+  echo "the second start ended with 0 and raised window $wid"
+}
+crash() { kill -9 $pid; wait $pid 2>/dev/null; echo "program killed; its socket: $(ls /tmp/quenlor-*.socket 2>/dev/null)"; }
 copy() { printf '%s' "$1" | xclip -selection clipboard -i; sleep 2; }
 HELPERS
 chmod 644 /tmp/session-helpers
@@ -89,7 +106,12 @@ changed="$(find /usr -newer /tmp/before-start -not -type d 2>/dev/null | head)"
 [[ -z "$changed" ]] || fail "files under /usr changed: $changed"
 echo "nothing under /usr changed"
 
-echo "-- 4. the preset rules capture a copied share text"
+echo "-- 4. one instance"
+as_user "start $exec_cmd && again $exec_cmd && close" || fail "one instance"
+as_user "start $exec_cmd && crash && start $exec_cmd && close" || fail "a start after a killed one"
+[[ "$(rules "$data/system.db")" -ge 10 ]] || fail "the rules are gone after the killed start"
+
+echo "-- 5. the preset rules capture a copied share text"
 setting "$data/system.db" AutoStart 1
 as_user "start $exec_cmd && copy \"$share\" && close" || fail "second start"
 [[ -f "$data/record.xlsx" ]] || fail "no record.xlsx in $data"
@@ -101,7 +123,7 @@ echo "record.xlsx holds the link, its code 8k2j and the type 百度网盘"
 changed="$(find /usr -newer /tmp/before-start -not -type d 2>/dev/null | head)"
 [[ -z "$changed" ]] || fail "files under /usr changed: $changed"
 
-echo "-- 5. the portable archive"
+echo "-- 6. the portable archive"
 install -o li -m 644 "$pkgs"/Quenlor-*.tar.gz "$home/"
 su - li -c "mkdir -p apps && tar -C apps -xzf Quenlor-*.tar.gz"
 folder="$(ls -d "$home"/apps/Quenlor-*)"

@@ -8,7 +8,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bin="$root/${1:-build}/bin"
 for t in Xvfb openbox tint2 xdotool xclip sqlite3 import; do
-  command -v "$t" >/dev/null || { echo "tray-shots: $t is missing"; exit 1; }
+  command -v "$t" >/dev/null || { echo "tray-shots: $t is missing (apt-get install xvfb openbox tint2 xdotool xclip sqlite3 imagemagick)"; exit 1; }
 done
 tmp="$(mktemp -d)"
 folder="$tmp/Quenlor"
@@ -40,13 +40,18 @@ for i in $(seq 1 40); do
   sleep 0.25
 done
 [[ -n "$wid" ]] || { echo "tray-shots: no window"; cat "$tmp/quenlor.log"; exit 1; }
-sleep 1.5
-# The tray icon: the program's small window inside the panel.
+# The tray icon: the program's small window inside the panel (it may come some seconds
+# after the window on a busy machine).
 icon=""
-for w in $(xdotool search --class quenlor 2>/dev/null); do
-  eval "$(xdotool getwindowgeometry --shell "$w")"
-  if [[ $WIDTH -le 40 && $HEIGHT -le 40 && $Y -gt 560 ]]; then icon=$w; ix=$((X + WIDTH / 2)); iy=$((Y + HEIGHT / 2)); fi
+for i in $(seq 1 40); do
+  for w in $(xdotool search --class quenlor 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    if [[ $WIDTH -le 40 && $HEIGHT -le 40 && $Y -gt 560 ]]; then icon=$w; ix=$((X + WIDTH / 2)); iy=$((Y + HEIGHT / 2)); fi
+  done
+  [[ -n "$icon" ]] && break
+  sleep 0.25
 done
+sleep 1.5
 [[ -n "$icon" ]] || { echo "tray-shots: no tray icon found"; exit 1; }
 
 xdotool mousemove "$ix" "$iy" click 3
