@@ -2,6 +2,7 @@
 // every case is given up when its budget runs out. Goal: each at most about 1 s (the
 // budget is re::kCaptureBudget, one attempt of a search is bounded by the match limit).
 #include "base/regex.h"
+#include "linkcapture/capture.h"
 #include "textcapture/capture.h"
 
 #include <benchmark/benchmark.h>
@@ -83,6 +84,65 @@ void BM_TextKeywordLines(benchmark::State& state) {
     runText(state, kLines + U"x", o, {});
 }
 BENCHMARK(BM_TextKeywordLines)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void runLinks(benchmark::State& state, const std::u32string& text, linkcapture::LinkRule rule) {
+    rule.name = U"规则";
+    bool abandoned = true;
+    for (auto _ : state) {
+        const linkcapture::LinkCapture r = linkcapture::captureLinks(text, linkcapture::RuleChoice::one(rule));
+        abandoned = abandoned && r.failure == linkcapture::CaptureFailure::OverBudget;
+    }
+    state.counters["abandoned"] = abandoned ? 1 : 0;
+    state.SetLabel("goal <= 1000 ms");
+}
+
+const std::u32string kLinkLines = repeated(U"https://pan.example/s/abc aaaaaaaaaaaaaaaaaaaa\n", 20000, U"x");
+const std::u32string kLinkZhong = repeated(U"https://pan.example/s/abc 中中中中中中中中中中中中中中中中中中\n", 20000, U"x");
+
+void BM_LinkExpressionBackReference(benchmark::State& state) {
+    linkcapture::LinkRule r;
+    r.expression = U"(a+)\\1+b";
+    runLinks(state, kRun, r);
+}
+BENCHMARK(BM_LinkExpressionBackReference)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_LinkCodeKeywordNestedRepeat(benchmark::State& state) {
+    linkcapture::LinkRule r;
+    r.expression = U"https://pan.example/s/*";
+    r.extraction = U"(a*)*x";
+    runLinks(state, kLinkLines, r);
+}
+BENCHMARK(BM_LinkCodeKeywordNestedRepeat)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_LinkPasswordKeywordRepeatedRepeat(benchmark::State& state) {
+    linkcapture::LinkRule r;
+    r.expression = U"https://pan.example/s/*";
+    r.password = U"(中+)+x";
+    runLinks(state, kLinkZhong, r);
+}
+BENCHMARK(BM_LinkPasswordKeywordRepeatedRepeat)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// What the budget costs an ordinary capture: the stage's filter and find on 1 MiB of text
+// of short numbered lines, without (0) and with (1) a budget around it.
+void BM_OrdinaryStage(benchmark::State& state) {
+    const std::u32string text = repeated(U"第12.5章 今天天气很好#我们出去走走吧@@\n", 1 << 15, U"");
+    transform::StageOptions s;
+    s.filterOrder = 1;
+    s.filterCode = U"#|@@";
+    s.replaceOrder = 1;
+    s.regular = true;
+    s.find = U"(\\d+)\\.(\\d+)";
+    s.replacement = U"\\2.\\1";
+    for (auto _ : state) {
+        if (state.range(0)) {
+            const re::Budget budget;
+            benchmark::DoNotOptimize(transform::baseSetupChange(text, 1, s));
+        } else {
+            benchmark::DoNotOptimize(transform::baseSetupChange(text, 1, s));
+        }
+    }
+}
+BENCHMARK(BM_OrdinaryStage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

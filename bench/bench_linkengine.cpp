@@ -1,4 +1,5 @@
-// Link engine on a generated 10 MB forum-like text, and de-duplication of 100,000 rows.
+// Link engine on a generated 10 MB forum-like text, on links in a row, and de-duplication
+// of 100,000 rows.
 // With QUENLOR_FORUM_TEXT naming a file (bench/gen_forum.py writes one), the engine also
 // runs on that file as the link tab would see it (indentation stripped): the in-process
 // figure that bench/compare_grep.sh sets against grep -oP.
@@ -90,12 +91,40 @@ void BM_TypicalRuleOnFile(benchmark::State& state) {
 }
 BENCHMARK(BM_TypicalRuleOnFile)->Unit(benchmark::kMillisecond);
 
+// Links one after the other, Chinese glued to each, every other one with its code, and one
+// password for all at the end: each window ends at the neighbouring links, so the time
+// grows with the number of links. On one line (state.range(1) == 0) the rule takes no
+// remarks: the line in front of a link grows with the links before it.
+void BM_LinksInARow(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const bool lines = state.range(1) != 0;
+    std::u32string t;
+    for (std::size_t i = 0; i < n; ++i) {
+        t += U"链接https://pan.example/s/k" + quenlor::text::fromUtf8(std::to_string(i));
+        if (i % 2 == 0) t += U"提取码：c" + quenlor::text::fromUtf8(std::to_string(i % 1000));
+        if (lines) t += U"\n";
+    }
+    t += U"\n以上全部解压密码：all@pw";
+    LinkRule r = typicalRule();
+    if (!lines) r.remarks = 0;
+    std::size_t links = 0;
+    for (auto _ : state) {
+        auto recs = getHyperlinksInfo(t, r);
+        links = recs.size();
+        benchmark::DoNotOptimize(recs);
+    }
+    state.counters["links"] = static_cast<double>(links);
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_LinksInARow)->ArgsProduct({{1000, 10000, 100000}, {0, 1}})->Unit(benchmark::kMillisecond);
+
 void BM_CleanRepeat100k(benchmark::State& state) {
     std::mt19937 rng(1);
     std::vector<LinkRow> rows(100'000);
     for (auto& r : rows) {
-        r.link = U"https://pan.example/s/" + std::u32string(1, U'a' + rng() % 26) + std::u32string(1, U'a' + rng() % 26) +
-                 std::u32string(1, U'a' + rng() % 26) + std::u32string(1, U'a' + rng() % 26);
+        r.link = U"https://pan.example/s/" + std::u32string(1, U'a' + rng() % 26) +
+                 std::u32string(1, U'a' + rng() % 26) + std::u32string(1, U'a' + rng() % 26) +
+                 std::u32string(1, U'a' + rng() % 26);
         r.code = std::u32string(rng() % 5, U'x');
         r.remarks = std::u32string(rng() % 20, U'备');
     }

@@ -74,13 +74,21 @@ shot main-listening.png
 xdotool mousemove $((ox + SETUP)) $((oy + BAR_Y)); sleep 1.2
 shot main-tooltip.png
 away
-# More posts than the table shows: it follows the newest rows.
-for post in 1 2 3 4; do
+# More posts than the table shows: it follows the newest rows. The last is a batch post in
+# the shapes share texts take: Chinese glued to a link, a code written in the link, a link
+# without code, a link without scheme, one password for all below the links.
+for post in 1 2 3; do
   copy "第${post}帖
 资源A https://pan.baidu.com/s/1Post${post}Aa9Bb8Cc7 提取码: a${post}b1
 资源B https://pan.baidu.com/s/1Post${post}Dd6Ee5Ff4 提取码: c${post}d2
 资源C https://pan.baidu.com/s/1Post${post}Gg3Hh2Ii1 提取码: e${post}f3"
 done
+copy "【资源合集】第一季全集
+链接1：https://pan.baidu.com/s/1AbCdEfGhIjK提取码：x7k2
+链接2：https://pan.baidu.com/s/1LmNoPqRsTuV?pwd=m9p4
+链接3：（备用）https://pan.baidu.com/s/1WxYzAbCdEfG
+链接4：pan.baidu.com/s/1HiJkLmNoPqR，提取码：q1w2
+以上全部解压密码：forum@2024.v2"
 away
 shot link-tab.png
 
@@ -117,12 +125,19 @@ e=$(xdotool search --onlyvisible --name "添加链接筛选规则" | head -n 1)
 eval "$(xwininfo -id "$e" | awk '/Absolute upper-left X/ {print "ex=" $4} /Absolute upper-left Y/ {print "ey=" $4}')"
 field() { xdotool mousemove $((ex + $1)) $((ey + $2)) click 1; sleep 0.3; xdotool type --delay 40 "$3"; sleep 0.3; }
 field 218 15 "示例网盘"
-field 218 40 "pan.example"
+field 218 40 "https://pan.example"
 field 218 65 "/s/*"
 field 140 91 "提取码"
 field 140 118 "解压密码"
 xdotool mousemove $((ex + 218)) $((ey + 185)) click 1; sleep 0.3 # the note: leaves the boxes as typed
-xdotool mousemove $((ex + 400)) $((ey + 300)); sleep 0.3
+# A post pasted into the preview: what the rule as typed captures from it.
+printf '%s' "网盘资源：
+链接：https://pan.example/s/1AbCdE提取码：h7m1
+链接：pan.example/s/2FgHiJ?pwd=k3k3（备用）
+解压密码：www.example.com" | xclip -selection clipboard -i
+xdotool mousemove $((ex + 280)) $((ey + 245)) click 1; sleep 0.3
+xdotool key ctrl+v; sleep 0.8
+xdotool mousemove $((ex + 400)) $((ey + 440)); sleep 0.3
 shot rule-editor.png
 stop_program
 echo "window-shots: main-idle, main-listening, main-tooltip, link-tab, text-tab, settings and rule-editor written to $out"

@@ -4,6 +4,7 @@
 
 #include "linkcapture/capture.h"
 #include "linkcapture/tablealgo.h"
+#include "base/markup.h"
 #include "base/strings.h"
 
 #include <cstdio>
@@ -119,21 +120,22 @@ std::int64_t ruleId(const std::string& s) {
 } // namespace
 
 int cmdLinks(const Args& args) {
-    if (helpRequested(args,
-                      "Usage: quenlor-cli links [rule options] [--json] [FILE]\n"
-                      "       quenlor-cli links --db FILE --rule ID [--rule ID ...] [--json] [FILE]\n"
-                      "Link capture of one text (FILE or standard input) as the link tab does it: the\n"
-                      "white space at the start of every line is removed, then the rule is applied.\n"
-                      "Rule options: --expr E (required; '*' matches a run of non-blank characters)\n"
-                      "  --domain D  --code KEYWORDS  --password KEYWORDS  --code-at 0..2\n"
-                      "  --password-at 0..2 (0 自动, 1 链接前, 2 链接后)  --remarks 0..6  --name NAME\n"
-                      "  (default name 自定义). With --db, the stored rules of system.db FILE with those\n"
-                      "ids are applied and their records merged in text order (ids without a rule are\n"
-                      "skipped). Prints index, link, code, remarks and type, one record a line.\n"
-                      "Exit 2 for bad usage or an empty expression, 1 when an expression does not\n"
-                      "compile or the database cannot be read.\n"))
+    if (helpRequested(args, "Usage: quenlor-cli links [rule options] [--html] [--json] [FILE]\n"
+                            "       quenlor-cli links --db FILE --rule ID [--rule ID ...] [--html] [--json] [FILE]\n"
+                            "Link capture of one text (FILE or standard input) as the link tab does it: the\n"
+                            "white space at the start of every line is removed, then the rule is applied.\n"
+                            "--html: the text is the markup of formatted text (as with 支持格式文本): links end\n"
+                            "  at their quotes, references are decoded, codes are read through the tags.\n"
+                            "Rule options: --expr E (required; '*' matches a run of non-blank characters)\n"
+                            "  --domain D  --code KEYWORDS  --password KEYWORDS  --code-at 0..2\n"
+                            "  --password-at 0..2 (0 自动, 1 链接前, 2 链接后)  --remarks 0..6  --name NAME\n"
+                            "  (default name 自定义). With --db, the stored rules of system.db FILE with those\n"
+                            "ids are applied and their records merged in text order (ids without a rule are\n"
+                            "skipped). Prints index, link, code, remarks and type, one record a line.\n"
+                            "Exit 2 for bad usage or an empty expression, 1 when an expression does not\n"
+                            "compile or the database cannot be read.\n"))
         return 0;
-    ArgParser p(args, {"json"},
+    ArgParser p(args, {"json", "html"},
                 {"expr", "domain", "code", "password", "code-at", "password-at", "remarks", "name", "db", "rule"});
     if (p.positional().size() > 1) throw usageError("expected at most one FILE");
     std::optional<std::string> file;
@@ -164,7 +166,11 @@ int cmdLinks(const Args& args) {
         choice = linkcapture::RuleChoice::one(std::move(r));
     }
 
-    linkcapture::LinkCapture result = linkcapture::captureLinks(readText(file), choice);
+    linkcapture::CaptureOptions options;
+    options.formatted = p.has("html");
+    linkcapture::LinkCapture result = linkcapture::captureLinks(readText(file), choice, options);
+    if (result.failure == linkcapture::CaptureFailure::OverBudget)
+        throw failure(text::toUtf8(markup::stripMarkers(result.message)));
     if (result.failed())
         throw failure("the expression of rule '" + text::toUtf8(result.failedRule) + "' does not compile");
     std::vector<linkcapture::LinkRecord>& records = result.records;
@@ -189,7 +195,7 @@ int cmdDedup(const Args& args) {
                       "(exact comparison) the one with the longest code, then the longest remarks, then\n"
                       "the last one remains. Exit 2 for a malformed record.\n"))
         return 0;
-    ArgParser p(args, {"json"}, {});
+    ArgParser p(args, {"json", "html"}, {});
     if (p.positional().size() > 1) throw usageError("expected at most one FILE");
     std::optional<std::string> file;
     if (!p.positional().empty()) file = p.positional()[0];

@@ -1,5 +1,8 @@
 #include "linkcapture/capture.h"
 
+#include "base/regex.h"
+#include "base/regexmessage.h"
+#include "linkcapture/linktext.h"
 #include "linkcapture/ruledb.h"
 
 #include <algorithm>
@@ -38,16 +41,78 @@ LinkCapture failure(LinkCapture out, const std::u32string& rule, std::u32string 
     return out;
 }
 
+// A rule as the message of a capture that runs out of time names it.
+std::u32string ruleEntry(const LinkRule& rule) {
+    return rule.name.empty() ? U"表达式" : U"筛选规则“@2" + transform::shownEntry(rule.name) + U"@2”";
+}
+
+LinkCapture captureWithin(std::u32string text, const RuleChoice& rules, const CaptureOptions& given);
+
 } // namespace
 
-LinkCapture captureLinks(std::u32string text, const RuleChoice& rules, const CaptureOptions& options) {
+std::vector<std::u32string> ruleProblems(const LinkRule& rule) {
+    std::vector<std::u32string> out;
+    if (rule.expression.empty()) {
+        out.push_back(U"表达式为空");
+    } else {
+        const re::Regex rx(convertExpression(rule.expression));
+        if (!rx.valid()) {
+            // The place of the fault in the expression as typed: the longest start of the
+            // expression whose conversion ends before the fault (every '*' stands for the
+            // longer run it becomes).
+            const std::u32string_view e = rule.expression;
+            std::size_t lo = 0, hi = e.size();
+            while (lo < hi) {
+                const std::size_t mid = lo + (hi - lo + 1) / 2;
+                if (convertExpression(e.substr(0, mid)).size() <= rx.errorOffset())
+                    lo = mid;
+                else
+                    hi = mid - 1;
+            }
+            const std::size_t at = lo;
+            out.push_back(U"表达式有误：" + re::compileErrorMessage(rx.errorCode(), at, 0, rule.expression.size()));
+        }
+    }
+    if (!rule.domain.empty() && rectifyDomain(rule.domain).empty()) out.push_back(U"域名格式不正确，不会用来补全链接");
+    const std::pair<const std::u32string*, std::u32string_view> keywords[] = {
+        {&rule.extraction, U"提取码关键字有误："}, {&rule.password, U"解压密码关键字有误："}};
+    for (const auto& [k, lead] : keywords) {
+        if (k->empty()) continue;
+        const re::Regex rx(*k);
+        if (!rx.valid()) out.push_back(std::u32string(lead) + re::compileErrorMessage(rx, 0, k->size()));
+    }
+    return out;
+}
+
+LinkCapture captureLinks(std::u32string text, const RuleChoice& rules, const CaptureOptions& given) {
+    // Every search of the capture shares one budget; a capture that runs out of it is
+    // given up whole (no records), naming the rule or entry that was searching.
+    const re::Budget budget;
+    try {
+        return captureWithin(std::move(text), rules, given);
+    } catch (const re::BudgetExceeded& e) {
+        LinkCapture out;
+        out.failure = CaptureFailure::OverBudget;
+        out.message = re::budgetMessage(e.entry());
+        return out;
+    }
+}
+
+namespace {
+
+LinkCapture captureWithin(std::u32string text, const RuleChoice& rules, const CaptureOptions& given) {
     LinkCapture out;
     stripLineIndentInPlace(text);
+    // Formatted text falls back to plain text when the clipboard offered no markup.
+    CaptureOptions options = given;
+    options.formatted = given.formatted && hasMarkup(text);
     transform::StageReport report;
     if (!rules.several) {
         const LinkRule& rule = rules.rule;
         bool ok = !rule.expression.empty() && isCorrectRegular(convertExpression(rule.expression));
-        if (ok) out.records = getHyperlinksInfo(text, rule, options.stage, &report, &ok);
+        const std::u32string entryName = ruleEntry(rule);
+        const re::BudgetEntry entry(entryName);
+        if (ok) out.records = getHyperlinksInfo(text, rule, options, &report, &ok);
         addProblems(out.problems, report);
         if (!ok) return failure(std::move(out), rule.name, U"表达式为@2空@2或填写不正确！");
         return out;
@@ -57,14 +122,33 @@ LinkCapture captureLinks(std::u32string text, const RuleChoice& rules, const Cap
         return out;
     }
     // Rules that no longer exist are skipped.
-    for (const LinkRule& rule : readRules(rules.database, rules.ids)) {
-        bool ok = true;
-        auto recs = getHyperlinksInfo(text, rule, options.stage, &report, &ok);
-        addProblems(out.problems, report);
+    return applyRules(text, readRules(rules.database, rules.ids), options);
+}
+
+} // namespace
+
+LinkCapture applyRules(const std::u32string& text, const std::vector<LinkRule>& rules, const CaptureOptions& options) {
+    LinkCapture out;
+    transform::StageReport report;
+    // The links of every rule are found first, so that each link's windows end at its
+    // neighbours whichever rule found them.
+    std::vector<std::vector<FoundLink>> found(rules.size());
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+        const std::u32string entryName = ruleEntry(rules[i]);
+        const re::BudgetEntry entry(entryName);
         // A stored expression that does not compile abandons the capture.
-        if (!ok) return failure(std::move(out), rule.name, U"筛选规则“@2" + rule.name + U"@2”的表达式为@2空@2或填写不正确！");
-        out.records.insert(out.records.end(), std::make_move_iterator(recs.begin()), std::make_move_iterator(recs.end()));
+        if (!findLinks(text, rules[i], options, found[i], &report)) {
+            addProblems(out.problems, report);
+            return failure(std::move(out), rules[i].name,
+                           U"筛选规则“@2" + rules[i].name + U"@2”的表达式为@2空@2或填写不正确！");
+        }
+        for (const FoundLink& f : found[i]) spans.emplace_back(f.start, f.end);
     }
+    static const std::u32string keywords = U"提取码或解压密码关键字";
+    const re::BudgetEntry entry(keywords);
+    if (!spans.empty()) out.records = CaptureText(text, spans, options, &report).records(rules, std::move(found));
+    addProblems(out.problems, report);
     sortRecords(out.records);
     return out;
 }

@@ -23,14 +23,11 @@ struct RuleChoice {
     static RuleChoice stored(std::vector<std::int64_t> ids, std::filesystem::path database);
 };
 
-struct CaptureOptions {
-    transform::StageOptions stage;
-};
-
 enum class CaptureFailure {
     None,
     NoRule,        // several rules, none ticked: the capture ends without a word
     BadExpression, // an expression that is empty (one rule) or does not compile
+    OverBudget,    // the searches ran out of the capture budget (re::Budget): given up
 };
 
 struct LinkCapture {
@@ -44,5 +41,15 @@ struct LinkCapture {
 
 // The capture of one text (taken over, so a large text is not held twice).
 LinkCapture captureLinks(std::u32string text, const RuleChoice& rules, const CaptureOptions& options = {});
+// What stands in the way of a rule as typed, worded for the user: an empty expression or
+// one that does not compile, a domain the check refuses (then not applied), keywords that
+// do not compile (then not sought). Empty when there is nothing.
+std::vector<std::u32string> ruleProblems(const LinkRule& rule);
+
+// Several rules on a text whose indentation is removed already: every rule's links bound
+// the others' windows, the records are merged in text order. A rule whose expression does
+// not compile fails the capture.
+LinkCapture applyRules(const std::u32string& text, const std::vector<LinkRule>& rules,
+                       const CaptureOptions& options = {});
 
 } // namespace quenlor::linkcapture

@@ -2,9 +2,10 @@
 
 #include "base/regex.h"
 #include "base/strings.h"
+#include "linkcapture/linksearch.h"
+#include "linkcapture/linktext.h"
 
 #include <algorithm>
-#include <bitset>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -19,7 +20,7 @@ namespace quenlor::linkcapture {
 
 namespace {
 
-constexpr char32_t kMarker = U'\uFDD0'; // a noncharacter: marks link positions through the filter
+constexpr char32_t kMarker = U'\uFDD0'; // a noncharacter: marks link places through the filter
 
 // A cheap test that lets through every line break (and a few other controls).
 inline bool mayBreak(char32_t c) { return (c <= 0x1E) | (c == 0x85) | ((c | 1u) == 0x2029); }
@@ -97,16 +98,17 @@ private:
 
 int clampMode(int v, int hi) { return v < 0 || v > hi ? 0 : v; }
 
-std::u32string remarksAt(const LineIndex& idx, std::u32string_view t, std::size_t p, int mode) {
+// Appends the remarks of the link at p to out.
+void appendRemarks(std::u32string& out, const LineIndex& idx, std::u32string_view t, std::size_t p, int mode) {
     mode = clampMode(mode, 6);
-    if (mode == 0) return {};
+    if (mode == 0) return;
     p = std::min(p, t.size());
     std::u32string_view lines[3];
     std::size_t count = 0;
     const std::size_t L = idx.lineOf(p);
     if (mode <= 3) {
         const std::size_t want = static_cast<std::size_t>(mode);
-        if (p == 0) return {};
+        if (p == 0) return;
         std::size_t j = L;
         if (idx.start(L) < p) {
             std::size_t e = std::min(p, idx.end(L));
@@ -119,7 +121,7 @@ std::u32string remarksAt(const LineIndex& idx, std::u32string_view t, std::size_
         std::reverse(lines, lines + count);
     } else {
         const std::size_t want = static_cast<std::size_t>(mode - 3);
-        if (p >= t.size()) return {};
+        if (p >= t.size()) return;
         std::size_t e = std::max(p, idx.end(L));
         lines[count++] = t.substr(p, e - p);
         for (std::size_t j = L + 1; count < want && idx.exists(j); ++j)
@@ -127,540 +129,439 @@ std::u32string remarksAt(const LineIndex& idx, std::u32string_view t, std::size_
     }
     std::size_t size = count ? count - 1 : 0;
     for (std::size_t i = 0; i < count; ++i) size += lines[i].size();
-    std::u32string out;
-    out.reserve(size);
+    out.reserve(out.size() + size);
     for (std::size_t i = 0; i < count; ++i) {
         if (i) out.push_back(U'\n');
         out.append(lines[i]);
     }
-    return out;
 }
 
-// Visits the matches of rx in s as Regex::findAll finds them (an empty match is followed by
-// an anchored non-empty attempt at the same place, then the search moves on by one), without
-// building the list. f(match) returns false to stop. The status of the last attempt that did
-// not simply find nothing is returned (Ok when the matches ran out).
-template <class F> re::Status forEachMatch(const re::Regex& rx, std::u32string_view s, re::Match& m, F&& f) {
-    std::size_t pos = 0;
-    unsigned options = 0;
-    re::Status st = re::Status::Ok;
-    while (pos <= s.size()) {
-        if (!rx.find(s, pos, m, options, &st)) {
-            if (st != re::Status::NoMatch) return st;
-            if (options == 0) break;
-            options = 0;
-            ++pos;
-            continue;
-        }
-        const std::size_t b = m.start(), e = m.end();
-        if (!f(m)) break;
-        options = e == b ? re::Regex::Anchored | re::Regex::NotEmptyAtStart : 0u;
-        pos = e;
-    }
-    return re::Status::Ok;
-}
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-std::u32string_view spanOf(std::u32string_view s, const re::Span& g) {
-    if (!g.matched()) return {};
-    return s.substr(static_cast<std::size_t>(g.start), static_cast<std::size_t>(g.end - g.start));
-}
-
-// Keywords made of plain words and '|' only. For them a window without a match has no
-// match in any part of it either, so the searches of the nested windows can be skipped.
-bool plainKeywords(std::u32string_view keywords) {
-    static constexpr std::u32string_view meta = U"\\^$.?*+()[]{}#";
-    for (char32_t c : keywords)
-        if (meta.find(c) != std::u32string_view::npos) return false;
-    return true;
-}
-
-// Plain keywords without blanks and without an empty alternative can never match at a
-// blank. For them the optional blank in front of the keywords changes where a match starts
-// but never which code it captures (a match that takes the blank is the one that does not,
-// moved by one), so it is left out: the search can then jump from keyword to keyword.
-bool keywordsStartWithoutBlank(std::u32string_view keywords) {
-    if (!plainKeywords(keywords)) return false;
-    bool emptyAlternative = true; // at the start: nothing seen since the last '|'
-    for (char32_t c : keywords) {
-        if (text::isSpace(c)) return false;
-        if (c == U'|') {
-            if (emptyAlternative) return false;
-            emptyAlternative = true;
-        } else {
-            emptyAlternative = false;
-        }
-    }
-    return !emptyAlternative;
-}
-
+// The keyword patterns. The keywords are one atomic group, so that a quantifier inside
+// them cannot nest into the repetition of the keywords; the separator (colons and blanks,
+// then perhaps an opening bracket) is possessive, since a code never begins with it.
+//   code:     (?>(?:K)+)[:：\s]*+[opener]?+([0-9a-z]+)
+//   password: (?>(?:K)+)(?:[:：\s]++[opener]?+|[opener]|(?=[0-9a-z]))([^\s<password ends>]+)
+// A password written right after its keyword, with no separator, begins with a letter or
+// a digit: "解压后即可观看" holds no password.
 struct Keywords {
-    re::Regex rx; // invalid: no keywords, or keywords that do not compile
-    bool plain = false;
+    re::Regex rx;          // invalid: no keywords, or keywords that do not compile
     std::size_t group = 0; // the code: the last group of the pattern
+    bool valid() const { return rx.valid(); }
 };
 
-// The keyword pattern "\s?(K)+[:：\s]*([0-9a-z]+)\s*".
-Keywords keywordsOf(std::u32string_view keywords) {
+std::u32string classOf(std::u32string_view chars) {
+    std::u32string s;
+    for (char32_t c : chars) s += re::escape(std::u32string(1, c));
+    return s;
+}
+
+Keywords keywordsOf(std::u32string_view keywords, bool password) {
     Keywords kw;
-    if (keywords.empty()) return kw;
-    kw.plain = plainKeywords(keywords);
-    std::u32string p = keywordsStartWithoutBlank(keywords) ? U"(" : U"\\s?(";
+    // The keywords must compile by themselves: "a)|(b" would otherwise turn the pattern
+    // around them into another one.
+    if (keywords.empty() || !re::Regex::isValid(keywords)) return kw;
+    std::u32string p = U"(?>(?:";
     p.append(keywords);
-    p.append(U")+[:：\\s]*([0-9a-z]+)\\s*");
+    const std::u32string opener = U"[" + classOf(kCodeOpeners) + U"]";
+    if (password)
+        p.append(U")+)(?:[:：\\s]++" + opener + U"?+|" + opener + U"|(?=[0-9a-z]))([^\\s" + classOf(kPasswordEnds) +
+                 U"]+)");
+    else
+        p.append(U")+)[:：\\s]*+" + opener + U"?+([0-9a-z]+)");
     kw.rx = re::Regex(p, re::IgnoreCase | re::Multiline);
     kw.group = kw.rx.valid() ? kw.rx.groupCount() : 0;
     return kw;
 }
 
-// The code in a window: its first match when first is set, otherwise its last one.
-std::u32string_view codeIn(const Keywords& kw, std::u32string_view window, bool first, re::Match& m) {
-    if (!kw.rx.valid() || window.empty()) return {};
-    if (first) return kw.rx.find(window, 0, m) ? spanOf(window, m.groups[kw.group]) : std::u32string_view();
-    std::u32string_view last;
-    forEachMatch(kw.rx, window, m, [&](const re::Match& x) {
-        last = spanOf(window, x.groups[kw.group]);
-        return true;
-    });
-    return last;
-}
+// A code found: its text and where it begins in the searched copy.
+struct Hit {
+    std::u32string_view text;
+    std::size_t at = kNone;
+    bool found() const { return at != kNone; }
+};
 
-// Code or password near the link at p of the searched copy t.
-std::u32string_view locate(const Keywords& kw, std::u32string_view t, const LineIndex& idx, std::size_t p,
-                           std::size_t size, int where, re::Match& m) {
-    if (!kw.rx.valid()) return {};
-    p = std::min(p, t.size());
-    const std::size_t bStart = p > size ? p - size : 0;
-    const std::u32string_view before = t.substr(bStart, p - bStart);
-    const std::u32string_view after = t.substr(p, std::min(size, t.size() - p));
-    switch (clampMode(where, 2)) {
-    case 1:
-        return codeIn(kw, before, false, m);
-    case 2:
-        return codeIn(kw, after, true, m);
-    default: {
-        // The link's own line first (after the link, then in front of it), then the
-        // after-window, then the before-window.
-        const std::size_t L = idx.lineOf(p);
-        const std::size_t lineEnd = std::max(p, idx.end(L));
-        const std::size_t lineStart = std::min(p, idx.start(L));
-        auto ownAfter = after.substr(0, std::min(after.size(), lineEnd - p));
-        const std::size_t ownFrom = std::max(bStart, lineStart);
-        auto ownBefore = t.substr(ownFrom, p - ownFrom);
-        std::optional<std::u32string_view> whole[2]; // after-window, before-window
-        if (kw.plain) {
-            whole[0] = codeIn(kw, after, true, m);
-            whole[1] = codeIn(kw, before, false, m);
-            if (whole[0]->empty() && whole[1]->empty()) return {};
-        }
-        std::u32string_view c;
-        if (!kw.plain || !whole[0]->empty()) {
-            // With plain keywords the first match of the after-window is also the first
-            // match of the link's own line when its code ends inside the line: the
-            // search of the shorter text takes the same way up to that point.
-            const bool same = whole[0] && (ownAfter.size() == after.size() ||
-                                           static_cast<std::size_t>(whole[0]->data() + whole[0]->size() -
-                                                                    after.data()) < ownAfter.size());
-            c = same ? *whole[0] : codeIn(kw, ownAfter, true, m);
-            if (!c.empty()) return c;
-        }
-        if (!kw.plain || !whole[1]->empty()) {
-            c = ownBefore.size() == before.size() && whole[1] ? *whole[1] : codeIn(kw, ownBefore, false, m);
-            if (!c.empty()) return c;
-        }
-        c = whole[0] ? *whole[0] : codeIn(kw, after, true, m);
-        if (!c.empty()) return c;
-        return whole[1] ? *whole[1] : codeIn(kw, before, false, m);
-    }
-    }
-}
-
-// A regex that tells whether a text begins with a literal, ignoring case, with a shortcut
-// for texts and literals of ASCII only (where ignoring case is plain ASCII case folding).
-class CaselessPrefix {
+// Every keyword match of the searched text, found once from the left; each link takes
+// its codes from these by their places.
+class KeywordHits {
 public:
-    CaselessPrefix() = default;
-    CaselessPrefix(std::u32string_view literal, bool whole) : lit_(literal), whole_(whole) {
-        std::u32string p = U"\\A";
-        p.append(re::escape(literal));
-        if (whole) p.append(U"\\z");
-        rx_ = re::Regex(p, re::IgnoreCase);
-        ascii_ = std::all_of(lit_.begin(), lit_.end(), [](char32_t c) { return c < 0x80; });
-    }
-    bool operator()(std::u32string_view s, re::Match& m) const {
-        if (ascii_) {
-            // One character matches one character, so a text of another length cannot match.
-            if (whole_ ? s.size() != lit_.size() : s.size() < lit_.size()) return false;
-            bool decided = true;
-            for (std::size_t i = 0; i < lit_.size(); ++i) {
-                const char32_t a = s[i];
-                if (a >= 0x80) { // a few non-ASCII letters match ASCII ones: let PCRE2 decide
-                    decided = false;
-                    continue;
-                }
-                if (fold(a) != fold(lit_[i])) return false;
-            }
-            if (decided) return true;
-        }
-        return rx_.valid() && rx_.find(s, 0, m);
-    }
-
-private:
-    static char32_t fold(char32_t c) { return c >= U'A' && c <= U'Z' ? c + 32 : c; }
-    std::u32string lit_;
-    bool whole_ = false, ascii_ = false;
-    re::Regex rx_;
-};
-
-struct Domain {
-    std::u32string whole, scheme, host; // whole: scheme://host
-    CaselessPrefix startsWhole, startsHost, equalsHost;
-};
-
-std::optional<Domain> splitDomain(std::u32string_view domain) {
-    std::u32string d(domain);
-    if (d.empty()) return std::nullopt;
-    auto sep = d.find(U"://");
-    if (sep == std::u32string::npos) {
-        d = U"http://" + d;
-        sep = 4;
-    }
-    Domain out;
-    out.scheme = d.substr(0, sep);
-    std::u32string rest = d.substr(sep + 3);
-    auto sep2 = rest.find(U"://");
-    out.host = sep2 == std::u32string::npos ? rest : rest.substr(0, sep2);
-    out.whole = d;
-    out.startsWhole = CaselessPrefix(out.whole, false);
-    out.startsHost = CaselessPrefix(out.host, false);
-    out.equalsHost = CaselessPrefix(out.host, true);
-    return out;
-}
-
-std::u32string complete(const Domain& d, std::u32string_view link, re::Match& m) {
-    if (d.startsWhole(link, m)) return std::u32string(link);
-    std::u32string out;
-    if (d.startsHost(link, m)) {
-        out.reserve(d.scheme.size() + 3 + link.size());
-        out.append(d.scheme).append(U"://").append(link);
-        return out;
-    }
-    std::u32string_view rest = link;
-    if (!rest.empty() && rest.front() == U'/') rest.remove_prefix(1);
-    out.reserve(d.whole.size() + 1 + rest.size());
-    out.append(d.whole).append(U"/").append(rest);
-    return out;
-}
-
-// Classes of the code points of the Basic Multilingual Plane as the link patterns see
-// them (Unicode classes, ignoring case), taken from PCRE2 itself so the two never
-// disagree: [\w.], and the characters beyond ASCII that match an ASCII letter when case
-// is ignored (such as U+017F, a long s).
-struct CharTables {
-    std::bitset<0x10000> wordOrDot, foldsToAscii;
-};
-
-const CharTables& charTables() {
-    static const std::unique_ptr<CharTables> tables = [] {
-        auto t = std::make_unique<CharTables>();
-        std::u32string all(0x10000, U' ');
-        for (char32_t c = 0; c < 0x10000; ++c)
-            if (c < 0xD800 || c > 0xDFFF) all[c] = c;
-        const re::Regex word(U"[\\w\\.]+", re::IgnoreCase | re::Multiline);
-        for (const re::Match& m : word.findAll(all))
-            for (std::size_t i = m.start(); i < m.end(); ++i) t->wordOrDot.set(i);
-        const re::Regex letter(U"[a-z]+", re::IgnoreCase | re::Multiline);
-        for (const re::Match& m : letter.findAll(std::u32string_view(all).substr(0x80)))
-            for (std::size_t i = m.start(); i < m.end(); ++i) t->foldsToAscii.set(0x80 + i);
-        return t;
-    }();
-    return *tables;
-}
-
-// How far a run behind the remainder's first place is given back by hand, one test per
-// character.
-constexpr std::size_t kMaxGiveBack = 64;
-
-// Counts a code point of the other planes in: the scan it serves may go too far, never
-// not far enough.
-inline bool mayBeWordOrDot(const CharTables& t, char32_t c) { return c >= 0x10000 || t.wordOrDot[c]; }
-// Counts a code point of the other planes out.
-inline bool isWordOrDot(const CharTables& t, char32_t c) { return c < 0x10000 && t.wordOrDot[c]; }
-
-// The remainder can be searched on its own (to find where a link may be) when its meaning
-// does not depend on the groups in front of it or on where the search began: no back
-// references, recursion or conditions on groups, no \G and no \K.
-bool remainderStandsAlone(std::u32string_view r) {
-    for (std::size_t i = 0; i < r.size(); ++i) {
-        if (r[i] == U'\\') {
-            if (i + 1 >= r.size()) return false;
-            const char32_t c = r[++i];
-            if ((c >= U'0' && c <= U'9') || c == U'g' || c == U'k' || c == U'G' || c == U'K') return false;
-        } else if (r[i] == U'(' && i + 1 < r.size() && r[i + 1] == U'?') {
-            if (i + 2 >= r.size()) return false;
-            const char32_t c = r[i + 2];
-            if ((c >= U'0' && c <= U'9') || c == U'+' || c == U'-' || c == U'(' || c == U'P' || c == U'R' ||
-                c == U'&' || c == U'C')
-                return false;
-        }
-    }
-    return true;
-}
-
-// The search for the links of one rule. Without a domain it is the converted expression.
-// With a domain, the link pattern is an optional scheme, a run of word characters and dots
-// and the remainder; a match may only start where a run of word characters and dots
-// starts, at the scheme, or where the previous match ended (\G). This finds the same
-// leftmost matches as starting anywhere, since a start inside a run can only be matched by
-// the run's own start too, but it keeps a long line of word characters linear.
-//
-// Every such match holds a match of the remainder, and it starts no earlier than the run
-// of word characters and dots in front of the first place q where the remainder matches,
-// less the length of "scheme://". So the remainder alone (whose first characters PCRE2
-// can look for quickly) finds q. From there the pattern is followed by hand: at each
-// place where it may start, the scheme if it is there, then the greedy run, then the
-// remainder at the end of the run or further back. The remainder matches nowhere between
-// the search position and q, and at q it is known to match; only places after q need a
-// test. Where the tables cannot decide (code points of the other planes, characters that
-// may equal a scheme letter ignoring case), the pattern itself is searched from the first
-// place where a match may start; a start after the search position cannot use \G, so
-// there the pattern without it is used.
-class LinkSearch {
-public:
-    LinkSearch(const std::u32string& expr, const Domain* domain, std::u32string& rest) {
-        if (!domain) {
-            rx_ = re::Regex(expr, re::IgnoreCase | re::Multiline);
-            return;
-        }
-        // The remainder of the expression after an optional scheme:// and host.
-        std::u32string split = U"(" + domain->scheme + U"://)?(" + re::escape(domain->host) + U")?(.*)/?";
-        re::Regex splitRx(split, re::IgnoreCase);
-        rest = expr;
-        if (auto m = splitRx.search(expr)) rest = m->str(expr, 3);
-        const std::u32string body = U"(" + domain->scheme + U"://)?([\\w\\.]*)(?:" + rest + U")";
-        const std::u32string startAfter = U"(?:(?<![\\w\\.])|(?=" + domain->scheme + U"://))";
-        rx_ = re::Regex(U"(?:\\G|(?<![\\w\\.])|(?=" + domain->scheme + U"://))" + body,
-                        re::IgnoreCase | re::Multiline);
-        if (!rx_.valid() || !remainderStandsAlone(rest)) return;
-        later_ = re::Regex(startAfter + body, re::IgnoreCase | re::Multiline);
-        rest_ = re::Regex(U"(?:" + rest + U")", re::IgnoreCase | re::Multiline);
-        restAt_ = re::Regex(U"(?:" + rest + U")", re::IgnoreCase | re::Multiline | re::AnchoredStart);
-        if (later_.valid() && rest_.valid() && restAt_.valid()) {
-            scheme_ = domain->scheme + U"://";
-            tables_ = &charTables();
-        }
-    }
-    bool valid() const { return rx_.valid(); }
-
-    // The next match at or after pos, as Regex::find would give it for the link pattern.
-    // Only the whole match (group 0) is filled in when the pattern is followed by hand.
-    bool find(std::u32string_view t, std::size_t pos, unsigned options, re::Match& m, re::Status& st) const {
-        if (!tables_ || options != 0) return rx_.find(t, pos, m, options, &st);
-        if (!rest_.find(t, pos, q_, 0, &st)) return false;
-        const std::size_t q = q_.start();
-        std::size_t from = q;
-        while (from > pos && mayBeWordOrDot(*tables_, t[from - 1])) --from;
-        from = from >= pos + scheme_.size() ? from - scheme_.size() : pos;
-        // Move on to the first place from which the pattern may start at all.
-        if (from > pos)
-            while (from < q && isWordOrDot(*tables_, t[from - 1]) && schemeAt(t, from) == No) ++from;
-        std::size_t start = 0, end = 0;
-        switch (follow(t, pos, from, q, q_.end(), start, end)) {
-        case Yes:
-            m.groups.assign(1, re::Span{static_cast<std::ptrdiff_t>(start), static_cast<std::ptrdiff_t>(end)});
-            st = re::Status::Ok;
+    KeywordHits() = default;
+    KeywordHits(const Keywords& kw, std::u32string_view t, re::Match& m) {
+        detail::forEachMatch(kw.rx, t, m, [&](const re::Match& x) {
+            const re::Span& g = x.groups[kw.group];
+            if (g.matched() && g.end > g.start)
+                hits_.push_back({x.start(), static_cast<std::size_t>(g.start), static_cast<std::size_t>(g.end)});
             return true;
-        case No: // cannot happen: a match starts at q at the latest
-        case Maybe: break;
+        });
+    }
+    // The first match that starts at or after from and whose code begins before limit; the
+    // code is cut at end (the next link) at the latest.
+    Hit first(std::u32string_view t, std::size_t from, std::size_t end, std::size_t limit) const {
+        const std::size_t i = firstFrom(from);
+        if (i == hits_.size() || hits_[i].code >= limit || hits_[i].code >= end) return {};
+        return {t.substr(hits_[i].code, std::min(hits_[i].codeEnd, end) - hits_[i].code), hits_[i].code};
+    }
+    // The last match that starts at or after from and whose code begins before end (the
+    // link); the code is cut there.
+    Hit last(std::u32string_view t, std::size_t from, std::size_t end) const {
+        for (std::size_t i = firstFrom(end); i > 0;) {
+            const H& h = hits_[--i];
+            if (h.start < from) break;
+            if (h.code < end) return {t.substr(h.code, std::min(h.codeEnd, end) - h.code), h.code};
         }
-        return (from == pos ? rx_ : later_).find(t, from, m, 0, &st);
+        return {};
     }
 
 private:
-    enum Answer { No, Yes, Maybe };
-
-    // Whether "scheme://" begins the text at s, ignoring case.
-    Answer schemeAt(std::u32string_view t, std::size_t s) const {
-        if (t.size() - s < scheme_.size()) return No;
-        Answer a = Yes;
-        for (std::size_t i = 0; i < scheme_.size(); ++i) {
-            const char32_t c = t[s + i];
-            if (c < 0x80) {
-                if ((c >= U'A' && c <= U'Z' ? c + 32 : c) != scheme_[i]) return No;
-            } else if (c >= 0x10000 || tables_->foldsToAscii[c]) {
-                a = Maybe;
-            } else {
-                return No;
-            }
-        }
-        return a;
+    struct H {
+        std::size_t start, code, codeEnd;
+    };
+    // The first match starting at or after p. The links ask in text order, so the search
+    // steps on from the last answer when it is near.
+    std::size_t firstFrom(std::size_t p) const {
+        std::size_t i = std::min(hint_, hits_.size());
+        if ((i == 0 || hits_[i - 1].start < p) && (i == hits_.size() || hits_[i].start >= p)) return i;
+        for (int k = 0; k < 4 && i < hits_.size() && hits_[i].start < p; ++k) ++i;
+        if ((i == 0 || hits_[i - 1].start < p) && (i == hits_.size() || hits_[i].start >= p)) return hint_ = i;
+        const auto it = std::lower_bound(hits_.begin(), hits_.end(), p,
+                                         [](const H& h, std::size_t q) { return h.start < q; });
+        return hint_ = static_cast<std::size_t>(it - hits_.begin());
     }
-
-    // The first match starting in [from, q] (see the class comment).
-    Answer follow(std::u32string_view t, std::size_t pos, std::size_t from, std::size_t q, std::size_t qEnd,
-                  std::size_t& start, std::size_t& end) const {
-        for (std::size_t s = from; s <= q; ++s) {
-            const Answer scheme = schemeAt(t, s);
-            if (scheme == Maybe) return Maybe;
-            if (s != pos && s > 0 && scheme == No) { // otherwise the start is allowed anyway
-                const char32_t c = t[s - 1];
-                if (c >= 0x10000) return Maybe;
-                if (tables_->wordOrDot[c]) continue;
-            }
-            Answer a = scheme == Yes ? runThenRest(t, s + scheme_.size(), q, qEnd, end) : No;
-            if (a == No) a = runThenRest(t, s, q, qEnd, end);
-            if (a == No) continue;
-            start = s;
-            return a;
-        }
-        return No;
-    }
-
-    // [\w.]* from a, then the remainder: the run is taken to its end and given back one
-    // character at a time until the remainder matches.
-    Answer runThenRest(std::u32string_view t, std::size_t a, std::size_t q, std::size_t qEnd, std::size_t& end) const {
-        std::size_t e = a;
-        for (; e < t.size(); ++e) {
-            const char32_t c = t[e];
-            if (c >= 0x10000) return Maybe;
-            if (!tables_->wordOrDot[c]) break;
-        }
-        // A long run behind q is given back inside one search (and under its limits).
-        if (e > q + kMaxGiveBack) return Maybe;
-        for (std::size_t j = e;; --j) {
-            if (j < q) return No;
-            if (j == q) {
-                end = qEnd;
-                return Yes;
-            }
-            re::Status st = re::Status::Ok;
-            if (restAt_.find(t, j, q2_, 0, &st)) {
-                end = q2_.end();
-                return Yes;
-            }
-            if (st != re::Status::NoMatch) return Maybe;
-            if (j == a) return No;
-        }
-    }
-
-    re::Regex rx_, later_, rest_, restAt_;
-    std::u32string scheme_; // lower case: rectifyDomain takes only http, https and ftp
-    const CharTables* tables_ = nullptr; // set when the remainder search is used
-    mutable re::Match q_, q2_;
+    std::vector<H> hits_;
+    mutable std::size_t hint_ = 0;
 };
 
-// The host check of a link match: the pattern ([\w.]+)R searched in the match alone, a match
-// starting only where a run of word characters and dots starts (or at the start); its
-// group is the host as written. When the remainder stands alone, its first place j0 in the
-// link that follows a word character or dot is found with the remainder's own search; the
-// run in front of j0 is where the pattern matches first, and the greedy run takes the last
-// place up to the end of that run where the remainder matches. Code points of the other
-// planes, whose class the table does not hold, and limit overruns go to the pattern itself.
-class HostCheck {
-public:
-    explicit HostCheck(const std::u32string& rest) {
-        rx_ = re::Regex(U"(?:\\G|(?<![\\w\\.]))([\\w\\.]+)(?:" + rest + U")", re::IgnoreCase);
-        if (!rx_.valid() || !remainderStandsAlone(rest)) return;
-        rest_ = re::Regex(U"(?:" + rest + U")", re::IgnoreCase);
-        restAt_ = re::Regex(U"(?:" + rest + U")", re::IgnoreCase | re::AnchoredStart);
-        if (rest_.valid() && restAt_.valid()) table_ = &charTables().wordOrDot;
-    }
-    bool valid() const { return rx_.valid(); }
-
-    // The host written in front of the remainder; false when there is none.
-    bool host(std::u32string_view mv, std::u32string_view& run, re::Match& m) const {
-        if (table_) {
-            switch (quick(mv, run, m)) {
-            case 0: return false;
-            case 1: return true;
-            default: break;
-            }
-        }
-        if (!rx_.find(mv, 0, m)) return false;
-        run = spanOf(mv, m.groups[1]);
-        return true;
-    }
-
-private:
-    // 0 no host, 1 host found, 2 undecided.
-    int quick(std::u32string_view mv, std::u32string_view& run, re::Match& m) const {
-        const auto& table = *table_;
-        re::Status st = re::Status::Ok;
-        std::size_t j0 = 0;
-        for (std::size_t from = 1;; from = j0 + 1) {
-            if (from > mv.size()) return 0;
-            if (!rest_.find(mv, from, m, 0, &st)) return st == re::Status::NoMatch ? 0 : 2;
-            j0 = m.start();
-            if (mv[j0 - 1] >= 0x10000) return 2;
-            if (table[mv[j0 - 1]]) break;
-        }
-        std::size_t r = j0 - 1, e = j0;
-        for (; r > 0; --r) {
-            if (mv[r - 1] >= 0x10000) return 2;
-            if (!table[mv[r - 1]]) break;
-        }
-        for (; e < mv.size(); ++e) {
-            if (mv[e] >= 0x10000) return 2;
-            if (!table[mv[e]]) break;
-        }
-        if (e > j0 + kMaxGiveBack) return 2; // a long run is given back inside one search
-        std::size_t j = e;
-        for (; j > j0; --j) {
-            if (restAt_.find(mv, j, m, 0, &st)) break;
-            if (st != re::Status::NoMatch) return 2;
-        }
-        run = mv.substr(r, j - r);
-        return 1;
-    }
-    re::Regex rx_, rest_, restAt_;
-    const std::bitset<0x10000>* table_ = nullptr; // set when the quick way is open
+// Where one link stands in the searched copy, and how far its windows may reach: from the
+// end of the link before it to the start of the link after it.
+struct Place {
+    std::size_t start = 0, end = 0; // the link
+    std::size_t lo = 0, hi = 0;     // the neighbours
 };
 
-// Cuts the copy for codes and remarks: the stage's filter runs over the text with every
-// link position marked, so each link keeps its place even when the filter changes the
-// length of the text in front of it.
-std::u32string filteredCopy(const std::u32string& text, const std::vector<std::size_t>& positions,
-                            const transform::StageOptions& stage, transform::StageReport* report,
-                            std::vector<std::size_t>& mapped) {
-    mapped.clear();
-    if (text.find(kMarker) == std::u32string::npos) {
-        std::u32string marked;
-        marked.reserve(text.size() + positions.size());
-        std::size_t from = 0;
-        for (std::size_t p : positions) {
-            marked.append(text, from, p - from);
-            marked.push_back(kMarker);
-            from = p;
-        }
-        marked.append(text, from, std::u32string::npos);
-        std::u32string filtered = transform::filterText(marked, stage, report);
-        std::u32string copy;
-        copy.reserve(filtered.size());
-        for (char32_t c : filtered) {
-            if (c == kMarker)
-                mapped.push_back(copy.size());
-            else
-                copy.push_back(c);
-        }
-        if (mapped.size() == positions.size()) return copy;
-        mapped.clear();
+// One link's search for one kind (code or password): the hits on both sides, the
+// location chosen by its rule, and the result.
+struct Slot {
+    Hit after, before, chosen;
+    int where = 0;
+};
+
+// The hits of one link on the sides its location asks for.
+Slot slotOf(const KeywordHits& hits, std::u32string_view t, const Place& p, std::size_t size, int where) {
+    Slot s;
+    s.where = clampMode(where, 2);
+    if (s.where != 1) s.after = hits.first(t, p.start, p.hi, std::min(p.hi, p.start + size));
+    if (s.where != 2) s.before = hits.last(t, std::max(p.lo, p.start > size ? p.start - size : 0), p.start);
+    return s;
+}
+
+// "链接前" takes the code before the link, "链接后" the one after it. "自动" pairs codes and
+// links over the whole capture: the side on which more links find a code (after on a tie)
+// is the side on which this text writes its codes, and every link takes the code on that
+// side; a link without one there takes the code on the other side if no link took that
+// code on its own side.
+void pairSlots(std::vector<Slot>& slots) {
+    std::size_t after = 0, before = 0;
+    for (const Slot& s : slots)
+        if (s.where == 0) after += s.after.found(), before += s.before.found();
+    const bool beforeSide = before > after;
+    std::vector<std::size_t> taken;
+    for (Slot& s : slots) {
+        const bool b = s.where == 1 || (s.where == 0 && beforeSide);
+        s.chosen = b ? s.before : s.after;
+        if (s.chosen.found()) taken.push_back(s.chosen.at);
     }
-    // The filter took markers away (or the text holds the marker itself): filter the
-    // pieces between the links one by one.
-    std::u32string copy;
-    std::size_t from = 0;
-    for (std::size_t p : positions) {
-        copy += transform::filterText(text.substr(from, p - from), stage, report);
-        mapped.push_back(copy.size());
-        from = p;
+    std::sort(taken.begin(), taken.end());
+    for (Slot& s : slots) {
+        if (s.where != 0 || s.chosen.found()) continue;
+        const Hit& other = beforeSide ? s.after : s.before;
+        if (other.found() && !std::binary_search(taken.begin(), taken.end(), other.at)) s.chosen = other;
     }
-    copy += transform::filterText(text.substr(from), stage, report);
-    return copy;
 }
 
 } // namespace
 
+// The text in which codes, passwords and remarks are sought: the text itself, or a copy
+// read from the markup and passed through the stage's filter, with every link's place
+// carried over by marks set in the text before (so each link keeps its place even when
+// the filter or the markup changes the length of the text in front of it).
+class SearchedText {
+public:
+    SearchedText(const std::u32string& text, const std::vector<std::pair<std::size_t, std::size_t>>& spans,
+                 const CaptureOptions& o, transform::StageReport* report)
+        : formatted_(o.formatted) {
+        const bool filter = o.stage.filterOrder != 0;
+        if (!filter && !formatted_) {
+            view_ = text; // the places are those of the text
+        } else {
+            for (const auto& [b, e] : spans) {
+                bounds_.push_back(b);
+                bounds_.push_back(e);
+            }
+            std::sort(bounds_.begin(), bounds_.end());
+            bounds_.erase(std::unique(bounds_.begin(), bounds_.end()), bounds_.end());
+            std::u32string marked;
+            marked.reserve(text.size() + bounds_.size());
+            std::size_t from = 0;
+            const auto append = [&](std::size_t to) {
+                for (std::size_t k = from; k < to; ++k) marked.push_back(text[k] == kMarker ? 0xFFFD : text[k]);
+                from = to;
+            };
+            for (std::size_t p : bounds_) {
+                append(p);
+                marked.push_back(kMarker);
+            }
+            append(text.size());
+            if (formatted_) {
+                marked = readMarkup(marked, kMarker);
+                stripLineIndentInPlace(marked);
+            }
+            if (filter) {
+                std::u32string filtered = transform::filterText(marked, o.stage, report);
+                if (static_cast<std::size_t>(std::count(filtered.begin(), filtered.end(), kMarker)) == bounds_.size()) {
+                    marked = std::move(filtered);
+                } else {
+                    // The filter took marks away: filter the pieces between them one by one.
+                    std::u32string pieces;
+                    std::size_t a = 0;
+                    for (std::size_t k = marked.find(kMarker); k != std::u32string::npos; k = marked.find(kMarker, a)) {
+                        pieces += transform::filterText(marked.substr(a, k - a), o.stage, report);
+                        pieces.push_back(kMarker);
+                        a = k + 1;
+                    }
+                    pieces += transform::filterText(marked.substr(a), o.stage, report);
+                    marked = std::move(pieces);
+                }
+            }
+            copy_.reserve(marked.size());
+            for (char32_t c : marked) {
+                if (c == kMarker)
+                    mapped_.push_back(copy_.size());
+                else
+                    copy_.push_back(c);
+            }
+            view_ = copy_;
+        }
+        // The links' places in the copy, by start and by end, for the neighbour bounds.
+        starts_.reserve(spans.size());
+        ends_.reserve(spans.size());
+        for (const auto& [b, e] : spans) {
+            starts_.push_back(map(b));
+            ends_.push_back(map(e));
+        }
+        // One rule's links come in order already.
+        if (!std::is_sorted(starts_.begin(), starts_.end())) std::sort(starts_.begin(), starts_.end());
+        if (!std::is_sorted(ends_.begin(), ends_.end())) std::sort(ends_.begin(), ends_.end());
+    }
+
+    std::u32string_view text() const { return view_; }
+    bool formatted() const { return formatted_; }
+    // A link boundary's place in the copy.
+    std::size_t map(std::size_t p) const {
+        if (mapped_.empty()) return p;
+        const auto it = std::lower_bound(bounds_.begin(), bounds_.end(), p);
+        return mapped_[static_cast<std::size_t>(it - bounds_.begin())];
+    }
+    // The link's place with its neighbours: the latest end of a link before it and the
+    // earliest start of a link after it (links overlapping it do not count).
+    Place place(std::size_t b, std::size_t e) const {
+        Place p{map(b), map(e), 0, view_.size()};
+        // An empty link (one written in a tag) must not bound itself.
+        const bool empty = p.start == p.end;
+        const std::size_t lo = empty ? firstAt(ends_, p.start, false, loHint_) : firstAt(ends_, p.start, true, loHint_);
+        if (lo > 0) p.lo = ends_[lo - 1];
+        const std::size_t hi = empty ? firstAt(starts_, p.end, true, hiHint_) : firstAt(starts_, p.end, false, hiHint_);
+        if (hi < starts_.size()) p.hi = starts_[hi];
+        return p;
+    }
+    const LineIndex& lines() const {
+        if (!lines_) lines_.emplace(view_);
+        return *lines_;
+    }
+
+private:
+    // The first element of v above p (above is set) or at least p; the links ask in text
+    // order, so the search steps on from the last answer when it is near.
+    static std::size_t firstAt(const std::vector<std::size_t>& v, std::size_t p, bool above, std::size_t& hint) {
+        const auto before = [&](std::size_t x) { return above ? x <= p : x < p; };
+        std::size_t i = std::min(hint, v.size());
+        for (int k = 0; k < 4 && i < v.size() && before(v[i]); ++k) ++i;
+        if ((i == 0 || before(v[i - 1])) && (i == v.size() || !before(v[i]))) return hint = i;
+        const auto it = above ? std::upper_bound(v.begin(), v.end(), p) : std::lower_bound(v.begin(), v.end(), p);
+        return hint = static_cast<std::size_t>(it - v.begin());
+    }
+
+    bool formatted_ = false;
+    std::u32string copy_;
+    std::u32string_view view_;
+    std::vector<std::size_t> bounds_, mapped_; // boundaries in the text, their places in the copy
+    std::vector<std::size_t> starts_, ends_;
+    mutable std::size_t loHint_ = 0, hiHint_ = 0;
+    mutable std::optional<LineIndex> lines_;
+};
+
+CaptureText::CaptureText(const std::u32string& text, const std::vector<std::pair<std::size_t, std::size_t>>& spans,
+                         const CaptureOptions& options, transform::StageReport* report)
+    : d(std::make_unique<SearchedText>(text, spans, options, report)) {}
+
+CaptureText::~CaptureText() = default;
+
+std::vector<LinkRecord> CaptureText::records(const std::vector<LinkRule>& rules,
+                                             std::vector<std::vector<FoundLink>> found) const {
+    const SearchedText& st = *d;
+    const std::u32string_view t = st.text();
+    const std::size_t nRules = std::min(rules.size(), found.size());
+    std::vector<std::vector<Place>> places(nRules);
+    for (std::size_t r = 0; r < nRules; ++r) {
+        std::vector<FoundLink>& links = found[r];
+        std::vector<Place>& ps = places[r];
+        ps.reserve(links.size());
+        for (const FoundLink& f : links) ps.push_back(st.place(f.start, f.end));
+        if (!st.formatted()) continue;
+        // A link written in a tag (href="…") and again as the text of its element is one
+        // link: the one in the tag goes.
+        std::size_t w = 0;
+        for (std::size_t i = 0; i < links.size(); ++i) {
+            const Place& p = ps[i];
+            const bool inTag = p.start == p.end;
+            if (inTag && i + 1 < links.size() && links[i + 1].link == links[i].link &&
+                std::all_of(t.begin() + p.end, t.begin() + std::max(p.end, ps[i + 1].start),
+                            [](char32_t c) { return text::isSpace(c); }))
+                continue;
+            if (w != i) {
+                links[w] = std::move(links[i]);
+                ps[w] = ps[i];
+            }
+            ++w;
+        }
+        links.resize(w);
+        ps.resize(w);
+    }
+
+    // The first and the last link of the capture, and whether it holds several.
+    const Place* first = nullptr;
+    const Place* last = nullptr;
+    bool several = false;
+    for (const auto& ps : places)
+        for (const Place& p : ps) {
+            if (first && p.start != first->start) several = true;
+            if (!first || p.start < first->start) first = &p;
+            if (!last || p.start > last->start) last = &p;
+        }
+
+    re::Match m;
+    std::vector<Keywords> codeKw, pwKw;
+    std::vector<KeywordHits> codeHits(nRules), pwHits(nRules);
+    std::vector<Slot> codes, passwords; // by rule, then by link
+    std::size_t total = 0;
+    for (const auto& ps : places) total += ps.size();
+    codes.reserve(total);
+    passwords.reserve(total);
+    for (std::size_t r = 0; r < nRules; ++r) {
+        codeKw.push_back(keywordsOf(rules[r].extraction, false));
+        pwKw.push_back(keywordsOf(rules[r].password, true));
+        if (places[r].empty()) continue;
+        if (codeKw[r].valid()) codeHits[r] = KeywordHits(codeKw[r], t, m);
+        if (pwKw[r].valid()) pwHits[r] = KeywordHits(pwKw[r], t, m);
+        for (const Place& p : places[r]) {
+            codes.push_back(codeKw[r].valid() ? slotOf(codeHits[r], t, p, INT_CODE_WINDOW, rules[r].excLocat) : Slot{});
+            passwords.push_back(pwKw[r].valid() ? slotOf(pwHits[r], t, p, INT_PASSWORD_WINDOW, rules[r].pwLocat)
+                                                : Slot{});
+        }
+    }
+    pairSlots(codes);
+    pairSlots(passwords);
+
+    // One password for all: a capture of several links and exactly one password that no
+    // link's own line or the text between the links holds (above the first link's line or
+    // below the last one's, as "以上全部解压密码：…"): every link without a password of its
+    // own gets it.
+    if (several) {
+        const LineIndex& idx = st.lines();
+        const std::size_t headEnd = std::min(first->start, idx.start(idx.lineOf(first->start)));
+        const std::size_t headFrom = std::max(
+            first->lo, first->start > INT_PASSWORD_WINDOW ? first->start - INT_PASSWORD_WINDOW : 0);
+        const std::size_t tailFrom = std::max(last->end, idx.end(idx.lineOf(last->end)));
+        const std::size_t tailEnd = last->hi;
+        const std::size_t tailLimit = std::min(last->hi, last->start + INT_PASSWORD_WINDOW);
+        std::size_t k = 0;
+        for (std::size_t r = 0; r < nRules; ++r) {
+            const std::size_t n = places[r].size();
+            if (pwKw[r].valid()) {
+                const Hit head = pwHits[r].last(t, headFrom, headEnd);
+                const Hit tail = pwHits[r].first(t, tailFrom, tailEnd, tailLimit);
+                std::optional<Hit> all;
+                if (head.found() != tail.found())
+                    all = head.found() ? head : tail;
+                else if (head.found() && head.text == tail.text)
+                    all = head;
+                if (all)
+                    for (std::size_t i = k; i < k + n; ++i)
+                        if (!passwords[i].chosen.found()) passwords[i].chosen = *all;
+            }
+            k += n;
+        }
+    }
+
+    static constexpr std::u32string_view open = U"解压密码：【", close = U"】";
+    std::vector<LinkRecord> out;
+    out.reserve(codes.size());
+    std::size_t k = 0;
+    for (std::size_t r = 0; r < nRules; ++r) {
+        const LinkRule& rule = rules[r];
+        const int remarks = clampMode(rule.remarks, 6);
+        for (std::size_t i = 0; i < found[r].size(); ++i, ++k) {
+            FoundLink& f = found[r][i];
+            LinkRecord rec;
+            rec.position = f.start;
+            rec.link = std::move(f.link);
+            // A code written in the link comes before any keyword's.
+            if (codeKw[r].valid())
+                rec.code = !f.code.empty() ? std::move(f.code) : std::u32string(codes[k].chosen.text);
+            if (passwords[k].chosen.found()) rec.remarks.append(open).append(passwords[k].chosen.text).append(close);
+            if (remarks) appendRemarks(rec.remarks, st.lines(), t, places[r][i].start, remarks);
+            rec.type = rule.name;
+            out.push_back(std::move(rec));
+        }
+    }
+    return out;
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> spansOf(const std::vector<FoundLink>& found) {
+    std::vector<std::pair<std::size_t, std::size_t>> s;
+    s.reserve(found.size());
+    for (const FoundLink& f : found) s.emplace_back(f.start, f.end);
+    return s;
+}
+
 std::u32string convertExpression(std::u32string_view expression) {
-    return text::replaceAll(expression, U"*", U"[^\\s]+");
+    // The class holds no letter that has another case outside it, so it is matched with
+    // case (a caseless class of whole ideograph blocks would be slow to compile). The
+    // repetition stays inside the group: a repeated group keeps a backtracking frame per
+    // character, and a link of megabytes would run out of stack. A lazy or possessive mark
+    // after the '*' goes inside with it; a counted repetition after it applies to the run.
+    static const std::u32string open = U"(?-i:[^\\s" + linkStopClass() + U"]";
+    std::u32string out;
+    out.reserve(expression.size());
+    for (std::size_t i = 0; i < expression.size(); ++i) {
+        const char32_t c = expression[i];
+        if (c != U'*') {
+            out.push_back(c);
+            continue;
+        }
+        const char32_t next = i + 1 < expression.size() ? expression[i + 1] : 0;
+        out.append(open);
+        if (next == U'?' || next == U'+') {
+            out.append(U"+").push_back(next);
+            out.push_back(U')');
+            ++i;
+        } else if (next == U'{') {
+            out.append(U")+");
+        } else {
+            out.append(U"+)");
+        }
+    }
+    return out;
 }
 
 bool isCorrectRegular(std::u32string_view pattern) { return re::Regex::isValid(pattern); }
@@ -673,112 +574,62 @@ std::u32string rectifyDomain(std::u32string_view domain) {
     return {};
 }
 
-std::u32string supplementWhole(std::u32string_view link, std::u32string_view domain) {
-    auto d = splitDomain(domain);
-    if (!d) return std::u32string(link);
-    re::Match m;
-    return complete(*d, link, m);
+std::u32string getRemarks(std::u32string_view text, std::size_t position, int mode) {
+    std::u32string out;
+    if (clampMode(mode, 6) == 0) return out;
+    appendRemarks(out, LineIndex(text), text, position, mode);
+    return out;
 }
 
-std::u32string getRemarks(std::u32string_view text, std::size_t position, int mode) {
-    if (clampMode(mode, 6) == 0) return {};
-    LineIndex idx(text);
-    return remarksAt(idx, text, position, mode);
+std::u32string linkCode(std::u32string_view link) {
+    static constexpr std::u32string_view names[] = {U"pwd=", U"password="};
+    const auto lower = [](char32_t c) { return c >= U'A' && c <= U'Z' ? c + 32 : c; };
+    for (std::size_t i = 0; i < link.size(); ++i) {
+        const char32_t c = link[i];
+        if (c != U'?' && c != U'&' && c != U'#') continue;
+        for (std::u32string_view name : names) {
+            if (link.size() - i - 1 < name.size()) continue;
+            std::size_t k = 0;
+            while (k < name.size() && lower(link[i + 1 + k]) == name[k]) ++k;
+            if (k < name.size()) continue;
+            const std::size_t from = i + 1 + k;
+            std::size_t to = from;
+            while (to < link.size() && link[to] != U'&' && link[to] != U'#') ++to;
+            if (to > from) return std::u32string(link.substr(from, to - from));
+        }
+    }
+    return {};
+}
+
+bool findLinks(const std::u32string& text, const LinkRule& rule, const CaptureOptions& options,
+               std::vector<FoundLink>& out, transform::StageReport* report) {
+    out.clear();
+    const detail::LinkFinder finder(rule.expression, rule.domain);
+    if (!finder.valid()) return false;
+    re::Status status = re::Status::Ok;
+    out = finder.find(text, status);
+    if (status == re::Status::LimitExceeded)
+        std::cout << "findLinks: match limit reached, " << out.size() << " links kept" << std::endl;
+    const transform::StageOptions& stage = options.stage;
+    const bool afterCapture = stage.filterOrder == 2 || stage.convertOrder == 2 || stage.replaceOrder == 2;
+    for (FoundLink& f : out) {
+        if (options.formatted) f.link = decodeCharacterReferences(f.link);
+        if (!rule.extraction.empty()) f.code = linkCode(f.link);
+        if (afterCapture) f.link = transform::baseSetupChange(f.link, 2, stage, report);
+    }
+    return true;
 }
 
 std::vector<LinkRecord> getHyperlinksInfo(const std::u32string& text, const LinkRule& rule,
-                                          const transform::StageOptions& stage, transform::StageReport* report,
-                                          bool* ok) {
-    if (ok) *ok = true;
-    const std::u32string expr = convertExpression(rule.expression);
-    // A domain that fails the check is not applied.
-    const std::u32string domainText = rule.domain.empty() ? std::u32string() : rectifyDomain(rule.domain);
-    std::optional<Domain> domain = splitDomain(domainText);
-
-    std::u32string rest;
-    const LinkSearch search(expr, domain ? &*domain : nullptr, rest);
-    const std::optional<HostCheck> hostCheck = domain ? std::optional<HostCheck>(rest) : std::nullopt;
-    if (!search.valid() || (hostCheck && !hostCheck->valid())) {
-        if (ok) *ok = false;
-        return {};
-    }
-
-    // Codes, passwords and remarks come from the text itself, or from the filtered copy
-    // when the filter step is on.
-    const Keywords codeKw = keywordsOf(rule.extraction), pwKw = keywordsOf(rule.password);
-    const int remarks = clampMode(rule.remarks, 6);
-    const bool needLines = remarks != 0 || (codeKw.rx.valid() && clampMode(rule.excLocat, 2) == 0) ||
-                           (pwKw.rx.valid() && clampMode(rule.pwLocat, 2) == 0);
-    std::u32string_view copy = text;
-    LineIndex idx;
-    re::Match m, h;
-    static constexpr std::u32string_view open = U"解压密码：【", close = U"】";
-    const auto fill = [&](LinkRecord& r, std::size_t p) {
-        r.code = locate(codeKw, copy, idx, p, INT_CODE_WINDOW, rule.excLocat, h);
-        const std::u32string_view pw = locate(pwKw, copy, idx, p, INT_PASSWORD_WINDOW, rule.pwLocat, h);
-        if (!pw.empty()) {
-            std::u32string lines = remarksAt(idx, copy, p, remarks);
-            r.remarks.reserve(open.size() + pw.size() + close.size() + lines.size());
-            r.remarks.append(open).append(pw).append(close).append(lines);
-        } else if (remarks != 0) {
-            r.remarks = remarksAt(idx, copy, p, remarks);
-        }
-        r.type = rule.name;
-    };
-    // Without the filter each record is completed at once, while its part of the text is
-    // still in the cache.
-    const bool atOnce = stage.filterOrder == 0;
-
-    // Visit the matches as Regex::findAll does; empty matches give no link.
-    std::vector<LinkRecord> out;
-    re::Status status = re::Status::Ok;
-    std::size_t found = 0;
-    const bool afterCapture = stage.filterOrder == 2 || stage.convertOrder == 2 || stage.replaceOrder == 2;
-    for (std::size_t pos = 0, options = 0; pos <= text.size();) {
-        if (!search.find(text, pos, static_cast<unsigned>(options), m, status)) {
-            if (status != re::Status::NoMatch) break;
-            status = re::Status::Ok;
-            if (options == 0) break;
-            options = 0;
-            ++pos;
-            continue;
-        }
-        const std::size_t b = m.start(), e = m.end();
-        options = e == b ? re::Regex::Anchored | re::Regex::NotEmptyAtStart : 0u;
-        pos = e;
-        ++found;
-        if (e == b) continue;
-        const std::u32string_view mv = std::u32string_view(text).substr(b, e - b);
-        LinkRecord r;
-        r.position = b;
-        if (domain) {
-            // A host written in front of the remainder must be the domain's own host;
-            // another host, a sub-domain or a longer name is dropped.
-            std::u32string_view run;
-            if (hostCheck->host(mv, run, h) && !domain->equalsHost(run, h)) continue;
-            r.link = complete(*domain, mv, h);
-        } else {
-            r.link.assign(mv);
-        }
-        if (afterCapture) r.link = transform::baseSetupChange(r.link, 2, stage, report);
-        if (atOnce) {
-            if (needLines && out.empty()) idx = LineIndex(copy);
-            fill(r, b);
-        }
-        out.push_back(std::move(r));
-    }
-    if (status == re::Status::LimitExceeded)
-        std::cout << "getHyperlinksInfo: match limit reached, " << found << " links kept" << std::endl;
-    if (out.empty() || atOnce) return out;
-
-    std::vector<std::size_t> positions, mapped;
-    positions.reserve(out.size());
-    for (const LinkRecord& x : out) positions.push_back(x.position);
-    const std::u32string filtered = filteredCopy(text, positions, stage, report, mapped);
-    copy = filtered;
-    if (needLines) idx = LineIndex(copy);
-    for (std::size_t i = 0; i < out.size(); ++i) fill(out[i], mapped[i]);
-    return out;
+                                          const CaptureOptions& options, transform::StageReport* report, bool* ok) {
+    std::vector<FoundLink> found;
+    const bool compiled = findLinks(text, rule, options, found, report);
+    if (ok) *ok = compiled;
+    if (!compiled || found.empty()) return {};
+    const CaptureText searched(text, spansOf(found), options, report);
+    std::vector<std::vector<FoundLink>> all;
+    all.push_back(std::move(found));
+    return searched.records({rule}, std::move(all));
 }
 
 void sortRecords(std::vector<LinkRecord>& records) {

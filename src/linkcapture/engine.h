@@ -5,8 +5,10 @@
 #include "transform/stage.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quenlor::linkcapture {
@@ -16,11 +18,20 @@ struct LinkRule {
     int excLocat = 0, pwLocat = 0, remarks = 0; // out-of-range values count as 0
 };
 
+// How a capture reads its text.
+struct CaptureOptions {
+    transform::StageOptions stage;
+    bool formatted = false; // the text is the markup of formatted text ("支持格式文本")
+};
+
 // Window sizes around a link (characters) for codes and for passwords.
 inline constexpr std::size_t INT_CODE_WINDOW = 100;
 inline constexpr std::size_t INT_PASSWORD_WINDOW = 200;
 
-// Every '*' becomes "[^\s]+".
+// Every '*' becomes a run of characters that are neither blank nor in the stop set
+// (linktext.h): "(?-i:[^\s" + stop set + "]+)"; "*?" and "*+" keep their lazy or
+// possessive run ("…]+?)", "…]++)"), and before a counted repetition "*{…}" the run is
+// "(?-i:[^…])+".
 std::u32string convertExpression(std::u32string_view expression);
 // True when the text compiles as a regular expression.
 bool isCorrectRegular(std::u32string_view pattern);
@@ -32,12 +43,45 @@ std::u32string supplementWhole(std::u32string_view link, std::u32string_view dom
 // Remarks taken from the lines around position (mode 0..6: none, 1-3 lines before, 1-3 lines
 // from the position on), joined with "\n" in text order.
 std::u32string getRemarks(std::u32string_view text, std::size_t position, int mode);
+// The code a link carries in its query or fragment (pwd=…, password=…), or empty text.
+std::u32string linkCode(std::u32string_view link);
 
-// The records of one rule, in match order. ok (when given) becomes false when the rule's
-// expression does not compile; the list is then empty.
+// The records of one rule, in match order, each code and password sought between the
+// rule's neighbouring links. ok (when given) becomes false when the rule's expression does
+// not compile; the list is then empty.
 std::vector<LinkRecord> getHyperlinksInfo(const std::u32string& text, const LinkRule& rule,
-                                          const transform::StageOptions& stage = {},
-                                          transform::StageReport* report = nullptr, bool* ok = nullptr);
+                                          const CaptureOptions& options = {}, transform::StageReport* report = nullptr,
+                                          bool* ok = nullptr);
+
+// The same in two steps, so that the links of several rules bound each other's windows.
+// 1. The links of one rule: their places in the text, the link as it goes into the table
+//    (completed, references decoded in formatted text, after-capture steps applied) and the
+//    code written in it. False when the expression does not compile.
+struct FoundLink {
+    std::size_t start = 0, end = 0;
+    std::u32string link, code;
+};
+bool findLinks(const std::u32string& text, const LinkRule& rule, const CaptureOptions& options,
+               std::vector<FoundLink>& out, transform::StageReport* report = nullptr);
+// 2. The text in which codes, passwords and remarks are sought, with the places of every
+//    link of the capture, and the records of one rule's links in it.
+class SearchedText;
+class CaptureText {
+public:
+    CaptureText(const std::u32string& text, const std::vector<std::pair<std::size_t, std::size_t>>& spans,
+                const CaptureOptions& options, transform::StageReport* report = nullptr);
+    ~CaptureText();
+    CaptureText(const CaptureText&) = delete;
+    CaptureText& operator=(const CaptureText&) = delete;
+    // The records of the rules' links (found[i] holds what rules[i] found), rule by rule:
+    // "自动" pairs codes and links over all of them.
+    std::vector<LinkRecord> records(const std::vector<LinkRule>& rules,
+                                    std::vector<std::vector<FoundLink>> found) const;
+
+private:
+    std::unique_ptr<SearchedText> d;
+};
+std::vector<std::pair<std::size_t, std::size_t>> spansOf(const std::vector<FoundLink>& found);
 
 // Records of several rules as one list: by position, then link, code, remarks and type.
 void sortRecords(std::vector<LinkRecord>& records);

@@ -234,8 +234,8 @@ bool LinkPanel::showCapture(const linkcapture::LinkCapture& result, transform::S
 }
 
 bool LinkPanel::captureLinks(const std::u32string& text, const transform::StageOptions& stage,
-                             transform::StageReport* report) {
-    return showCapture(linkcapture::captureLinks(text, ruleChoice(), {stage}), report);
+                             transform::StageReport* report, bool formatted) {
+    return showCapture(linkcapture::captureLinks(text, ruleChoice(), {stage, formatted}), report);
 }
 
 void LinkPanel::clearAll() { pm::deleteTableItem(ctrl_treeDatas, 1); }

@@ -31,9 +31,9 @@ public:
     // here (invalid expression, no ticked rule): no auto-save, no history.
     bool showCapture(const linkcapture::LinkCapture& result, transform::StageReport* report);
     // The link branch of the capture dispatch: the capture of the text with the tab's
-    // rules, shown.
-    bool captureLinks(const std::u32string& text, const transform::StageOptions& stage,
-                      transform::StageReport* report);
+    // rules, shown. formatted: the text was read as formatted text ("支持格式文本").
+    bool captureLinks(const std::u32string& text, const transform::StageOptions& stage, transform::StageReport* report,
+                      bool formatted = false);
     // Deletes every row (new capture task).
     void clearAll();
     // Creates the rule table when missing, fills the selector and the multi-rule list.

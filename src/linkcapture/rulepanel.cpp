@@ -1,5 +1,6 @@
 #include "linkcapture/rulepanel.h"
 
+#include "linkcapture/locationtips.h"
 #include "linkcapture/ruledb.h"
 #include "settings/database.h"
 #include "base/constant.h"
@@ -171,13 +172,11 @@ QWidget* RulePanel::buildSingleTab() {
     host_.createToolTip(ctrl_entryCode,
                         QStringLiteral("从数据中辨别@2提取码@2的@1关键字@1设定\n主要针对一些网盘链接用，无提取码的可置@2空@2\n"
                                        "多组关键字的用 @1|@1 并列：@2xxx|xxx|xxx@2"));
-    host_.createToolTip(ctrl_comboCodeLocat,
-                        QStringLiteral("设定@2提取码@2的位置\n批量捕获时可避免提取码与链接不对应"));
+    host_.createToolTip(ctrl_comboCodeLocat, codeLocationTip());
     host_.createToolTip(ctrl_entryPassword,
                         QStringLiteral("从数据中辨别@2解压密码@2的@1关键字@1设定\n捕获无密码的资源时可置@2空@2\n"
                                        "多组关键字的用 @1|@1 并列：@2xxx|xxx|xxx@2"));
-    host_.createToolTip(ctrl_comboPwLocat,
-                        QStringLiteral("设定@2解压密码@2的位置\n自动：先找链接所在行，再找链接后、链接前"));
+    host_.createToolTip(ctrl_comboPwLocat, passwordLocationTip());
 
     connect(ctrl_comboScreen, qOverload<int>(&QComboBox::activated), this, [this](int) { onChangeScreen(); });
     return page;

@@ -1,7 +1,9 @@
 #include "linkcapture/screeneditor.h"
 
 #include "linkcapture/engine.h"
+#include "linkcapture/locationtips.h"
 #include "linkcapture/ruledb.h"
+#include "linkcapture/rulepreview.h"
 #include "linkcapture/screenmanager.h"
 #include "settings/database.h"
 #include "ui/asker.h"
@@ -48,15 +50,17 @@ screenEditer::screenEditer(Host& host, screenManager* manager, int tipTime, std:
     // A fixed-size tool window: title and close button, no minimise or maximise.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(id_ == 0 ? QStringLiteral("添加链接筛选规则") : QStringLiteral("编辑链接筛选规则"));
-    setFixedSize(INT_SUB_WINDOW_WIDTH, INT_SUB_WINDOW_HEIGHT);
+    const int width = INT_SUB_WINDOW_WIDTH + INT_PREVIEW_WIDTH, height = INT_SUB_WINDOW_HEIGHT + INT_PREVIEW_HEIGHT;
+    setFixedSize(width, height);
     setModal(true);
     QScreen* s = manager && manager->screen() ? manager->screen() : QGuiApplication::primaryScreen();
     if (s) {
         QSize screen = s->geometry().size();
-        move((screen.width() - INT_SUB_WINDOW_WIDTH) / 2, (screen.height() - INT_SUB_WINDOW_HEIGHT) / 2);
+        move((screen.width() - width) / 2, (screen.height() - height) / 2);
     }
     initUI();
     initDatas();
+    updatePreview();
 }
 
 void screenEditer::tip(QWidget* w, const QString& text) {
@@ -116,10 +120,10 @@ void screenEditer::initUI() {
     grid->addWidget(ctrl_comboPwLocat, 4, 3);
     tip(ctrl_comboExtraction, QStringLiteral("从数据中辨别@2提取码@2的@1关键字@1设定\n主要针对一些网盘链接用，"
                                              "无提取码的可置@2空@2\n多组关键字的用 @1|@1 并列：@2xxx|xxx|xxx@2"));
-    tip(ctrl_comboExcLocat, QStringLiteral("设定@2提取码@2的位置\n批量捕获时可避免提取码与链接不对应"));
+    tip(ctrl_comboExcLocat, codeLocationTip());
     tip(ctrl_comboPassword, QStringLiteral("从数据中辨别@2解压密码@2的@1关键字@1设定\n捕获无密码的资源时可置@2空@2\n"
                                            "多组关键字的用 @1|@1 并列：@2xxx|xxx|xxx@2"));
-    tip(ctrl_comboPwLocat, QStringLiteral("设定@2解压密码@2的位置\n批量捕获时可避免解压密码与链接不对应"));
+    tip(ctrl_comboPwLocat, passwordLocationTip());
 
     ctrl_comboRemarks = new QComboBox(this);
     ctrl_comboRemarks->setEditable(false);
@@ -136,6 +140,9 @@ void screenEditer::initUI() {
     tip(ctrl_textNote,
         QStringLiteral("链接筛选的简单说明，建议写一些注意事项\n内容不宜太多，否则可能导致界面凌乱"));
 
+    ctrl_preview = new RulePreview(this, [this](QWidget* w, const QString& t) { tip(w, t); });
+    const int buttonRow = ctrl_preview->addTo(grid, 7, 3);
+
     auto* buttons = new QHBoxLayout;
     ctrl_btnOK = new QPushButton(QStringLiteral(" 确 定 "), this);
     ctrl_btnCancel = new QPushButton(QStringLiteral(" 取 消 "), this);
@@ -150,9 +157,15 @@ void screenEditer::initUI() {
     buttons->addWidget(ctrl_btnOK);
     buttons->addWidget(ctrl_btnCancel);
     buttons->addStretch();
-    grid->addLayout(buttons, 7, 0, 1, 4);
+    grid->addLayout(buttons, buttonRow, 0, 1, 4);
     grid->setColumnStretch(1, 1);
 
+    for (QLineEdit* e : {ctrl_entryDomain, ctrl_entryExpression})
+        connect(e, &QLineEdit::textChanged, this, &screenEditer::updatePreview);
+    for (QComboBox* box : {ctrl_comboExtraction, ctrl_comboPassword})
+        connect(box, &QComboBox::editTextChanged, this, &screenEditer::updatePreview);
+    for (QComboBox* box : {ctrl_comboExcLocat, ctrl_comboPwLocat, ctrl_comboRemarks})
+        connect(box, &QComboBox::currentIndexChanged, this, &screenEditer::updatePreview);
     connect(ctrl_btnOK, &QPushButton::clicked, this, [this] { OK(); });
     connect(ctrl_btnCancel, &QPushButton::clicked, this, [this] { close(); });
     ctrl_entryDomain->installEventFilter(this);
@@ -183,6 +196,19 @@ void screenEditer::initDatas() {
     ctrl_comboPassword->setCurrentIndex(0);
     ctrl_comboExtraction->setEditText(extraction);
     ctrl_comboPassword->setEditText(password);
+}
+
+void screenEditer::updatePreview() {
+    linkcapture::LinkRule r;
+    r.name = toU32(ctrl_entryName->text());
+    r.expression = toU32(ctrl_entryExpression->text());
+    r.domain = toU32(ctrl_entryDomain->text());
+    r.extraction = toU32(ctrl_comboExtraction->currentText());
+    r.password = toU32(ctrl_comboPassword->currentText());
+    r.excLocat = std::max(0, ctrl_comboExcLocat->currentIndex());
+    r.pwLocat = std::max(0, ctrl_comboPwLocat->currentIndex());
+    r.remarks = std::max(0, ctrl_comboRemarks->currentIndex());
+    ctrl_preview->setRule(r);
 }
 
 void screenEditer::refuse(const QString& title, const QString& text) { host_.asker().showError(this, title, text); }

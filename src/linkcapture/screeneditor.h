@@ -12,6 +12,7 @@ class QPushButton;
 namespace quenlor {
 
 class Host;
+class RulePreview;
 class screenManager;
 
 class screenEditer : public QDialog {
@@ -19,6 +20,9 @@ class screenEditer : public QDialog {
 public:
     static constexpr int INT_SUB_WINDOW_WIDTH = 350;
     static constexpr int INT_SUB_WINDOW_HEIGHT = 250;
+    // The preview below the fields widens and heightens the dialog by this much.
+    static constexpr int INT_PREVIEW_WIDTH = 130;
+    static constexpr int INT_PREVIEW_HEIGHT = 200;
 
     // id 0: a new rule. The manager receives the new or changed row.
     screenEditer(Host& host, screenManager* manager, int tipTime = 8, std::int64_t id = 0);
@@ -49,6 +53,7 @@ public:
     QComboBox* ctrl_comboPwLocat = nullptr;
     QComboBox* ctrl_comboRemarks = nullptr;
     QPlainTextEdit* ctrl_textNote = nullptr;
+    RulePreview* ctrl_preview = nullptr;
     QPushButton* ctrl_btnOK = nullptr;
     QPushButton* ctrl_btnCancel = nullptr;
 
@@ -57,6 +62,8 @@ protected:
 
 private:
     void tip(QWidget* w, const QString& text);
+    // The preview follows the fields as typed.
+    void updatePreview();
     void refuse(const QString& title, const QString& text);
 
     Host& host_;

@@ -134,7 +134,7 @@ void main::dispatch(const std::u32string& text, bool html) {
             } else {
                 // 1-2: the before-capture steps of the processing stage on the whole text.
                 std::u32string before = transform::baseSetupChange(text, 1, stage, &report);
-                goOn = linkPanel_->captureLinks(before, stage, &report);
+                goOn = linkPanel_->captureLinks(before, stage, &report, stagePanel_->formatFlag().load());
             }
         } catch (const re::BudgetExceeded& e) {
             std::cout << "dispatch: capture given up, its searches ran out of time" << std::endl;

@@ -9,6 +9,7 @@
 #include "common/tempdir.h"
 #include "linkcapture/casekeys.h"
 #include "linkcapture/engine.h"
+#include "settings/database.h"
 #include "textcapture/casekeys.h"
 #include "transform/casekeys.h"
 #include "base/markup.h"
@@ -284,6 +285,58 @@ TEST(CliTables, LinkEngineThroughLinks) {
         tally.ran();
     }
     EXPECT_GT(tally.ranCount(), tally.leftCount()) << "most engine cases are the command's cases";
+}
+
+// The share texts: one rule through the rule options, two rules stored in a database.
+TEST(CliTables, ShareTextsThroughLinks) {
+    Tally tally("share_texts.cases");
+    TempDir dir;
+    int dbs = 0;
+    for (const auto& c : loadCases(table("linkcapture", "share_texts.cases"), casekeys::shareTexts)) {
+        c.leaveUnchecked({"p#"}); // the command prints no positions
+        std::vector<std::string> args = {"links"};
+        if (c.get("formatted", "0") == "1") args.push_back("--html");
+        const std::string names[2] = {c.get("name", "R"), c.get("name2", "R2")};
+        if (c.has("expr2")) {
+            const std::string db = (dir / ("rules" + std::to_string(++dbs) + ".db")).string();
+            EXPECT_TRUE(publicMethods::createTables(db));
+            for (const std::string suffix : {"", "2"}) {
+                EXPECT_TRUE(publicMethods::setDatabFromSQL(
+                    db,
+                    "INSERT INTO screen (name, expression, extraction, password, excLocat, pwLocat, domain, remarks) "
+                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                    {names[suffix.empty() ? 0 : 1], c.at("expr" + suffix), c.get("code" + suffix),
+                     c.get("password" + suffix), std::int64_t(c.integer("code_at" + suffix, 0)),
+                     std::int64_t(c.integer("password_at" + suffix, 0)), c.get("domain" + suffix),
+                     std::int64_t(c.integer("remarks" + suffix, 0))}));
+            }
+            args.insert(args.end(), {opt("db", db), opt("rule", "1"), opt("rule", "2")});
+        } else {
+            args.insert(args.end(), {opt("expr", c.at("expr")), opt("name", names[0])});
+            passOn(c, args,
+                   {{"domain", "domain"},
+                    {"code", "code"},
+                    {"password", "password"},
+                    {"code_at", "code-at"},
+                    {"password_at", "password-at"},
+                    {"remarks", "remarks"}});
+        }
+        const CliRun r = runCli(args, c.at("text"));
+        EXPECT_EQ(r.exit, 0) << r.err;
+        const auto rows = recordsOf(r.out);
+        const int count = c.integer("count", -1);
+        EXPECT_EQ(rows.size(), static_cast<std::size_t>(count)) << r.out;
+        for (int k = 0; k < count; ++k) {
+            const std::string key = "r" + std::to_string(k + 1);
+            const std::string want = c.get(key);
+            if (static_cast<std::size_t>(k) >= rows.size()) continue;
+            const auto& f = rows[k];
+            EXPECT_EQ(f.size(), 5u) << r.out;
+            if (f.size() != 5) continue;
+            EXPECT_EQ(f[1] + "\t" + f[2] + "\t" + f[3], want) << key;
+        }
+        tally.ran();
+    }
 }
 
 std::string escapeField(const std::string& s) {

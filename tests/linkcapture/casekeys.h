@@ -9,6 +9,12 @@ namespace quenlor::test::casekeys {
 inline const Keys engine{
     .required = {"text", "expr", "count"},
     .optional = {"name", "domain", "code", "password", "code_at", "password_at", "remarks", "r#", "p#"}};
+// The same, through the capture of one text; formatted 1 for markup; a second rule in the
+// keys ending in 2.
+inline const Keys shareTexts{.required = {"text", "expr", "count"},
+                             .optional = {"name", "domain", "code", "password", "code_at", "password_at", "remarks",
+                                          "formatted", "expr2", "name2", "domain2", "code2", "password2", "code_at2",
+                                          "password_at2", "remarks2", "r#", "p#"}};
 inline const Keys exportText{.required = {"index", "link", "code", "remarks", "type", "expect"}};
 
 } // namespace quenlor::test::casekeys

@@ -1,8 +1,10 @@
 // The link extraction engine: the case table, the windows around a link, several rules,
 // positions under filtering, and hostile input.
 #include "common/casetable.h"
+#include "linkcapture/capture.h"
 #include "linkcapture/casekeys.h"
 #include "linkcapture/engine.h"
+#include "linkcapture/linktext.h"
 #include "base/strings.h"
 
 #include <gtest/gtest.h>
@@ -17,17 +19,35 @@ std::string S(const std::u32string& s) { return text::toUtf8(s); }
 
 std::string recordText(const LinkRecord& r) { return S(r.link) + "\t" + S(r.code) + "\t" + S(r.remarks); }
 
-LinkRule ruleOf(const test::Case& c) {
+LinkRule ruleOf(const test::Case& c, const std::string& suffix = "") {
     LinkRule r;
-    r.name = c.u32("name", U"R");
-    r.expression = c.u32("expr");
-    r.domain = c.u32("domain", U"");
-    r.extraction = c.u32("code", U"");
-    r.password = c.u32("password", U"");
-    r.excLocat = c.integer("code_at", 0);
-    r.pwLocat = c.integer("password_at", 0);
-    r.remarks = c.integer("remarks", 0);
+    r.name = c.u32("name" + suffix, suffix.empty() ? U"R" : U"R" + text::fromUtf8(suffix));
+    r.expression = c.u32("expr" + suffix);
+    r.domain = c.u32("domain" + suffix, U"");
+    r.extraction = c.u32("code" + suffix, U"");
+    r.password = c.u32("password" + suffix, U"");
+    r.excLocat = c.integer("code_at" + suffix, 0);
+    r.pwLocat = c.integer("password_at" + suffix, 0);
+    r.remarks = c.integer("remarks" + suffix, 0);
     return r;
+}
+
+// The records against count, rK ("link<TAB>code<TAB>remarks") and pK (position).
+void expectRecords(const test::Case& c, const std::vector<LinkRecord>& got) {
+    const int count = c.integer("count", -1);
+    EXPECT_EQ(got.size(), static_cast<std::size_t>(count));
+    for (int k = 0; k < count; ++k) {
+        const std::string key = "r" + std::to_string(k + 1);
+        const std::string pk = "p" + std::to_string(k + 1);
+        EXPECT_TRUE(c.has(key)) << "no " << key << " for a count of " << count;
+        const std::string want = c.get(key);
+        const int position = c.integer(pk, -1);
+        if (k >= static_cast<int>(got.size())) continue;
+        EXPECT_EQ(recordText(got[k]), want) << key;
+        if (position >= 0) {
+            EXPECT_EQ(got[k].position, static_cast<std::size_t>(position)) << pk;
+        }
+    }
 }
 
 std::u32string repeat(const std::u32string& s, std::size_t n) {
@@ -53,26 +73,26 @@ TEST(Engine, CaseTable) {
         bool ok = false;
         auto got = getHyperlinksInfo(c.u32("text"), ruleOf(c), {}, nullptr, &ok);
         EXPECT_TRUE(ok);
-        const int count = c.integer("count", -1);
-        EXPECT_EQ(got.size(), static_cast<std::size_t>(count));
-        for (int k = 0; k < count; ++k) {
-            const std::string key = "r" + std::to_string(k + 1);
-            const std::string pk = "p" + std::to_string(k + 1);
-            EXPECT_TRUE(c.has(key)) << "no " << key << " for a count of " << count;
-            const std::string want = c.get(key);
-            const int position = c.integer(pk, -1);
-            if (k >= static_cast<int>(got.size())) continue;
-            EXPECT_EQ(recordText(got[k]), want) << key;
-            EXPECT_EQ(got[k].type, c.u32("name", U"R"));
-            if (position >= 0) {
-                EXPECT_EQ(got[k].position, static_cast<std::size_t>(position)) << pk;
-            }
-        }
+        expectRecords(c, got);
+        for (const auto& r : got) EXPECT_EQ(r.type, c.u32("name", U"R"));
+    }
+}
+
+// Share texts as users copy them, through the capture of one text (one rule, or two).
+TEST(Engine, ShareTexts) {
+    for (const auto& c : test::loadCases(test::dataFile("share_texts.cases"), test::casekeys::shareTexts)) {
+        CaptureOptions options;
+        options.formatted = c.integer("formatted", 0) != 0;
+        LinkCapture got = c.has("expr2")
+                              ? applyRules(stripLineIndent(c.u32("text")), {ruleOf(c), ruleOf(c, "2")}, options)
+                              : captureLinks(c.u32("text"), RuleChoice::one(ruleOf(c)), options);
+        EXPECT_FALSE(got.failed());
+        expectRecords(c, got.records);
     }
 }
 
 // Keyword and code must lie in the 100 characters before the link or the 100 from its
-// first character on (200 for passwords); a code cut by the window end is kept partly.
+// first character on (200 for passwords); a code that begins inside the window is taken whole.
 TEST(Engine, CodeWindows) {
     auto codeAfter = [](std::size_t keywordOffset) {
         // link, filler up to keywordOffset (counted from the link's first character), keyword.
@@ -81,7 +101,7 @@ TEST(Engine, CodeWindows) {
         return r.size() == 1 ? S(r[0].code) : std::string("?");
     };
     EXPECT_EQ(codeAfter(92), "abcd"); // keyword 92..94, colon 95, code 96..99
-    EXPECT_EQ(codeAfter(94), "ab");   // code at 98..101: cut at 100
+    EXPECT_EQ(codeAfter(94), "abcd"); // code at 98..101: begins inside, taken whole
     EXPECT_EQ(codeAfter(96), "");     // code would start at 100
 
     auto codeBefore = [](std::size_t distance) {
@@ -102,7 +122,7 @@ TEST(Engine, CodeWindows) {
         return r.size() == 1 ? S(r[0].remarks) : std::string("?");
     };
     EXPECT_EQ(passwordAfter(190), "解压密码：【p4ss】");
-    EXPECT_EQ(passwordAfter(193), "解压密码：【p4】"); // code 198..201: cut at 200
+    EXPECT_EQ(passwordAfter(193), "解压密码：【p4ss】"); // 198..201: begins inside, taken whole
     EXPECT_EQ(passwordAfter(196), "");
 }
 
@@ -120,7 +140,7 @@ TEST(Engine, TwoRulesOnOneLinkGiveTwoRecordsInTextOrder) {
     ASSERT_EQ(all.size(), 4u);
     EXPECT_EQ(all[0].position, all[1].position);
     EXPECT_EQ(all[0].link, U"https://pan.example/s/abc");
-    EXPECT_EQ(all[0].code, U"");   // rule 乙 has no keywords; "" sorts first
+    EXPECT_EQ(all[0].code, U""); // rule 乙 has no keywords; "" sorts first
     EXPECT_EQ(all[1].code, U"1234");
     EXPECT_EQ(all[1].type, U"甲");
     EXPECT_EQ(all[2].position, all[3].position);
@@ -137,7 +157,10 @@ TEST(Engine, ExpressionThatDoesNotCompileFailsTheCall) {
 }
 
 TEST(Engine, RuleOperations) {
-    EXPECT_EQ(convertExpression(U"a*b*"), U"a[^\\s]+b[^\\s]+");
+    const std::u32string cls = U"[^\\s" + linkStopClass() + U"]";
+    EXPECT_EQ(convertExpression(U"a*b*"), U"a(?-i:" + cls + U"+)b(?-i:" + cls + U"+)");
+    EXPECT_EQ(convertExpression(U"a*?b*+"), U"a(?-i:" + cls + U"+?)b(?-i:" + cls + U"++)");
+    EXPECT_EQ(convertExpression(U"a*{2}"), U"a(?-i:" + cls + U")+{2}");
     EXPECT_TRUE(isCorrectRegular(U"提取码|密码"));
     EXPECT_TRUE(isCorrectRegular(U""));
     EXPECT_FALSE(isCorrectRegular(U"提取码("));
@@ -175,7 +198,9 @@ TEST(Engine, HostileInputReturns) {
     EXPECT_TRUE(getHyperlinksInfo(oneLine, domainRule).empty());
 
     std::u32string big;
-    while (big.size() < 10'000'000) big += U"某个论坛帖子的正文。https://pan.example/s/x" + std::u32string(1, U'a' + big.size() % 26) + U" 提取码：ab12\n";
+    while (big.size() < 10'000'000)
+        big += U"某个论坛帖子的正文。https://pan.example/s/x" + std::u32string(1, U'a' + big.size() % 26) +
+               U" 提取码：ab12\n";
     auto recs = getHyperlinksInfo(big, panRule());
     EXPECT_GT(recs.size(), 200'000u);
     EXPECT_EQ(recs.back().code, U"ab12");

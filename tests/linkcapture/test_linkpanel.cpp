@@ -216,7 +216,8 @@ TEST_F(Fixture, SingleRuleCaptureUsesTheEditedFieldsAndTheRuleName) {
     ASSERT_TRUE(panel->captureLinks(post, {}, nullptr));
     EXPECT_EQ(host.last(), QStringLiteral("已成功捕获到@12@1条链接！"));
     EXPECT_EQ(column(1), (std::vector<std::string>{"https://pan.example/s/abc", "https://pan.example/s/def"}));
-    EXPECT_EQ(column(2), (std::vector<std::string>{"zz99", "zz99"})); // the second through the before-window
+    // zz99 is the first link's: the second link, with no code of its own, gets none.
+    EXPECT_EQ(column(2), (std::vector<std::string>{"zz99", ""}));
     EXPECT_EQ(column(4), (std::vector<std::string>{"网盘", "网盘"}));
     // A second capture continues the numbering; stripes follow the place.
     ASSERT_TRUE(panel->captureLinks(U"/s/ghi", {}, nullptr));
@@ -363,15 +364,18 @@ TEST_F(Fixture, CleanRepeatKeepsTheRichestRow) {
     addRule(dir.db(), "网盘", "https://pan.example/s/*", std::int64_t(1), "提取码");
     build();
     rules().ctrl_comboRemarks->setCurrentIndex(1);
-    ASSERT_TRUE(panel->captureLinks(U"https://pan.example/s/L\n提取码：abcd https://pan.example/s/L\n"
-                                    U"其它\nhttps://pan.example/s/M\n提取码：efgh x https://pan.example/s/L",
+    // L without code, M, L with a code and a short remark, L with an equally long code and
+    // the longer remark (the line above it).
+    ASSERT_TRUE(panel->captureLinks(U"https://pan.example/s/L\n其它\nhttps://pan.example/s/M 提取码：efgh\n"
+                                    U"x https://pan.example/s/L 提取码：abcd\nhttps://pan.example/s/L 提取码：wxyz",
                                     {}, nullptr));
     ASSERT_EQ(panel->rowCount(), 4);
+    EXPECT_EQ(column(2), (std::vector<std::string>{"", "efgh", "abcd", "wxyz"}));
     panel->cleanRepeat();
     EXPECT_EQ(host.last(), QStringLiteral("已经删除@1 2 @1个重复的链接！"));
     EXPECT_EQ(column(1), (std::vector<std::string>{"https://pan.example/s/M", "https://pan.example/s/L"}));
     EXPECT_EQ(column(0), (std::vector<std::string>{"1", "2"}));
-    EXPECT_EQ(column(3)[1], "提取码：efgh x ");
+    EXPECT_EQ(column(3)[1], "x https://pan.example/s/L 提取码：abcd");
     panel->cleanRepeat();
     EXPECT_EQ(host.last(), QStringLiteral("未发现存在重复的链接！"));
 }

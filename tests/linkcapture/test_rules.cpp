@@ -2,6 +2,7 @@
 #include "common/tempdir.h"
 #include "linkcapture/linktable.h"
 #include "linkcapture/ruledb.h"
+#include "linkcapture/rulepreview.h"
 #include "linkcapture/screeneditor.h"
 #include "linkcapture/screenmanager.h"
 #include "settings/database.h"
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QLabel>
 #include <gtest/gtest.h>
 
 using namespace quenlor;
@@ -294,7 +296,7 @@ TEST_F(RulesTest, NewEditorOffersTheSuggestedKeywordSets) {
     screenManager m(host, nullptr, QSize(1280, 800));
     screenEditer e(host, &m, 8, 0);
     EXPECT_EQ(e.windowTitle(), "添加链接筛选规则");
-    EXPECT_EQ(e.size(), QSize(350, 250));
+    EXPECT_EQ(e.size(), QSize(350 + 130, 250 + 200)); // the preview below the fields
     QStringList codes, passwords;
     for (int i = 0; i < e.ctrl_comboExtraction->count(); ++i) codes << e.ctrl_comboExtraction->itemText(i);
     for (int i = 0; i < e.ctrl_comboPassword->count(); ++i) passwords << e.ctrl_comboPassword->itemText(i);
@@ -304,6 +306,43 @@ TEST_F(RulesTest, NewEditorOffersTheSuggestedKeywordSets) {
     EXPECT_EQ(e.ctrl_comboRemarks->currentText(), "无");
     EXPECT_EQ(e.ctrl_comboRemarks->count(), 7);
     EXPECT_TRUE(e.ctrl_entryName->text().isEmpty());
+}
+
+// The preview lists what the rule as typed captures from the sample, and names its problems.
+TEST_F(RulesTest, PreviewFollowsTheFieldsAsTyped) {
+    screenManager m(host, nullptr, QSize(1280, 800));
+    screenEditer e(host, &m, 8, 0);
+    RulePreview& p = *e.ctrl_preview;
+    auto rows = [&p] {
+        p.refresh();
+        std::vector<std::string> out;
+        for (int i = 0; i < p.ctrl_treeResult->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* it = p.ctrl_treeResult->topLevelItem(i);
+            out.push_back((it->text(0) + "|" + it->text(1) + "|" + it->text(2)).toStdString());
+        }
+        return out;
+    };
+    p.ctrl_textSample->setPlainText(QStringLiteral(
+        "链接1：pan.example/s/aaa\n提取码：1111\n链接2：https://pan.example/s/bbb提取码：2222\n以上解压密码：x.y@z"));
+    e.ctrl_entryExpression->setText(QStringLiteral("/s/*"));
+    e.ctrl_entryDomain->setText(QStringLiteral("https://pan.example"));
+    e.ctrl_comboExtraction->setEditText(QStringLiteral("提取码"));
+    e.ctrl_comboPassword->setEditText(QStringLiteral("解压密码"));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"https://pan.example/s/aaa|1111|解压密码：【x.y@z】",
+                                                "https://pan.example/s/bbb|2222|解压密码：【x.y@z】"}));
+    EXPECT_EQ(p.ctrl_labelResult->text(), QStringLiteral("捕获到2条链接"));
+    e.ctrl_comboExcLocat->setCurrentIndex(1); // 链接前: the first link has none before it
+    EXPECT_EQ(rows()[0], "https://pan.example/s/aaa||解压密码：【x.y@z】");
+
+    e.ctrl_comboExtraction->setEditText(QStringLiteral("提取码("));
+    e.ctrl_entryDomain->setText(QStringLiteral("https://pan.example/s"));
+    EXPECT_EQ(rows()[0], "/s/aaa||解压密码：【x.y@z】"); // the refused domain completes nothing
+    EXPECT_EQ(p.ctrl_labelResult->text(),
+              QStringLiteral("域名格式不正确，不会用来补全链接；提取码关键字有误：缺少右括号“)”（在末尾）"));
+    e.ctrl_entryExpression->setText(QStringLiteral("/s/(*"));
+    EXPECT_TRUE(rows().empty());
+    EXPECT_TRUE(p.ctrl_labelResult->text().startsWith(QStringLiteral("表达式有误：缺少右括号“)”")))
+        << p.ctrl_labelResult->text().toStdString();
 }
 
 // Typed keywords are stored as typed: no suggestion completes them, neither while typing

@@ -1,0 +1,22 @@
+#pragma once
+// The tooltips of the code and password location selectors (link tab and rule editor):
+// what "自动" does.
+#include <QString>
+
+namespace quenlor {
+
+inline QString codeLocationTip() {
+    return QStringLiteral("设定@2提取码@2的位置\n批量捕获时可避免提取码与链接不对应\n"
+                          "@1自动@1：按整段文本看提取码多写在链接后还是链接前，\n"
+                          "每条链接取那一边、到相邻链接为止的提取码，\n"
+                          "已归其他链接的提取码不再取；链接中的 pwd= 优先");
+}
+
+inline QString passwordLocationTip() {
+    return QStringLiteral("设定@2解压密码@2的位置\n批量捕获时可避免解压密码与链接不对应\n"
+                          "@1自动@1：与提取码一样按整段文本判断写在链接前还是链接后；\n"
+                          "所有链接之前或之后只写了一个解压密码时，\n"
+                          "它归所有没有自己解压密码的链接");
+}
+
+} // namespace quenlor
