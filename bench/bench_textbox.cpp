@@ -1,11 +1,15 @@
 // Appending to and undoing in a text box that already holds 9,999 captures of 2,000
-// characters each.
+// characters each. Printed first: the memory the filled box takes (the process's peak
+// resident size over the size before it; goal at most 3x the text's UTF-16 size, undo
+// history included) and the time of the 10,000th append (goal under 20 ms).
 #include "textcapture/textbox.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -22,6 +26,14 @@ std::u32string captureOf(std::size_t n, int k) {
 }
 
 TextBox* g_box = nullptr;
+
+// A size from /proc/self/status ("VmRSS", "VmHWM"), in bytes; 0 where there is none.
+double statusBytes(const std::string& key) {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(key + ":", 0) == 0) return std::stod(line.substr(key.size() + 1)) * 1024;
+    return 0;
+}
 
 TextBox& fullBox() {
     if (!g_box) {
@@ -71,6 +83,26 @@ BENCHMARK(BM_UndoTenThousandth)->UseManualTime()->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    {
+        TextBox warm; // the widget machinery's own memory is not the box's
+        warm.show();
+        warm.insertTextContent(U"x", 2, U"");
+        QCoreApplication::processEvents();
+    }
+    const double before = statusBytes("VmRSS");
+    TextBox& box = fullBox();
+    const std::u32string text = captureOf(2000, 7);
+    const auto t0 = std::chrono::steady_clock::now();
+    box.insertTextContent(text, 2, U"");
+    QCoreApplication::processEvents();
+    const double appendMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    box.undoCapture();
+    QCoreApplication::processEvents();
+    const double used = statusBytes("VmHWM") - before, utf16 = 10000.0 * 2000 * 2;
+    std::printf("text box of 10,000 captures of 2,000 characters: peak %.0f MB over the empty box, the text as "
+                "UTF-16 %.0f MB, ratio %.2f (goal <= 3); 10,000th append %.2f ms (goal < 20 ms)\n",
+                used / 1e6, utf16 / 1e6, used / utf16, appendMs);
+    std::fflush(stdout);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

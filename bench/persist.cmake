@@ -8,3 +8,8 @@ endif()
 if(QUENLOR_GUI)
   quenlor_bench(bench_linktable SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_linktable.cpp DEPS quenlor_shell_widgets Qt6::Widgets)
 endif()
+if(QUENLOR_GUI)
+  quenlor_bench(bench_window_capture SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_window_capture.cpp
+                DEPS quenlor_shell_widgets Qt6::Widgets)
+  target_compile_definitions(bench_window_capture PRIVATE QUENLOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+endif()

@@ -1,5 +1,8 @@
 // Random rules and texts through the link engine: the first bytes pick the rule's
-// numbers, then NUL-separated expression, domain, keywords and text.
+// numbers (and whether the text is read as formatted text), then NUL-separated
+// expression, domain, keywords and text. The same text also goes through a capture of two
+// rules whose links bound each other's windows.
+#include "linkcapture/capture.h"
 #include "linkcapture/engine.h"
 #include "linkcapture/tablealgo.h"
 #include "base/regex.h"
@@ -33,14 +36,26 @@ static int runOne(const uint8_t* data, size_t size) {
     r.extraction = text::fromUtf8(parts[2]);
     r.password = text::fromUtf8(parts[3]);
     r.name = U"F";
+    linkcapture::CaptureOptions options;
+    options.formatted = (data[2] & 8) != 0;
     bool ok = true;
-    auto recs = linkcapture::getHyperlinksInfo(textPart, r, {}, nullptr, &ok);
+    auto recs = linkcapture::getHyperlinksInfo(textPart, r, options, nullptr, &ok);
     std::vector<linkcapture::LinkRow> rows;
     for (const auto& rec : recs) {
         if (rec.position >= textPart.size()) __builtin_trap();
         rows.push_back({0, rec.link, rec.code, rec.remarks, rec.type});
     }
     (void)linkcapture::cleanRepeat(rows);
+    // A second rule that finds whole links of any host, with the other locations.
+    linkcapture::LinkRule other = r;
+    other.name = U"G";
+    other.expression = U"https?://*";
+    other.domain.clear();
+    other.excLocat = data[1] % 4;
+    other.pwLocat = data[0] % 4;
+    const auto both = linkcapture::applyRules(textPart, {r, other}, options);
+    for (const auto& rec : both.records)
+        if (rec.position >= textPart.size()) __builtin_trap();
     (void)linkcapture::rectifyDomain(r.domain);
     (void)linkcapture::getRemarks(textPart, data[0] * 7u, r.remarks);
     (void)linkcapture::stripLineIndent(textPart);

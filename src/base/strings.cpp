@@ -25,7 +25,8 @@ std::u32string fromInvalidUtf8(std::string_view utf8) {
 
 // Decodes valid UTF-8 into out (sized to the number of code points) in one pass; false at
 // the first invalid sequence (lead byte, continuation, overlong form, surrogate, range).
-bool decodeValidUtf8(std::string_view utf8, char32_t* o) {
+// Without Write only the check is made (o is not used).
+template <bool Write = true> bool decodeValidUtf8(std::string_view utf8, [[maybe_unused]] char32_t* o) {
     const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
     const auto* const end = p + utf8.size();
     // A continuation byte has the form 10xxxxxx.
@@ -37,30 +38,32 @@ bool decodeValidUtf8(std::string_view utf8, char32_t* o) {
                 std::uint64_t w;
                 std::memcpy(&w, p, 8);
                 if ((w & 0x8080808080808080ull) == 0) {
-                    for (int k = 0; k < 8; ++k) o[k] = p[k];
+                    if constexpr (Write) {
+                        for (int k = 0; k < 8; ++k) o[k] = p[k];
+                        o += 8;
+                    }
                     p += 8;
-                    o += 8;
                     continue;
                 }
             }
-            *o++ = c;
+            if constexpr (Write) *o++ = c;
             ++p;
         } else if ((c & 0xF0u) == 0xE0u) { // three bytes: most of CJK
             if (end - p < 3 || bad(p[1]) || bad(p[2])) return false;
             const char32_t cp = ((c & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
             if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-            *o++ = cp;
+            if constexpr (Write) *o++ = cp;
             p += 3;
         } else if ((c & 0xE0u) == 0xC0u) {
             if (c < 0xC2 || end - p < 2 || bad(p[1])) return false;
-            *o++ = ((c & 0x1Fu) << 6) | (p[1] & 0x3Fu);
+            if constexpr (Write) *o++ = ((c & 0x1Fu) << 6) | (p[1] & 0x3Fu);
             p += 2;
         } else if (c >= 0xF0 && c < 0xF5) {
             if (end - p < 4 || bad(p[1]) || bad(p[2]) || bad(p[3])) return false;
             const char32_t cp =
                 ((c & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
             if (cp < 0x10000 || cp > 0x10FFFF) return false;
-            *o++ = cp;
+            if constexpr (Write) *o++ = cp;
             p += 4;
         } else {
             return false; // a continuation byte without lead, or a lead byte that UTF-8 does not use
@@ -77,6 +80,8 @@ void assignFromUtf8(std::u32string& out, std::string_view utf8) {
     out.resize(count);
     if (!decodeValidUtf8(utf8, out.data())) out = fromInvalidUtf8(utf8);
 }
+
+bool isValidUtf8(std::string_view utf8) { return decodeValidUtf8<false>(utf8, nullptr); }
 
 std::u32string fromUtf8(std::string_view utf8) {
     std::u32string out;

@@ -27,6 +27,8 @@ private:
     bool invalid_ = false;
 };
 std::string toUtf8(std::u32string_view text);
+// Whether the bytes are UTF-8 without an invalid sequence (what fromUtf8 decodes unchanged).
+bool isValidUtf8(std::string_view utf8);
 // fromUtf8 and toUtf8 into a buffer the caller keeps, so that a loop over many pieces
 // reuses its memory: out is replaced by the decoded text, or the text is appended to out.
 void assignFromUtf8(std::u32string& out, std::string_view utf8);

@@ -2,10 +2,11 @@
 
 #include "base/strings.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iostream>
-#include <iterator>
+#include <memory>
+
+#include <sys/stat.h>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -99,14 +100,43 @@ std::FILE* openFileArg(const std::string& utf8) {
 #endif
 }
 
+namespace {
+// Whether the open file is a regular file (its size is known; not a directory or a pipe).
+bool isRegularFile(std::FILE* f) {
+#ifdef _WIN32
+    struct _stat64 st;
+    return _fstat64(_fileno(f), &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFREG;
+#else
+    struct stat st;
+    return fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
+#endif
+}
+} // namespace
+
 std::string readInput(const std::optional<std::string>& file) {
-    if (!file || *file == "-") {
-        std::string s((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
-        return s;
+    const bool stdinput = !file || *file == "-";
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> owned(stdinput ? nullptr : openFileArg(*file), &std::fclose);
+    if (!stdinput && !owned) throw failure("cannot read " + *file);
+    std::FILE* in = stdinput ? stdin : owned.get();
+    const std::string unreadable = "cannot read " + (stdinput ? std::string("standard input") : *file);
+    // Read in large blocks straight into the string: a file's is sized to the file at once
+    // (one read fills it), standard input's grows by doubling.
+    std::string out;
+    std::size_t used = 0;
+    if (!stdinput && isRegularFile(in) && std::fseek(in, 0, SEEK_END) == 0) {
+        const long end = std::ftell(in);
+        if (std::fseek(in, 0, SEEK_SET) != 0) throw failure(unreadable);
+        if (end > 0) out.resize(static_cast<std::size_t>(end) + 1);
     }
-    std::ifstream in(pathArg(*file), std::ios::binary);
-    if (!in) throw failure("cannot read " + *file);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (;;) {
+        if (used == out.size()) out.resize(std::max<std::size_t>(2 * out.size(), 1u << 20));
+        const std::size_t got = std::fread(out.data() + used, 1, out.size() - used, in);
+        used += got;
+        if (got == 0) break;
+    }
+    if (std::ferror(in)) throw failure(unreadable);
+    out.resize(used);
+    return out;
 }
 
 std::u32string readInputText(const std::optional<std::string>& file) { return text::fromUtf8(readInput(file)); }
@@ -166,27 +196,11 @@ std::string jsonRecords(const std::vector<std::string>& names, const std::vector
 
 std::vector<std::vector<std::u32string>> parseRecords(const std::string& input, std::size_t fieldCount) {
     std::vector<std::vector<std::u32string>> rows;
-    size_t pos = 0, lineNo = 0;
-    while (pos < input.size()) {
-        size_t nl = input.find('\n', pos);
-        std::string line = input.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
-        pos = nl == std::string::npos ? input.size() : nl + 1;
-        ++lineNo;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty()) continue;
-        std::vector<std::u32string> fields;
-        size_t s = 0;
-        while (true) {
-            size_t t = line.find('\t', s);
-            fields.push_back(text::fromUtf8(text::unescapeField(line.substr(s, t == std::string::npos ? t : t - s))));
-            if (t == std::string::npos) break;
-            s = t + 1;
-        }
-        if (fields.size() != fieldCount)
-            throw usageError("line " + std::to_string(lineNo) + ": expected " + std::to_string(fieldCount) +
-                             " fields, found " + std::to_string(fields.size()));
-        rows.push_back(std::move(fields));
-    }
+    forEachRecord(input, fieldCount, [&](const std::vector<std::string_view>& fields) {
+        auto& row = rows.emplace_back();
+        row.reserve(fields.size());
+        for (std::string_view f : fields) row.push_back(text::fromUtf8(text::unescapeField(f)));
+    });
     return rows;
 }
 

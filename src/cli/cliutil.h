@@ -7,6 +7,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -59,6 +60,32 @@ std::string jsonString(const std::u32string& s);
 // Parses record lines back into fields (for dedup and export); usage error when a line
 // has a different number of fields.
 std::vector<std::vector<std::u32string>> parseRecords(const std::string& input, std::size_t fieldCount);
+// The same split without decoding: take(fields) gets each record's fields as written (still
+// escaped) as views into input. Lines end in LF (a CR before it is dropped); empty lines
+// are skipped.
+template <class Take> void forEachRecord(std::string_view input, std::size_t fieldCount, Take&& take) {
+    std::vector<std::string_view> fields;
+    std::size_t pos = 0, lineNo = 0;
+    while (pos < input.size()) {
+        const std::size_t nl = input.find('\n', pos);
+        std::string_view line = input.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+        pos = nl == std::string_view::npos ? input.size() : nl + 1;
+        ++lineNo;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty()) continue;
+        fields.clear();
+        for (std::size_t s = 0;;) {
+            const std::size_t t = line.find('\t', s);
+            fields.push_back(line.substr(s, t == std::string_view::npos ? t : t - s));
+            if (t == std::string_view::npos) break;
+            s = t + 1;
+        }
+        if (fields.size() != fieldCount)
+            throw usageError("line " + std::to_string(lineNo) + ": expected " + std::to_string(fieldCount) +
+                             " fields, found " + std::to_string(fields.size()));
+        take(std::as_const(fields));
+    }
+}
 
 // Prints a help text when --help is among the arguments; true then.
 bool helpRequested(const std::vector<std::string>& args, const std::string& text);

@@ -7,6 +7,8 @@
 #include "base/markup.h"
 #include "base/strings.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -61,6 +63,29 @@ void appendField(std::string& out, std::u32string_view f) {
         b[n - 1] = static_cast<char>(0x80 | (c & 0x3F));
         out.append(b, static_cast<std::size_t>(n));
     }
+}
+
+// A record field as read is plain when printing its decoded text writes it back unchanged:
+// valid UTF-8 without a backslash or CR (TAB and LF never occur inside a field).
+bool plainField(std::string_view f) {
+    return f.find('\\') == std::string_view::npos && f.find('\r') == std::string_view::npos && text::isValidUtf8(f);
+}
+
+// The text of a record field as read (escapes undone, UTF-8 decoded), into out.
+void decodeField(std::string_view f, std::u32string& out) {
+    if (f.find('\\') == std::string_view::npos)
+        text::assignFromUtf8(out, f);
+    else
+        text::assignFromUtf8(out, text::unescapeField(f));
+}
+
+// The length in code points of a record field's text; scratch is working space.
+std::size_t fieldLength(std::string_view f, std::u32string& scratch) {
+    if (plainField(f))
+        return static_cast<std::size_t>(
+            std::count_if(f.begin(), f.end(), [](char b) { return (static_cast<unsigned char>(b) & 0xC0) != 0x80; }));
+    decodeField(f, scratch);
+    return scratch.size();
 }
 
 // The records as printRows prints them in text form, numbered from 1, written in one go.
@@ -199,14 +224,63 @@ int cmdDedup(const Args& args) {
     if (p.positional().size() > 1) throw usageError("expected at most one FILE");
     std::optional<std::string> file;
     if (!p.positional().empty()) file = p.positional()[0];
-    const auto records = parseRecords(readInput(file), 5);
-    std::vector<linkcapture::LinkRow> rows;
-    rows.reserve(records.size());
-    for (const auto& f : records) rows.push_back({0, f[1], f[2], f[3], f[4]});
-    std::vector<linkcapture::LinkRow> kept;
-    for (std::size_t i : linkcapture::cleanRepeat(rows)) kept.push_back(rows[i]);
-    linkcapture::updateItemIndex(kept);
-    writeOutput(printRows(kept, p.has("json")));
+    const std::string input = readInput(file);
+    // The fields stay as read (views into the input). A link is compared as its UTF-8: a
+    // plain one as read, any other written out anew into one buffer (placed once it is full).
+    // The lengths of plain fields are counted in place.
+    std::vector<std::array<std::string_view, 4>> records; // link, code, remarks, type
+    std::vector<linkcapture::BasicDedupKey<char>> keys;
+    const std::size_t lines = static_cast<std::size_t>(std::count(input.begin(), input.end(), '\n')) + 1;
+    records.reserve(lines);
+    keys.reserve(lines);
+    std::string rewritten;
+    std::vector<std::pair<std::size_t, std::size_t>> placed; // row, start in rewritten
+    std::u32string decoded;
+    forEachRecord(input, 5, [&](const std::vector<std::string_view>& f) {
+        std::string_view link = f[1];
+        if (!plainField(link)) {
+            placed.emplace_back(keys.size(), rewritten.size());
+            decodeField(link, decoded);
+            const std::size_t at = rewritten.size();
+            text::appendUtf8(rewritten, decoded);
+            link = std::string_view(rewritten).substr(at); // its length; the start is placed below
+        }
+        records.push_back({f[1], f[2], f[3], f[4]});
+        keys.push_back({link, fieldLength(f[2], decoded), fieldLength(f[3], decoded)});
+    });
+    for (const auto& [row, at] : placed) keys[row].link = std::string_view(rewritten).substr(at, keys[row].link.size());
+    const std::vector<std::size_t> kept = linkcapture::cleanRepeat(keys);
+
+    if (p.has("json")) {
+        std::vector<linkcapture::LinkRow> rows;
+        rows.reserve(kept.size());
+        for (std::size_t i : kept) {
+            linkcapture::LinkRow& row = rows.emplace_back();
+            std::u32string* to[] = {&row.link, &row.code, &row.remarks, &row.type};
+            for (std::size_t k = 0; k < 4; ++k) decodeField(records[i][k], *to[k]);
+        }
+        linkcapture::updateItemIndex(rows);
+        writeOutput(printRows(rows, true));
+        return 0;
+    }
+    // As printRows prints the decoded records; a plain field is written back as it came.
+    std::string out;
+    out.reserve(input.size() + kept.size() * 8);
+    long long k = 0;
+    for (std::size_t i : kept) {
+        out += std::to_string(++k);
+        for (std::string_view f : records[i]) {
+            out.push_back('\t');
+            if (plainField(f)) {
+                out.append(f);
+            } else {
+                decodeField(f, decoded);
+                appendField(out, decoded);
+            }
+        }
+        out.push_back('\n');
+    }
+    writeOutput(out);
     return 0;
 }
 

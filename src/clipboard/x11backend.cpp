@@ -38,12 +38,14 @@ std::unique_ptr<X11Backend> X11Backend::create() {
     return std::unique_ptr<X11Backend>(new X11Backend());
 }
 
-bool X11Backend::reachable() {
+Reader* X11Backend::reader() {
     Reader* r = Reader::forThisThread();
     // Waits inside this thread's reads are woken by this backend's stop.
     if (r) r->setWakeFd(wakeFd());
-    return r != nullptr;
+    return r;
 }
+
+bool X11Backend::reachable() { return reader() != nullptr; }
 
 bool X11Backend::publish(Content content) {
     x11::SelectionOwner* owner = x11::SelectionOwner::instance();
@@ -52,8 +54,9 @@ bool X11Backend::publish(Content content) {
 
 ReadStatus X11Backend::offered(std::vector<std::string>& names) {
     names.clear();
-    if (!reachable()) return ReadStatus::Error;
-    Reader& r = *Reader::forThisThread();
+    Reader* reached = reader();
+    if (!reached) return ReadStatus::Error;
+    Reader& r = *reached;
     if (auto own = ownContent(r)) {
         for (const auto& item : own->items) names.push_back(item.first);
         return ReadStatus::Ok;
@@ -65,8 +68,9 @@ ReadStatus X11Backend::offered(std::vector<std::string>& names) {
 }
 
 ReadStatus X11Backend::fetch(const std::string& name, std::string& out) {
-    if (!reachable()) return ReadStatus::Error;
-    Reader& r = *Reader::forThisThread();
+    Reader* reached = reader();
+    if (!reached) return ReadStatus::Error;
+    Reader& r = *reached;
     if (auto own = ownContent(r)) {
         const std::string* data = own->find(name);
         if (!data) return ReadStatus::Refused;
@@ -82,9 +86,8 @@ std::uint64_t X11Backend::sequenceNumber() {
 }
 
 bool X11Backend::waitForChange(std::uint64_t seen, std::chrono::milliseconds timeout) {
-    if (!reachable() || wakeFd() < 0) return false;
-    Reader* r = Reader::forThisThread();
-    if (!r->hasChangeEvents()) return false;
+    Reader* r = reader();
+    if (!r || !r->hasChangeEvents() || wakeFd() < 0) return false;
     r->waitForChange(seen, timeout, wakeFd());
     return true;
 }

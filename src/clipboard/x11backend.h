@@ -9,6 +9,10 @@
 
 namespace quenlor::clipboard {
 
+namespace x11 {
+class Reader;
+}
+
 class X11Backend : public SelectionBackend {
 public:
     // nullptr when no display is set or it cannot be reached.
@@ -28,6 +32,9 @@ protected:
 
 private:
     X11Backend();
+    // The calling thread's reader, its waits woken by this backend; nullptr when the
+    // display cannot be reached.
+    x11::Reader* reader();
 };
 
 } // namespace quenlor::clipboard

@@ -601,15 +601,45 @@ std::u32string linkCode(std::u32string_view link) {
     return {};
 }
 
+namespace {
+
+// A link written in ASCII brackets or single quotes, "(https://…)" or "'https://…'", takes
+// the closing one into its run (both may stand in an address). When the character in front
+// of the link opens it and the link holds more closers than openers (for a quote: no other
+// quote), the last closer is not part of the link: the link is sought again in its text
+// without it (and kept as found when nothing is found there).
+void dropPairedClosers(std::u32string_view t, const detail::LinkFinder& finder, std::vector<FoundLink>& links) {
+    for (FoundLink& f : links) {
+        if (f.start == 0 || f.end < f.start + 2) continue;
+        const char32_t open = t[f.start - 1];
+        const char32_t close = open == U'(' ? U')' : open == U'[' ? U']' : open == U'\'' ? U'\'' : 0;
+        if (!close || t[f.end - 1] != close) continue;
+        const std::u32string_view inner = t.substr(f.start, f.end - 1 - f.start);
+        const auto opens = std::count(inner.begin(), inner.end(), open);
+        if (open == close ? opens != 0 : opens >= std::count(inner.begin(), inner.end(), close) + 1) continue;
+        re::Status st = re::Status::Ok;
+        std::vector<FoundLink> again = finder.find(inner, st);
+        if (again.empty() || again.front().start != 0) continue;
+        f.end = f.start + again.front().end;
+        f.link = std::move(again.front().link);
+    }
+}
+
+} // namespace
+
 bool findLinks(const std::u32string& text, const LinkRule& rule, const CaptureOptions& options,
                std::vector<FoundLink>& out, transform::StageReport* report) {
     out.clear();
     const detail::LinkFinder finder(rule.expression, rule.domain);
     if (!finder.valid()) return false;
+    // In formatted text a reference to a blank or a stop character ends a link.
+    const std::u32string blanked = options.formatted ? markupForLinks(text) : std::u32string();
+    const std::u32string_view searched = blanked.empty() ? std::u32string_view(text) : std::u32string_view(blanked);
     re::Status status = re::Status::Ok;
-    out = finder.find(text, status);
+    out = finder.find(searched, status);
     if (status == re::Status::LimitExceeded)
         std::cout << "findLinks: match limit reached, " << out.size() << " links kept" << std::endl;
+    dropPairedClosers(searched, finder, out);
     const transform::StageOptions& stage = options.stage;
     const bool afterCapture = stage.filterOrder == 2 || stage.convertOrder == 2 || stage.replaceOrder == 2;
     for (FoundLink& f : out) {

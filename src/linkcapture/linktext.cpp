@@ -1,5 +1,7 @@
 #include "linkcapture/linktext.h"
 
+#include "base/strings.h"
+
 #include <algorithm>
 #include <array>
 
@@ -151,6 +153,17 @@ std::u32string decodeCharacterReferences(std::u32string_view text) {
     }
     if (from == 0) return std::u32string(text);
     out.append(text.substr(from));
+    return out;
+}
+
+std::u32string markupForLinks(std::u32string_view html) {
+    std::u32string out;
+    for (std::size_t i = html.find(U'&'); i != std::u32string_view::npos; i = html.find(U'&', i + 1)) {
+        char32_t v = 0;
+        if (!referenceAt(html, i, v) || !(text::isSpace(v) || isLinkStop(v))) continue;
+        if (out.empty()) out.assign(html);
+        out[i] = U' ';
+    }
     return out;
 }
 

@@ -31,6 +31,12 @@ inline constexpr std::u32string_view kCodeOpeners = U"\"“‘「『【《（〈
 // else stays as written.
 std::u32string decodeCharacterReferences(std::u32string_view text);
 
+// Formatted text as the link search reads it: a character reference that stands for a
+// blank or a stop character ("&nbsp;", "&quot;", "&#x63d0;") ends a link as that character
+// would, so its '&' becomes a blank. The copy has the length of the markup (places in it
+// are places in the markup); empty text when no reference needs it.
+std::u32string markupForLinks(std::u32string_view html);
+
 // Whether a text holds a tag (a '<' before a letter, '/' or '!', closed by a later '>'):
 // formatted text read from a clipboard that offered only plain text does not.
 bool hasMarkup(std::u32string_view text);

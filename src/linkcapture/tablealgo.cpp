@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
-#include <unordered_map>
+#include <functional>
 
 namespace quenlor::linkcapture {
 
@@ -100,26 +100,46 @@ MoveResult moveDown(std::size_t n, std::vector<std::size_t> selected) {
     return finish(std::move(order), sel.size(), isSel);
 }
 
-std::vector<std::size_t> cleanRepeat(const std::vector<DedupKey>& rows) {
+namespace {
+template <class Char> std::vector<std::size_t> keepBest(const std::vector<BasicDedupKey<Char>>& rows) {
     // For every link, the best row: longest code, then longest remarks, then the lowest
     // place (ties go to the row further down, which is the one that survives the pairwise
-    // comparisons in table order).
-    std::unordered_map<std::u32string_view, std::size_t> best;
-    best.reserve(rows.size());
+    // comparisons in table order). The links are grouped in an open-addressing table whose
+    // slot holds the link's hash and its best row so far; the rows kept are then the rows
+    // that are still the best of their slot, read in table order.
+    struct Slot {
+        std::size_t hash = 0;
+        std::size_t best = 0; // the row + 1, 0 for an empty slot
+    };
+    std::size_t capacity = 16;
+    while (capacity < 2 * rows.size()) capacity *= 2;
+    const std::size_t mask = capacity - 1;
+    std::vector<Slot> slots(capacity);
+    std::vector<std::size_t> slotOf(rows.size());
+    const std::hash<std::basic_string_view<Char>> hasher;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        auto [it, inserted] = best.try_emplace(rows[i].link, i);
-        if (inserted) continue;
-        const DedupKey& b = rows[it->second];
-        const DedupKey& r = rows[i];
+        const BasicDedupKey<Char>& r = rows[i];
+        const std::size_t h = hasher(r.link);
+        std::size_t s = h & mask;
+        while (slots[s].best != 0 && (slots[s].hash != h || rows[slots[s].best - 1].link != r.link)) s = (s + 1) & mask;
+        slotOf[i] = s;
+        if (slots[s].best == 0) {
+            slots[s] = {h, i + 1};
+            continue;
+        }
+        const BasicDedupKey<Char>& b = rows[slots[s].best - 1];
         if (r.codeLength > b.codeLength || (r.codeLength == b.codeLength && r.remarksLength >= b.remarksLength))
-            it->second = i;
+            slots[s].best = i + 1;
     }
     std::vector<std::size_t> kept;
-    kept.reserve(best.size());
-    for (const auto& [link, i] : best) kept.push_back(i);
-    std::sort(kept.begin(), kept.end());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (slots[slotOf[i]].best == i + 1) kept.push_back(i);
     return kept;
 }
+} // namespace
+
+std::vector<std::size_t> cleanRepeat(const std::vector<DedupKey>& rows) { return keepBest(rows); }
+std::vector<std::size_t> cleanRepeat(const std::vector<BasicDedupKey<char>>& rows) { return keepBest(rows); }
 
 std::vector<std::size_t> cleanRepeat(const std::vector<LinkRow>& rows) {
     std::vector<DedupKey> keys;

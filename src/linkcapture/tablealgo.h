@@ -33,17 +33,20 @@ template <class T> std::vector<T> applyOrder(const std::vector<T>& rows, const s
     return out;
 }
 
-// What de-duplication looks at in a row.
-struct DedupKey {
-    std::u32string_view link; // the caller keeps the text alive
+// What de-duplication looks at in a row: the link as text, or as its UTF-8 (one text has
+// one UTF-8 form, so the comparison is the same), and the lengths in characters.
+template <class Char> struct BasicDedupKey {
+    std::basic_string_view<Char> link; // the caller keeps the text alive
     std::size_t codeLength = 0;
     std::size_t remarksLength = 0;
 };
+using DedupKey = BasicDedupKey<char32_t>;
 
 // De-duplication: of every group of rows with the same link (exact comparison) one row
 // remains: the longest code, then the longest remarks, then the lowest in the table.
-// Returns the places of the rows kept, ascending. O(n log n).
+// Returns the places of the rows kept, ascending. O(n) expected.
 std::vector<std::size_t> cleanRepeat(const std::vector<DedupKey>& rows);
+std::vector<std::size_t> cleanRepeat(const std::vector<BasicDedupKey<char>>& rows);
 std::vector<std::size_t> cleanRepeat(const std::vector<LinkRow>& rows);
 
 // Renumbers rows 1, 2, 3 ... in their order.

@@ -94,7 +94,8 @@ inline bool updateDbSetup(const std::filesystem::path& db, std::string_view key,
 inline bool updateDbSetup(DbConnection& conn, std::string_view key, const char* value) {
     return updateDbSetup(conn, key, std::string(value));
 }
-// The stored value, or the default when missing or on failure ("getDatabSetup:" line).
+// The stored value, or the default when missing, longer than INT_MAX_STORED_VALUE_BYTES or on
+// failure (with a "getDatabSetup:" line for the last two).
 std::string getDatabSetup(const std::filesystem::path& db, std::string_view key, const std::string& defaultValue = {});
 std::string getDatabSetup(DbConnection& conn, std::string_view key, const std::string& defaultValue = {});
 

@@ -52,7 +52,20 @@ check dedup-keeps-most "1${T}M${T}${T}${T}R
 check dedup-roundtrip "1${T}https://pan.example/s/abc${T}ab12${T}${T}盘
 2${T}https://pan.example/s/def${T}zz99${T}${T}盘" \
   "$(cat "$tmp/post.txt" "$tmp/post.txt" | "$cli" links --db "$tmp/system.db" --rule 1 | "$cli" dedup)"
+# The comparison is of the text the fields hold: an unknown escape and an escaped backslash
+# are one link, as are two invalid bytes (both U+FFFD); code lengths count characters, not
+# bytes; a CR inside a field is printed escaped, the link as its text written back.
+printf '1\ta\\x\t\t\tR\n2\ta\\\\x\tk\t\tR\n3\t\xff\t\t\tR\n4\t\xfe\tab\t\tR\n5\tw\t提取\t\tR\n6\tw\tabc\tline\rbreak\tR\r\n' \
+  > "$tmp/forms.tsv"
+check dedup-field-forms $'1\ta\\\\x\tk\t\tR\n2\t\xef\xbf\xbd\tab\t\tR\n3\tw\tabc\tline\\rbreak\tR' "$("$cli" dedup "$tmp/forms.tsv")"
+check dedup-field-forms-json '[
+ {"index": "1", "link": "a\\x", "code": "k", "remarks": "", "type": "R"},
+ {"index": "2", "link": "'$'\xef\xbf\xbd''", "code": "ab", "remarks": "", "type": "R"},
+ {"index": "3", "link": "w", "code": "abc", "remarks": "line\rbreak", "type": "R"}
+]' "$("$cli" dedup --json < "$tmp/forms.tsv")"
 printf '1\tonly-two-fields\n' | "$cli" dedup >/dev/null 2>&1; check dedup-malformed-exit 2 $?
+err=$("$cli" dedup "$tmp" 2>&1 >/dev/null); check dedup-directory-exit 1 $?
+check dedup-directory-message "quenlor-cli dedup: cannot read $tmp" "$err"
 check dedup-empty "" "$(printf '' | "$cli" dedup)"
 
 finish

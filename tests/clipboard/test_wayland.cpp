@@ -6,6 +6,7 @@
 #include "clipboard/htmlclipboard.h"
 #include "clipboard/listener.h"
 #include "clipboard/waylandbackend.h"
+#include "clipclients.h"
 #include "queueposter.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 using namespace quenlor::clipboard;
 using namespace std::chrono_literals;
 using quenlor::test::QueuePoster;
+using namespace quenlor::test;
 
 namespace {
 
@@ -26,13 +28,6 @@ std::string shellQuote(const std::string& s) {
     std::string q = "'";
     for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
-}
-
-// Waits until this process has been told of a selection newer than seen.
-bool waitForSelection(Backend& b, std::uint64_t seen) {
-    auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (b.sequenceNumber() == seen && std::chrono::steady_clock::now() < deadline) b.waitForChange(seen, 100ms);
-    return b.sequenceNumber() != seen;
 }
 
 // Copies bytes with wl-copy and waits until the compositor has announced the new
@@ -48,38 +43,8 @@ void wlCopy(Backend& b, const std::string& bytes, const std::string& type = "") 
     ASSERT_TRUE(waitForSelection(b, before)) << "no selection event after wl-copy";
 }
 
-std::string run(const std::string& cmd) {
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return "<popen failed>";
-    std::string out;
-    char buf[65536];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-}
-
 std::string wlPaste(const std::string& type = "") {
-    return run("wl-paste -n" + (type.empty() ? std::string() : " -t " + shellQuote(type)) + " 2>/dev/null");
-}
-
-std::string largeText() {
-    std::string s;
-    for (int i = 0; s.size() < 5 * 1024 * 1024; ++i) s += "第" + std::to_string(i) + "行 line\r\n";
-    return s;
-}
-
-// Starts the helper that sets the selection (see wayland_offer.cpp) and waits until this
-// process has seen its selection.
-FILE* startOffer(Backend& b, const std::string& args) {
-    const char* offer = std::getenv("QUENLOR_WAYLAND_OFFER");
-    if (!offer) return nullptr;
-    std::uint64_t before = b.sequenceNumber();
-    std::string cmd = std::string("'") + offer + "' " + args + " 2>/dev/null";
-    FILE* server = popen(cmd.c_str(), "r");
-    char line[32] = {};
-    if (!server || !std::fgets(line, sizeof line, server) || std::string(line) != "ready\n") return nullptr;
-    return waitForSelection(b, before) ? server : nullptr;
+    return commandOutput("wl-paste -n" + (type.empty() ? std::string() : " -t " + shellQuote(type)) + " 2>/dev/null");
 }
 
 template <class F> std::chrono::milliseconds timed(F&& f) {
@@ -197,7 +162,7 @@ TEST(WaylandClipboard, SecretContentIsNotDispatched) {
     listener.start();
     std::this_thread::sleep_for(100ms);
 
-    FILE* server = startOffer(b, "hunter2 x-kde-passwordManagerHint secret");
+    FILE* server = startWaylandOffer(b, "hunter2 x-kde-passwordManagerHint secret");
     ASSERT_TRUE(server) << "the offering client did not start";
     EXPECT_TRUE(b.isSecret());
     EXPECT_EQ(U"hunter2", getClipboard(b)); // "捕获" still reads it
@@ -210,7 +175,7 @@ TEST(WaylandClipboard, SecretContentIsNotDispatched) {
     listener.stop();
 
     // A hint with another value is no secret.
-    server = startOffer(b, "visible x-kde-passwordManagerHint other");
+    server = startWaylandOffer(b, "visible x-kde-passwordManagerHint other");
     ASSERT_TRUE(server);
     EXPECT_FALSE(b.isSecret());
     ASSERT_TRUE(setClipboard(b, U"taken over"));
@@ -221,7 +186,7 @@ TEST(WaylandClipboard, SourcesThatNeverWriteOrNeverStopFailWithinTheBound) {
     NEED_COMPOSITOR();
     for (const char* mode : {"--silent", "--endless"}) {
         SCOPED_TRACE(mode);
-        FILE* server = startOffer(b, mode);
+        FILE* server = startWaylandOffer(b, mode);
         ASSERT_TRUE(server) << "the misbehaving source did not start";
         ReadResult r;
         auto took = timed([&] { r = readClipboard(b); });

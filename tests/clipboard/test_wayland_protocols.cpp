@@ -3,6 +3,7 @@
 // QUENLOR_FAKE_OFFER says. With data-control: the protocol bound, and text, HTML and a
 // secret's hint between this process and another client through it. Without: the X11
 // clipboard stands in and start-up names the session.
+#include "clipclients.h"
 #include "queueposter.h"
 #include "clipboard/access.h"
 #include "clipboard/htmlclipboard.h"
@@ -22,6 +23,7 @@
 
 using namespace quenlor::clipboard;
 using namespace std::chrono_literals;
+using namespace quenlor::test;
 
 namespace {
 
@@ -34,32 +36,9 @@ std::string offered() {
     if (offered().empty() || !std::getenv("WAYLAND_DISPLAY"))                                                          \
     GTEST_SKIP() << "run under clipboard_wayland_fake with QUENLOR_FAKE_OFFER"
 
-bool waitForSelection(Backend& b, std::uint64_t seen) {
-    auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (b.sequenceNumber() == seen && std::chrono::steady_clock::now() < deadline) b.waitForChange(seen, 100ms);
-    return b.sequenceNumber() != seen;
-}
-
-// Another client sets the selection (clipboard_wayland_offer) and serves it.
-FILE* offerFromAnotherClient(Backend& b, const std::string& args) {
-    std::uint64_t before = b.sequenceNumber();
-    std::string cmd = std::string("'") + std::getenv("QUENLOR_WAYLAND_OFFER") + "' " + args + " 2>/dev/null";
-    FILE* server = popen(cmd.c_str(), "r");
-    char line[32] = {};
-    if (!server || !std::fgets(line, sizeof line, server) || std::string(line) != "ready\n") return nullptr;
-    return waitForSelection(b, before) ? server : nullptr;
-}
-
 // Another client reads the selection (quenlor-cli clipboard get).
 std::string readByAnotherClient() {
-    std::string cmd = std::string("'") + std::getenv("QUENLOR_CLI") + "' clipboard get 2>/dev/null";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[4096];
-    std::size_t n;
-    while (p && (n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    if (p) pclose(p);
-    return out;
+    return commandOutput(std::string("'") + std::getenv("QUENLOR_CLI") + "' clipboard get 2>/dev/null");
 }
 
 } // namespace
@@ -91,7 +70,7 @@ TEST(WaylandProtocols, TextHtmlAndSecretsPassBetweenClients) {
     listener.start();
     std::this_thread::sleep_for(200ms);
 
-    FILE* server = offerFromAnotherClient(b, "'别的程序 other' text/html '<p>段 <b>粗</b></p>'");
+    FILE* server = startWaylandOffer(b, "'别的程序 other' text/html '<p>段 <b>粗</b></p>'");
     ASSERT_TRUE(server);
     EXPECT_EQ(U"别的程序 other", poster.dispatchNext(2s).value_or(U"<nothing>"));
     EXPECT_EQ(U"别的程序 other", getClipboard(b));
@@ -99,7 +78,7 @@ TEST(WaylandProtocols, TextHtmlAndSecretsPassBetweenClients) {
     EXPECT_EQ(U"<p>段 <b>粗</b></p>", getClipboardText(b, true));
     EXPECT_FALSE(b.isSecret());
 
-    FILE* secret = offerFromAnotherClient(b, "hunter2 x-kde-passwordManagerHint secret");
+    FILE* secret = startWaylandOffer(b, "hunter2 x-kde-passwordManagerHint secret");
     ASSERT_TRUE(secret);
     EXPECT_EQ(0, pclose(server)) << "the first client's offer ends when it is replaced";
     EXPECT_TRUE(b.isSecret());

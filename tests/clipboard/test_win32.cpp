@@ -143,8 +143,10 @@ TEST(Win32Clipboard, FormatListenerReportsChanges) {
     EXPECT_LT(woke, 10s);
 }
 
-// Ten writes 20 ms apart all reach the dispatch in order, with a poll interval of a whole
-// second: the listener reads on the format listener's messages, not by polling.
+// Ten writes 100 ms apart all reach the dispatch in order, with a poll interval of a whole
+// second: the listener reads on the format listener's messages, not by polling. (A write
+// that replaces the previous one before the listener has read it hides that one, on Windows
+// as under Wine; 20 ms apart this happened on a loaded machine.)
 TEST(Win32Clipboard, ListenerTakesABurstInOrder) {
     Win32Backend listenerBackend, writer;
     ASSERT_TRUE(setClipboard(writer, U"before"));
@@ -156,7 +158,7 @@ TEST(Win32Clipboard, ListenerTakesABurstInOrder) {
     std::thread([&] {
         for (int i = 0; i < 10; ++i) {
             ASSERT_TRUE(setClipboard(writer, U"复制 " + std::u32string(1, static_cast<char32_t>(U'0' + i))));
-            std::this_thread::sleep_for(20ms);
+            std::this_thread::sleep_for(100ms);
         }
     }).join();
     for (int i = 0; i < 10; ++i)

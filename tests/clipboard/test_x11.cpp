@@ -1,5 +1,6 @@
 // The X11 backend against a real client (xclip) on the test display. Skipped without
 // a display.
+#include "clipclients.h"
 #include "queueposter.h"
 #include "clipboard/access.h"
 #include "clipboard/htmlclipboard.h"
@@ -21,6 +22,8 @@
 
 using namespace quenlor::clipboard;
 using namespace std::chrono_literals;
+using quenlor::test::commandOutput;
+using quenlor::test::largeText;
 
 namespace {
 
@@ -68,21 +71,7 @@ void xclipIn(const std::string& bytes, const std::string& target = "UTF8_STRING"
 }
 
 std::string xclipOut(const std::string& target = "UTF8_STRING") {
-    std::string cmd = "xclip -selection clipboard -o -t '" + target + "' 2>/dev/null";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return "<popen failed>";
-    std::string out;
-    char buf[65536];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-}
-
-std::string largeText() {
-    std::string s;
-    for (int i = 0; s.size() < 5 * 1024 * 1024; ++i) s += "第" + std::to_string(i) + "行 line\r\n";
-    return s;
+    return commandOutput("xclip -selection clipboard -o -t '" + target + "' 2>/dev/null");
 }
 
 using quenlor::test::QueuePoster;
@@ -248,15 +237,19 @@ TEST(X11Clipboard, OwnerThatNeverAnswersFailsTheReadInTime) {
     EXPECT_EQ(ERROR_TIMEOUT, b.lastError());
     b.close();
     EXPECT_FALSE(HasHtml(b));
-    // A stop during such a read returns once the read gives up.
+    // A stop during such a read gives the read up at once (the stop wakes its wait)
+    // instead of waiting for the owner's answer (up to 0.5 s) or the read's bound.
     QueuePoster poster;
     std::atomic<bool> formatted{true};
     auto listenerBackend = X11Backend::create();
     captureClipboard listener(*listenerBackend, poster, formatted, 10ms);
     listener.start();
     std::this_thread::sleep_for(50ms);
+    auto t0 = std::chrono::steady_clock::now();
     listener.stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 250ms) << "the stop waited for the silent owner";
     EXPECT_FALSE(listener.running());
+    EXPECT_FALSE(poster.dispatchNext(0ms).has_value());
     // Writing still works: the program takes the clipboard over.
     ASSERT_TRUE(setClipboard(b, U"taken over"));
     EXPECT_EQ(0, pclose(server));

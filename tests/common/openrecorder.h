@@ -31,11 +31,18 @@ struct OpenRecorder {
     OpenRecorder(const OpenRecorder&) = delete;
     OpenRecorder& operator=(const OpenRecorder&) = delete;
 
-    // Waits (bounded) for the recorder to have run.
+    // Waits (bounded) for the recorder to have run. The log exists as soon as the recorder
+    // opens it, before its line is written: only whole lines count.
     std::string opened(int waitMs = 5000) const {
-        for (int i = 0; i < waitMs / 25 && !std::filesystem::exists(log); ++i)
+        std::string got;
+        for (int i = 0; i <= waitMs / 25; ++i) {
+            if (std::filesystem::exists(log)) {
+                got = readBytes(log);
+                if (!got.empty() && got.back() == '\n') return got;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        return std::filesystem::exists(log) ? readBytes(log) : std::string();
+        }
+        return got;
     }
     static std::string utf8(const std::filesystem::path& p) {
         const std::u8string u = p.u8string();

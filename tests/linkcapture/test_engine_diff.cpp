@@ -176,23 +176,50 @@ std::vector<LinkRecord> reference(const std::u32string& t, const LinkRule& rule)
         linkRx = &rx(U"(" + scheme + U"://)?(" + kHostChar + U"*)(?:" + rest + U")", re::IgnoreCase | re::Multiline);
         hostRx = &rx(U"(" + kHostChar + U"+)(?:" + rest + U")", re::IgnoreCase);
     }
+    struct Found {
+        std::size_t start, end;
+        std::u32string link;
+    };
+    const auto links = [&](std::u32string_view text) {
+        std::vector<Found> found;
+        for (const re::Match& m : linkRx->findAll(text)) {
+            if (m.end() == m.start()) continue;
+            const std::u32string_view mv = text.substr(m.start(), m.end() - m.start());
+            if (d.empty()) {
+                found.push_back({m.start(), m.end(), std::u32string(mv)});
+                continue;
+            }
+            if (auto h = hostRx->search(mv); h && !startsCaseless(h->str(mv, 1), host, true)) continue;
+            found.push_back({m.start(), m.end(), refComplete(mv, scheme, host)});
+        }
+        return found;
+    };
+    std::vector<Found> found = links(t);
+    // A link in ASCII brackets or single quotes loses the closer that the bracket or quote in
+    // front of it opened, unless it holds as many openers (or, for a quote, another quote).
+    for (Found& f : found) {
+        if (f.start == 0 || f.end - f.start < 2) continue;
+        const char32_t open = t[f.start - 1], last = t[f.end - 1];
+        if (!((open == U'(' && last == U')') || (open == U'[' && last == U']') || (open == U'\'' && last == U'\'')))
+            continue;
+        const std::u32string inner = t.substr(f.start, f.end - 1 - f.start);
+        const auto opens = std::count(inner.begin(), inner.end(), open);
+        if (open == last ? opens > 0 : opens > std::count(inner.begin(), inner.end(), last)) continue;
+        const std::vector<Found> again = links(inner);
+        if (again.empty() || again.front().start != 0) continue;
+        f.end = f.start + again.front().end;
+        f.link = again.front().link;
+    }
     std::vector<LinkRecord> out;
     std::vector<std::size_t> starts, ends;
-    for (const re::Match& m : linkRx->findAll(t)) {
-        if (m.end() == m.start()) continue;
-        const std::u32string_view mv = std::u32string_view(t).substr(m.start(), m.end() - m.start());
+    for (Found& f : found) {
         LinkRecord r;
-        r.position = m.start();
-        if (!d.empty()) {
-            if (auto h = hostRx->search(mv); h && !startsCaseless(h->str(mv, 1), host, true)) continue;
-            r.link = refComplete(mv, scheme, host);
-        } else {
-            r.link = std::u32string(mv);
-        }
+        r.position = f.start;
+        r.link = std::move(f.link);
         r.type = rule.name;
         out.push_back(std::move(r));
-        starts.push_back(m.start());
-        ends.push_back(m.end());
+        starts.push_back(f.start);
+        ends.push_back(f.end);
     }
     const int codeAt = rule.excLocat < 0 || rule.excLocat > 2 ? 0 : rule.excLocat;
     const int pwAt = rule.pwLocat < 0 || rule.pwLocat > 2 ? 0 : rule.pwLocat;
@@ -249,7 +276,8 @@ std::u32string forumText(std::mt19937& g) {
         U"\u2028", U"\u0085", U"\x1C", U"：", U":", U".", U"_", U"/", U"中", U"\U0002A6A5", U"\U0001F600", U"链接：",
         U"\n  ", U"\n\n", U"ftp://files.example.org/", U"files.example.org/x/", U"(", U"#", U"?pwd=", U"&pwd=ab12",
         U"#password=x9", U"?PWD=", U"解压码：res@2024_v2", U"以上全部解压密码：", U"“", U"”", U"【", U"】", U"（", U"）",
-        U"，", U"。", U"\"", U"<", U">", U"…", U"\uFF21", U"\u3400", U"\U00020001", U"é", U"%E4%B8%AD", U"-"};
+        U"，", U"。", U"\"", U"<", U">", U"…", U")", U"[", U"]", U"'", U"_(",
+        U"(https://pan.example/s/ab12)", U"[pan.example/s/k]", U"'/s/x'", U"(s/a_(b))", U"\uFF21", U"\u3400", U"\U00020001", U"é", U"%E4%B8%AD", U"-"};
     // clang-format on
     std::u32string t;
     for (unsigned i = 0, n = g() % 160; i < n; ++i) t += pick(g, pieces);

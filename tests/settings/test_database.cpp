@@ -155,6 +155,24 @@ TEST(Database, BoundedRowsLeaveOutLongValues) {
         << "the connection reads whole values again afterwards";
 }
 
+// One key read on its own (the settings dialog's reads): a value over the bound is not read,
+// the default stands for it and the line names it; the keys around it read as stored.
+TEST(Database, OneKeyOverTheBoundGivesItsDefault) {
+    TempDir dir;
+    ASSERT_TRUE(createTables(dir.db()));
+    ASSERT_TRUE(updateDbSetup(dir.db(), "A", "1"));
+    ASSERT_TRUE(updateDbSetup(dir.db(), "TextCode", std::string(20 * 1024 * 1024, 'G')));
+    ASSERT_TRUE(updateDbSetup(dir.db(), "Edge", std::string(INT_MAX_STORED_VALUE_BYTES, 'e')));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(getDatabSetup(dir.db(), "TextCode", "UTF-8"), "UTF-8");
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("getDatabSetup: the value of TextCode holds 20971520 bytes"), std::string::npos) << out;
+    EXPECT_EQ(getDatabSetup(dir.db(), "A"), "1");
+    EXPECT_EQ(getDatabSetup(dir.db(), "Edge").size(), INT_MAX_STORED_VALUE_BYTES);
+    ASSERT_TRUE(setDatabFromSQL(dir.db(), "INSERT INTO setup (name, value) VALUES ('Null', NULL)"));
+    EXPECT_EQ(getDatabSetup(dir.db(), "Null", "d"), "") << "a stored NULL reads as empty text, as before";
+}
+
 TEST(Database, ALockHeldByAnotherConnectionIsNamed) {
     TempDir dir;
     ASSERT_TRUE(createTables(dir.db()));
