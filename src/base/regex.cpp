@@ -20,6 +20,7 @@ struct BudgetState {
     const std::u32string* entry = nullptr;
     // Start positions per slice: grows while slices are quick, shrinks when one is slow.
     std::size_t slice = 0;
+    unsigned callouts = 0;
 };
 thread_local BudgetState t_budget;
 constexpr std::size_t kFirstSlice = 16;
@@ -36,7 +37,12 @@ bool pastDeadline() { return t_budget.active && std::chrono::steady_clock::now()
 // start of a pattern with \G, which cannot be sliced (\G would hold at each slice's
 // start). A callout at the start runs at every start position and costs the JIT its
 // fast scans, so it is kept to those patterns.
-int budgetCallout(pcre2_callout_block*, void*) { return pastDeadline() ? PCRE2_ERROR_CALLOUT : 0; }
+// The clock is read at every 16th callout: a callout can come as often as every few
+// comparisons.
+int budgetCallout(pcre2_callout_block*, void*) {
+    if (!t_budget.active || (++t_budget.callouts & 15u) != 0) return 0;
+    return pastDeadline() ? PCRE2_ERROR_CALLOUT : 0;
+}
 constexpr std::u32string_view kCallout = U"(?C)";
 
 bool isUpperOrDigit(char32_t c) { return (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9'); }
