@@ -2,7 +2,8 @@
 # Takes the README's tray screenshots under Xvfb: openbox as window manager, tint2 as the
 # panel whose notification area holds the tray icon. docs/tray-menu.png shows the icon's
 # menu while listening, docs/tray-notice.png the notice of a capture made while the
-# window is minimised. Needs xvfb, openbox, tint2, xdotool, xclip, sqlite3, imagemagick.
+# window is minimised, docs/tray-menu-stopped.png the menu and idle icon after 停止 was
+# chosen from it. Needs xvfb, openbox, tint2, xdotool, xclip, sqlite3, imagemagick.
 #   tools/tray-shots.sh [build-dir]   (default build; uses BUILD/bin)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -66,4 +67,17 @@ printf '第一集 https://pan.baidu.com/s/1qZ3T8vFhXkLmN0pRsTuVwA?pwd=8k2j 提�
   xclip -selection clipboard -i
 sleep 1.5
 import -window root "$root/docs/tray-notice.png"
-echo "tray-shots: docs/tray-menu.png and docs/tray-notice.png written"
+
+# 停止 from the tray menu (the first entry): the window stops listening and the icon
+# turns to the idle one; the menu then offers 开始.
+xdotool mousemove "$ix" "$iy" click 3
+sleep 1
+xdotool key Down Return
+sleep 1
+title="$(xdotool getwindowname "$wid")"
+[[ "$title" != *监听中* ]] || { echo "tray-shots: still listening after 停止 from the tray menu ($title)"; exit 1; }
+xdotool mousemove "$ix" "$iy" click 3
+sleep 1
+import -window root "$root/docs/tray-menu-stopped.png"
+xdotool key Escape
+echo "tray-shots: docs/tray-menu.png, docs/tray-notice.png and docs/tray-menu-stopped.png written"

@@ -258,25 +258,52 @@ Slot slotOf(const KeywordHits& hits, std::u32string_view t, const Place& p, std:
 // "链接前" takes the code before the link, "链接后" the one after it. "自动" pairs codes and
 // links over the whole capture: the side on which more links find a code (after on a tie)
 // is the side on which this text writes its codes, and every link takes the code on that
-// side; a link without one there takes the code on the other side if no link took that
-// code on its own side.
-void pairSlots(std::vector<Slot>& slots) {
+// side. A link without one there takes the code on the other side if no link took that
+// code on its own side and the code is not a repetition of the code of the link on that
+// side ("…?pwd=ab12 提取码：ab12" ahead of a link without code). starts[i] is where slot i's
+// link begins, own[i] the code written in it (it goes before any keyword's).
+void pairSlots(std::vector<Slot>& slots, const std::vector<std::size_t>& starts,
+               const std::vector<std::u32string_view>& own) {
     std::size_t after = 0, before = 0;
     for (const Slot& s : slots)
         if (s.where == 0) after += s.after.found(), before += s.before.found();
     const bool beforeSide = before > after;
     std::vector<std::size_t> taken;
+    bool fallback = false;
     for (Slot& s : slots) {
         const bool b = s.where == 1 || (s.where == 0 && beforeSide);
         s.chosen = b ? s.before : s.after;
         if (s.chosen.found()) taken.push_back(s.chosen.at);
+        fallback |= s.where == 0 && !s.chosen.found() && (beforeSide ? s.after : s.before).found();
     }
+    if (!fallback) return;
     std::sort(taken.begin(), taken.end());
-    for (Slot& s : slots) {
+    // The links in text order, for the neighbour on the other side.
+    std::vector<std::size_t> order(slots.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return starts[a] < starts[b]; });
+    const auto codeOf = [&](std::size_t i) { return !own[i].empty() ? own[i] : slots[i].chosen.text; };
+    std::vector<Hit> picked(slots.size());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const std::size_t i = order[k];
+        const Slot& s = slots[i];
         if (s.where != 0 || s.chosen.found()) continue;
         const Hit& other = beforeSide ? s.after : s.before;
-        if (other.found() && !std::binary_search(taken.begin(), taken.end(), other.at)) s.chosen = other;
+        if (!other.found() || std::binary_search(taken.begin(), taken.end(), other.at)) continue;
+        // The nearest link on that side (links of several rules may share a start).
+        std::optional<std::size_t> near;
+        if (beforeSide) {
+            for (std::size_t j = k + 1; j < order.size() && !near; ++j)
+                if (starts[order[j]] > starts[i]) near = order[j];
+        } else {
+            for (std::size_t j = k; j > 0 && !near; --j)
+                if (starts[order[j - 1]] < starts[i]) near = order[j - 1];
+        }
+        if (near && codeOf(*near) == other.text) continue;
+        picked[i] = other;
     }
+    for (std::size_t i = 0; i < slots.size(); ++i)
+        if (picked[i].found()) slots[i].chosen = picked[i];
 }
 
 } // namespace
@@ -469,8 +496,17 @@ std::vector<LinkRecord> CaptureText::records(const std::vector<LinkRule>& rules,
                                                 : Slot{});
         }
     }
-    pairSlots(codes);
-    pairSlots(passwords);
+    std::vector<std::size_t> starts;
+    std::vector<std::u32string_view> ownCodes, noCodes;
+    starts.reserve(total);
+    for (std::size_t r = 0; r < nRules; ++r)
+        for (std::size_t i = 0; i < places[r].size(); ++i) {
+            starts.push_back(places[r][i].start);
+            ownCodes.push_back(found[r][i].code);
+        }
+    noCodes.resize(total);
+    pairSlots(codes, starts, ownCodes);
+    pairSlots(passwords, starts, noCodes);
 
     // One password for all: a capture of several links and exactly one password that no
     // link's own line or the text between the links holds (above the first link's line or

@@ -331,17 +331,25 @@ std::filesystem::path keepEarlierRecord(const std::filesystem::path& file) {
 
 AutoSaver::AutoSaver(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
-void AutoSaver::keepOnce(const std::filesystem::path& file, bool& kept, AutoSaveReport& report) {
-    if (kept) return;
-    kept = true;
+bool AutoSaver::keepOnce(const std::filesystem::path& file, bool& kept, AutoSaveReport& report) {
+    if (kept) return true;
+    std::error_code ec;
+    const bool earlier = std::filesystem::exists(file, ec);
     report.keptCopy = keepEarlierRecord(file);
+    if (earlier && report.keptCopy.empty()) {
+        report.written = false;
+        report.notKept = true;
+        return false;
+    }
+    kept = true;
+    return true;
 }
 
 AutoSaveReport AutoSaver::saveText(const std::u32string& text, const std::string& encoding) {
     AutoSaveReport report;
     report.file = folder_ / std::string(constant::STR_AUTO_SAVE_TEXT_FILE);
     if (text.empty()) return report;
-    keepOnce(report.file, textKept_, report);
+    if (!keepOnce(report.file, textKept_, report)) return report;
     std::u32string replaced;
     report.written = publicMethods::saveTextFileReplacing(report.file, text + U"\n", encoding, replaced);
     if (report.written && !replaced.empty() && !toldReplaced_) {
@@ -355,7 +363,7 @@ AutoSaveReport AutoSaver::saveLinks(const std::vector<LinkRow>& rows) {
     AutoSaveReport report;
     report.file = folder_ / std::string(constant::STR_AUTO_SAVE_EXCEL_FILE);
     if (rows.empty()) return report;
-    keepOnce(report.file, linksKept_, report);
+    if (!keepOnce(report.file, linksKept_, report)) return report;
     std::size_t cut = 0;
     report.written = saveLinksWorkbook(report.file, rows, &cut);
     if (report.written && cut > 0 && !toldCut_) {

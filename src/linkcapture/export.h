@@ -84,13 +84,16 @@ struct AutoSaveReport {
     bool written = true;            // false: the file could not be written (the old one stands)
     std::filesystem::path file;     // the file written or meant
     std::filesystem::path keptCopy; // where the earlier run's file was kept (first save of the file)
+    bool notKept = false;           // an earlier run's file could not be kept: it was left as it is
+                                    // and nothing was written (written is false)
     std::u32string replaced;        // characters written as "?" (first time in this run)
     std::size_t cutCells = 0;       // workbook texts cut to the cell limit (first time in this run)
 };
 
 // Auto-save of one run of the program into one folder: record.txt for text capture,
 // record.xlsx for link capture. The first save of each file in a run keeps the file an
-// earlier run left (keepEarlierRecord); later saves replace it. Text goes out in the chosen
+// earlier run left (keepEarlierRecord); later saves replace it. A file that cannot be kept
+// is not replaced: the save is not made, and the next one tries again. Text goes out in the chosen
 // encoding with "?" for the characters it cannot hold.
 class AutoSaver {
 public:
@@ -105,7 +108,8 @@ public:
                         const std::string& encoding);
 
 private:
-    void keepOnce(const std::filesystem::path& file, bool& kept, AutoSaveReport& report);
+    // False when the earlier run's file is there and could not be kept.
+    bool keepOnce(const std::filesystem::path& file, bool& kept, AutoSaveReport& report);
 
     std::filesystem::path folder_;
     bool textKept_ = false, linksKept_ = false;

@@ -94,9 +94,12 @@ void runStatement(sqlite3* db, std::string_view sql, const std::vector<DbValue>&
         int idx = static_cast<int>(i + 1);
         int rc = SQLITE_OK;
         const DbValue& v = values[i];
-        if (std::holds_alternative<std::monostate>(v)) rc = sqlite3_bind_null(s.st, idx);
-        else if (auto* n = std::get_if<std::int64_t>(&v)) rc = sqlite3_bind_int64(s.st, idx, *n);
-        else if (auto* d = std::get_if<double>(&v)) rc = sqlite3_bind_double(s.st, idx, *d);
+        if (std::holds_alternative<std::monostate>(v))
+            rc = sqlite3_bind_null(s.st, idx);
+        else if (auto* n = std::get_if<std::int64_t>(&v))
+            rc = sqlite3_bind_int64(s.st, idx, *n);
+        else if (auto* d = std::get_if<double>(&v))
+            rc = sqlite3_bind_double(s.st, idx, *d);
         else {
             const std::string& t = std::get<std::string>(v);
             rc = sqlite3_bind_text(s.st, idx, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);

@@ -103,7 +103,7 @@ std::string getDatabSetup(DbConnection& conn, std::string_view key, const std::s
 bool createTables(const std::filesystem::path& db);
 
 // Helpers to read a cell.
-std::string cellText(const DbValue& v);                 // NULL gives empty text
+std::string cellText(const DbValue& v);                // NULL gives empty text
 std::optional<std::int64_t> cellInt(const DbValue& v); // text holding a whole number counts
 
 } // namespace quenlor::publicMethods

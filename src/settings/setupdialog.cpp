@@ -35,8 +35,7 @@ QValidator::State TipTimeSpinBox::validate(QString& input, int& pos) const {
     return s == QValidator::Invalid ? QValidator::Intermediate : s;
 }
 
-setup::setup(Host& host, QWidget* owner, int tipTime)
-    : QDialog(owner), intTipTime(tipTime), host_(host) {
+setup::setup(Host& host, QWidget* owner, int tipTime) : QDialog(owner), intTipTime(tipTime), host_(host) {
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("软件设置"));
     setFixedSize(INT_SETUP_WINDOW_WIDTH, INT_SETUP_WINDOW_HEIGHT);

@@ -208,6 +208,11 @@ void main::autoSave(int model) {
     if (!report.keptCopy.empty())
         say(QStringLiteral(" 上次的记录已另存为“@2%1@2”。")
                 .arg(toQ(text::fromUtf8(report.keptCopy.filename().string()))));
+    if (report.notKept) {
+        std::cout << "handleMethod: the earlier record " << report.file.string() << " could not be kept" << std::endl;
+        say(QStringLiteral(" 上次的记录“@2%1@2”无法另存，为免覆盖已保留原文件，@1自动保存失败！@1").arg(file));
+        return;
+    }
     if (!report.written) {
         std::cout << "handleMethod: auto-save failed in " << autoSaver_->folder().string() << std::endl;
         // Name the file (and for text the encoding) so the user can act.

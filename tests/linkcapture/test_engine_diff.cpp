@@ -96,10 +96,11 @@ Hit lastCode(std::u32string_view t, const std::vector<Match3>& all, std::size_t 
 
 // Codes of the links at [starts[i], ends[i]): each window ends at the neighbouring links;
 // 链接前 / 链接后 take one side, 自动 the side on which more links find one (after on a tie),
-// a link without one there the other side's code if no link took that one.
+// a link without one there the other side's code if no link took that one and it is not the
+// code of the neighbouring link on that side (own[i]: the code written in link i, or empty).
 std::vector<Hit> refCodes(std::u32string_view t, const std::vector<std::size_t>& starts,
                           const std::vector<std::size_t>& ends, std::size_t size, int where,
-                          const std::vector<Match3>& all) {
+                          const std::vector<Match3>& all, const std::vector<std::u32string>& own) {
     const std::size_t n = starts.size();
     std::vector<Hit> after(n), before(n);
     for (std::size_t i = 0; i < n; ++i) {
@@ -112,13 +113,18 @@ std::vector<Hit> refCodes(std::u32string_view t, const std::vector<std::size_t>&
     if (where == 2) return after;
     std::size_t a = 0, b = 0;
     for (std::size_t i = 0; i < n; ++i) a += after[i].found(), b += before[i].found();
-    std::vector<Hit> side = b > a ? before : after, other = b > a ? after : before;
+    const std::vector<Hit> main = b > a ? before : after, other = b > a ? after : before;
     std::vector<std::size_t> taken;
-    for (const Hit& h : side)
+    for (const Hit& h : main)
         if (h.found()) taken.push_back(h.at);
-    for (std::size_t i = 0; i < n; ++i)
-        if (!side[i].found() && other[i].found() && std::find(taken.begin(), taken.end(), other[i].at) == taken.end())
-            side[i] = other[i];
+    std::vector<Hit> side = main;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (main[i].found() || !other[i].found()) continue;
+        if (std::find(taken.begin(), taken.end(), other[i].at) != taken.end()) continue;
+        const std::size_t near = b > a ? i + 1 : i - 1; // i - 1 wraps for the first link
+        if (near < n && (!own[near].empty() ? own[near] : main[near].text) == other[i].text) continue;
+        side[i] = other[i];
+    }
     return side;
 }
 
@@ -224,8 +230,11 @@ std::vector<LinkRecord> reference(const std::u32string& t, const LinkRule& rule)
     const int codeAt = rule.excLocat < 0 || rule.excLocat > 2 ? 0 : rule.excLocat;
     const int pwAt = rule.pwLocat < 0 || rule.pwLocat > 2 ? 0 : rule.pwLocat;
     const auto codeHits = hits(t, rule.extraction, false), pwHits = hits(t, rule.password, true);
-    const auto codes = refCodes(t, starts, ends, INT_CODE_WINDOW, codeAt, codeHits);
-    auto pws = refCodes(t, starts, ends, INT_PASSWORD_WINDOW, pwAt, pwHits);
+    std::vector<std::u32string> own(out.size()), none(out.size());
+    if (!rule.extraction.empty())
+        for (std::size_t i = 0; i < out.size(); ++i) own[i] = refLinkCode(out[i].link);
+    const auto codes = refCodes(t, starts, ends, INT_CODE_WINDOW, codeAt, codeHits, own);
+    auto pws = refCodes(t, starts, ends, INT_PASSWORD_WINDOW, pwAt, pwHits, none);
     if (out.size() >= 2) {
         // one password above the first link's line or below the last link's line: for all
         const std::size_t W = INT_PASSWORD_WINDOW, s0 = starts.front(), sl = starts.back();

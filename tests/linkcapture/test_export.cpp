@@ -318,6 +318,34 @@ TEST(AutoSave, TheFirstSaveOfARunKeepsTheEarlierRecord) {
     EXPECT_EQ(keptRecords(dir / "record.txt").size(), 2u);
 }
 
+// An earlier run's record that cannot be kept is not replaced: the save is not made (and
+// says so), and a later save, once the copy can be made, keeps it and writes.
+TEST(AutoSave, AnEarlierRecordThatCannotBeKeptIsNotReplaced) {
+    TempDir dir;
+    writeBytes(dir / "record.txt", "yesterday");
+    setModified(dir / "record.txt", 2026, 12, 23, 21, 5, 9);
+    // Every name the copy could take holds something else.
+    std::vector<std::filesystem::path> blockers;
+    for (int n = 1; n <= 99; ++n) {
+        blockers.push_back(dir /
+                           ("record-20261223-210509" + (n > 1 ? "-" + std::to_string(n) : std::string()) + ".txt"));
+        writeBytes(blockers.back(), "other " + std::to_string(n));
+    }
+    AutoSaver saver(dir.path());
+    testing::internal::CaptureStdout();
+    auto report = saver.saveText(U"today", "UTF-8");
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(report.written);
+    EXPECT_TRUE(report.notKept);
+    EXPECT_EQ(readBytes(dir / "record.txt"), "yesterday");
+    for (const auto& b : blockers) std::filesystem::remove(b);
+    report = saver.saveText(U"today", "UTF-8");
+    EXPECT_TRUE(report.written);
+    EXPECT_EQ(report.keptCopy, dir / "record-20261223-210509.txt");
+    EXPECT_EQ(readBytes(report.keptCopy), "yesterday");
+    EXPECT_EQ(readBytes(dir / "record.txt"), "today\r\n");
+}
+
 // Twenty copies are kept: the 21st drops the oldest. A copy that another file already holds
 // the name of gets a number; one that holds the same content is not made twice.
 TEST(AutoSave, TheNewestTwentyCopiesAreKept) {

@@ -26,9 +26,9 @@ TEST(Database, FirstUseCreatesBothTables) {
 TEST(Database, SettingValuesRoundTripExactly) {
     TempDir dir;
     ASSERT_TRUE(createTables(dir.db()));
-    for (std::string v : {std::string("it's"), std::string("say \"hi\""), std::string("back\\slash"),
-                          std::string("two\nlines\r\n"), std::string("'); DROP TABLE setup; --"), std::string(""),
-                          std::string("中文")}) {
+    for (std::string v :
+         {std::string("it's"), std::string("say \"hi\""), std::string("back\\slash"), std::string("two\nlines\r\n"),
+          std::string("'); DROP TABLE setup; --"), std::string(""), std::string("中文")}) {
         ASSERT_TRUE(updateDbSetup(dir.db(), "Key", v));
         EXPECT_EQ(getDatabSetup(dir.db(), "Key"), v);
     }

@@ -199,8 +199,8 @@ TEST(SettingKeys, DialogWritesInSequence) {
     o.autoStart = true;
     o.textCode = "GBK";
     std::vector<std::pair<std::string, std::string>> expected = {
-        {"TipTime", "0"}, {"AutoStart", "1"}, {"Capture", "0"},
-        {"EditEnable", "0"}, {"AutoSave", "1"}, {"TextCode", "GBK"},
+        {"TipTime", "0"},    {"AutoStart", "1"}, {"Capture", "0"},
+        {"EditEnable", "0"}, {"AutoSave", "1"},  {"TextCode", "GBK"},
     };
     EXPECT_EQ(dialogWrites(o), expected);
 }
