@@ -92,7 +92,16 @@ bool TextBox::insertTextContent(const std::u32string& text, int connectModel, co
     cursor.insertText(body, current);
     cursor.endEditBlock();
     ++counter_;
-    if (follow) bar->setValue(bar->maximum());
+    if (follow) {
+        // Moved with the viewport's updates off, the view jumps to the end without working
+        // out the height of every line it passes (which lays out each of them and keeps the
+        // layouts); the repaint when updates come back lays out only the lines on screen.
+        QWidget* view = viewport();
+        const bool updates = view->updatesEnabled();
+        view->setUpdatesEnabled(false);
+        bar->setValue(bar->maximum());
+        view->setUpdatesEnabled(updates);
+    }
     return true;
 }
 
