@@ -639,22 +639,39 @@ std::u32string linkCode(std::u32string_view link) {
 
 namespace {
 
-// A link written in ASCII brackets or single quotes, "(https://…)" or "'https://…'", takes
-// the closing one into its run (both may stand in an address). When the character in front
-// of the link opens it and the link holds more closers than openers (for a quote: no other
-// quote), the last closer is not part of the link: the link is sought again in its text
-// without it (and kept as found when nothing is found there).
-void dropPairedClosers(std::u32string_view t, const detail::LinkFinder& finder, std::vector<FoundLink>& links) {
+// Where a link found as the run of its expression really ends, and the link sought again
+// there when that is earlier:
+// - ASCII punctuation that ends a sentence or clause (. , ; : ! ?) at its end belongs to the
+//   text ("见 https://…/abc." and "https://…/abc, 提取码…"), though an address may hold it;
+// - a link written in ASCII brackets or single quotes, "(https://…)" or "'https://…'", takes
+//   the closing one into its run: when the character in front of the link opens it and the
+//   link holds more closers than openers (for a quote: no other quote), the last closer is
+//   not part of the link.
+// The link is kept as found when nothing is found in the shorter text.
+void trimLinkEnds(std::u32string_view t, const detail::LinkFinder& finder, std::vector<FoundLink>& links) {
+    const auto punctuation = [](char32_t c) {
+        return c == U'.' || c == U',' || c == U';' || c == U':' || c == U'!' || c == U'?';
+    };
     for (FoundLink& f : links) {
-        if (f.start == 0 || f.end < f.start + 2) continue;
-        const char32_t open = t[f.start - 1];
-        const char32_t close = open == U'(' ? U')' : open == U'[' ? U']' : open == U'\'' ? U'\'' : 0;
-        if (!close || t[f.end - 1] != close) continue;
-        const std::u32string_view inner = t.substr(f.start, f.end - 1 - f.start);
-        const auto opens = std::count(inner.begin(), inner.end(), open);
-        if (open == close ? opens != 0 : opens >= std::count(inner.begin(), inner.end(), close) + 1) continue;
+        std::size_t end = f.end;
+        const char32_t open = f.start > 0 ? t[f.start - 1] : 0;
+        char32_t close = open == U'(' ? U')' : open == U'[' ? U']' : open == U'\'' ? U'\'' : 0;
+        while (end > f.start + 1) {
+            const char32_t last = t[end - 1];
+            if (punctuation(last)) {
+                --end;
+                continue;
+            }
+            if (!close || last != close) break;
+            const std::u32string_view inner = t.substr(f.start, end - 1 - f.start);
+            const auto opens = std::count(inner.begin(), inner.end(), open);
+            if (open == close ? opens != 0 : opens >= std::count(inner.begin(), inner.end(), close) + 1) break;
+            --end;
+            close = 0; // one bracket stands in front of the link
+        }
+        if (end == f.end) continue;
         re::Status st = re::Status::Ok;
-        std::vector<FoundLink> again = finder.find(inner, st);
+        std::vector<FoundLink> again = finder.find(t.substr(f.start, end - f.start), st);
         if (again.empty() || again.front().start != 0) continue;
         f.end = f.start + again.front().end;
         f.link = std::move(again.front().link);
@@ -675,7 +692,7 @@ bool findLinks(const std::u32string& text, const LinkRule& rule, const CaptureOp
     out = finder.find(searched, status);
     if (status == re::Status::LimitExceeded)
         std::cout << "findLinks: match limit reached, " << out.size() << " links kept" << std::endl;
-    dropPairedClosers(searched, finder, out);
+    trimLinkEnds(searched, finder, out);
     const transform::StageOptions& stage = options.stage;
     const bool afterCapture = stage.filterOrder == 2 || stage.convertOrder == 2 || stage.replaceOrder == 2;
     for (FoundLink& f : out) {

@@ -201,17 +201,28 @@ std::vector<LinkRecord> reference(const std::u32string& t, const LinkRule& rule)
         return found;
     };
     std::vector<Found> found = links(t);
-    // A link in ASCII brackets or single quotes loses the closer that the bracket or quote in
-    // front of it opened, unless it holds as many openers (or, for a quote, another quote).
+    // A link loses the ASCII sentence punctuation at its end, and the closer of an ASCII
+    // bracket or single quote in front of it unless it holds as many openers (or, for a
+    // quote, another quote); it is then sought again in what is left.
     for (Found& f : found) {
-        if (f.start == 0 || f.end - f.start < 2) continue;
-        const char32_t open = t[f.start - 1], last = t[f.end - 1];
-        if (!((open == U'(' && last == U')') || (open == U'[' && last == U']') || (open == U'\'' && last == U'\'')))
-            continue;
-        const std::u32string inner = t.substr(f.start, f.end - 1 - f.start);
-        const auto opens = std::count(inner.begin(), inner.end(), open);
-        if (open == last ? opens > 0 : opens > std::count(inner.begin(), inner.end(), last)) continue;
-        const std::vector<Found> again = links(inner);
+        std::size_t end = f.end;
+        const char32_t open = f.start ? t[f.start - 1] : 0;
+        char32_t close = open == U'(' ? U')' : open == U'[' ? U']' : open == U'\'' ? U'\'' : 0;
+        while (end - f.start >= 2) {
+            const char32_t last = t[end - 1];
+            if (std::u32string_view(U".,;:!?").find(last) != std::u32string_view::npos) {
+                --end;
+                continue;
+            }
+            if (!close || last != close) break;
+            const std::u32string inner = t.substr(f.start, end - 1 - f.start);
+            const auto opens = std::count(inner.begin(), inner.end(), open);
+            if (open == close ? opens > 0 : opens > std::count(inner.begin(), inner.end(), close)) break;
+            --end;
+            close = 0;
+        }
+        if (end == f.end) continue;
+        const std::vector<Found> again = links(t.substr(f.start, end - f.start));
         if (again.empty() || again.front().start != 0) continue;
         f.end = f.start + again.front().end;
         f.link = again.front().link;
@@ -286,7 +297,8 @@ std::u32string forumText(std::mt19937& g) {
         U"\n  ", U"\n\n", U"ftp://files.example.org/", U"files.example.org/x/", U"(", U"#", U"?pwd=", U"&pwd=ab12",
         U"#password=x9", U"?PWD=", U"解压码：res@2024_v2", U"以上全部解压密码：", U"“", U"”", U"【", U"】", U"（", U"）",
         U"，", U"。", U"\"", U"<", U">", U"…", U")", U"[", U"]", U"'", U"_(",
-        U"(https://pan.example/s/ab12)", U"[pan.example/s/k]", U"'/s/x'", U"(s/a_(b))", U"\uFF21", U"\u3400", U"\U00020001", U"é", U"%E4%B8%AD", U"-"};
+        U"(https://pan.example/s/ab12)", U"[pan.example/s/k]", U"'/s/x'", U"(s/a_(b))", U",", U"!",
+        U"/s/x. ", U"?", U"\uFF21", U"\u3400", U"\U00020001", U"é", U"%E4%B8%AD", U"-"};
     // clang-format on
     std::u32string t;
     for (unsigned i = 0, n = g() % 160; i < n; ++i) t += pick(g, pieces);
