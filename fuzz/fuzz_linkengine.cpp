@@ -5,7 +5,7 @@
 #include "linkcapture/capture.h"
 #include "linkcapture/engine.h"
 #include "linkcapture/tablealgo.h"
-#include "base/regex.h"
+#include "capturebudget.h"
 #include "base/strings.h"
 
 #include <cstddef>
@@ -62,13 +62,6 @@ static int runOne(const uint8_t* data, size_t size) {
     return 0;
 }
 
-// Every input runs as one capture does, under the capture budget: an input whose
-// expressions outlast it is given up, as the capture would be.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const quenlor::re::Budget budget;
-    try {
-        return runOne(data, size);
-    } catch (const quenlor::re::BudgetExceeded&) {
-        return 0;
-    }
+    return quenlor::fuzz::underCaptureBudget(runOne, data, size);
 }

@@ -1,7 +1,7 @@
 // HTML cleaning and interception of arbitrary input with arbitrary options. The first
 // bytes choose the options and the keywords; the rest is the captured text.
 #include "textcapture/textclean.h"
-#include "base/regex.h"
+#include "capturebudget.h"
 #include "base/strings.h"
 
 #include <cstddef>
@@ -54,13 +54,6 @@ static int runOne(const std::uint8_t* data, std::size_t size) {
     return 0;
 }
 
-// Every input runs as one capture does, under the capture budget: an input whose
-// expressions outlast it is given up, as the capture would be.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const quenlor::re::Budget budget;
-    try {
-        return runOne(data, size);
-    } catch (const quenlor::re::BudgetExceeded&) {
-        return 0;
-    }
+    return quenlor::fuzz::underCaptureBudget(runOne, data, size);
 }

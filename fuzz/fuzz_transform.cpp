@@ -3,7 +3,7 @@
 #include "transform/langconv.h"
 #include "transform/stage.h"
 #include "transform/width.h"
-#include "base/regex.h"
+#include "capturebudget.h"
 #include "base/strings.h"
 
 #include <cstdint>
@@ -69,13 +69,6 @@ static int runOne(const std::uint8_t* data, std::size_t size) {
     return 0;
 }
 
-// Every input runs as one capture does, under the capture budget: an input whose
-// expressions outlast it is given up, as the capture would be.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const quenlor::re::Budget budget;
-    try {
-        return runOne(data, size);
-    } catch (const quenlor::re::BudgetExceeded&) {
-        return 0;
-    }
+    return quenlor::fuzz::underCaptureBudget(runOne, data, size);
 }
