@@ -3,7 +3,9 @@
 # program folder (the .zip's): the main window maps with its title and size; after a click
 # on 开始 the title says it listens; a link put on the X11 clipboard with xclip (Wine hands
 # it to the Windows clipboard) is captured into the link table, which the auto-save writes
-# to record.xlsx; closing the window writes system.db. Screenshots go to OUT (optional).
+# to record.xlsx; closing the window writes system.db. Screenshots go to OUT (optional):
+# window.png, captured.png and settings.png (the settings dialog over the main window), each
+# cropped to the main window and its frame, with openbox as window manager when it is there.
 # Usage: scripts/wine-smoke.sh PROGRAM-FOLDER [OUT]
 set -euo pipefail
 if [[ -z "${QUENLOR_SMOKE_INNER:-}" ]]; then
@@ -29,13 +31,27 @@ cleanup() {
 }
 trap cleanup EXIT
 "$wine" wineboot >/dev/null 2>&1 || true
+wm=""
+if [[ -n "$shots" ]] && command -v openbox >/dev/null; then
+  openbox >/dev/null 2>&1 &
+  wm=$!
+  trap 'kill "$wm" 2>/dev/null || true; cleanup' EXIT
+  sleep 1
+fi
 
 fail=0
 pass=0
 check() { # name condition-result detail
   if [[ "$2" == 0 ]]; then pass=$((pass + 1)); echo "ok   $1"; else fail=$((fail + 1)); echo "FAIL $1: $3"; fi
 }
-shot() { [[ -z "$shots" ]] || import -window root "$shots/$1.png"; }
+# The main window with its frame (when a window manager draws one) and a margin of 6 pixels.
+shot() {
+  [[ -n "$shots" ]] || return 0
+  local ox oy top=7
+  eval "$(xwininfo -id "$win" | awk '/Absolute upper-left X/ { print "ox=" $4 } /Absolute upper-left Y/ { print "oy=" $4 }')"
+  [[ -z "$wm" ]] || top=27
+  import -window root -crop "699x$((550 + top + 7))+$((ox - 7))+$((oy - top))" +repage "$shots/$1.png"
+}
 
 title_prefix="Quenlor    ——V1.0.0"
 db_before="$(stat -c %Y "$folder/system.db" 2>/dev/null || echo 0)"
@@ -63,7 +79,8 @@ check "size 685x550" "$([[ "$w" == 685 && "$h" == 550 ]]; echo $?)" "${w}x${h}"
 shot window
 
 # 开始 is the third button of the toolbar along the window's top edge.
-eval "$(xdotool getwindowgeometry --shell "$win")"
+# The client area's corner (xwininfo's, which a window manager's frame does not move).
+eval "$(xwininfo -id "$win" | awk '/Absolute upper-left X/ { print "X=" $4 } /Absolute upper-left Y/ { print "Y=" $4 }')"
 xdotool mousemove $((X + 105)) $((Y + 20)) click 1 || true
 sleep 1
 for _ in $(seq 1 50); do
@@ -90,7 +107,19 @@ for _ in $(seq 1 100); do
   sleep 0.1
 done
 check "clipboard link captured (record.xlsx: link, code, type)" "$found" "not in $folder/record.xlsx"
+xdotool mousemove $((X + 600)) $((Y + 300))
+sleep 0.5
 shot captured
+if [[ -n "$shots" ]]; then
+  # 设置, the sixth toolbar button: the settings dialog, closed again with Escape.
+  xdotool mousemove $((X + 242)) $((Y + 20)) click 1
+  sleep 2
+  xdotool mousemove $((X + 600)) $((Y + 300))
+  sleep 0.5
+  shot settings
+  xdotool key Escape
+  sleep 0.5
+fi
 
 xdotool windowactivate --sync "$win" >/dev/null 2>&1 || xdotool windowfocus "$win" || true
 xdotool key --window "$win" alt+F4
