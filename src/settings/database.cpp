@@ -246,19 +246,23 @@ bool updateDbSetup(const std::filesystem::path& db, std::string_view key, const 
     }
 }
 
+std::optional<std::string> readDbSetup(DbConnection& conn, std::string_view key) {
+    std::vector<OversizedValue> oversized;
+    auto rows = conn.boundedRows(constant::STR_SETUP_TABLE, {"value"}, "name = ?", {std::string(key)},
+                                 INT_MAX_STORED_VALUE_BYTES, &oversized);
+    if (rows.empty() || rows[0].size() < 2) return std::nullopt;
+    if (!oversized.empty() && oversized[0].id == cellInt(rows[0][0])) {
+        std::cout << "getDatabSetup: the value of " << key << " holds " << oversized[0].bytes << " bytes, more than "
+                  << INT_MAX_STORED_VALUE_BYTES << "; the default is used" << std::endl;
+        return std::nullopt;
+    }
+    return cellText(rows[0][1]);
+}
+
 std::string getDatabSetup(DbConnection& conn, std::string_view key, const std::string& defaultValue) {
     try {
         // A value over the bound is never read: the key then stands at its default.
-        std::vector<OversizedValue> oversized;
-        auto rows = conn.boundedRows(constant::STR_SETUP_TABLE, {"value"}, "name = ?", {std::string(key)},
-                                     INT_MAX_STORED_VALUE_BYTES, &oversized);
-        if (rows.empty() || rows[0].size() < 2) return defaultValue;
-        if (!oversized.empty() && oversized[0].id == cellInt(rows[0][0])) {
-            std::cout << "getDatabSetup: the value of " << key << " holds " << oversized[0].bytes
-                      << " bytes, more than " << INT_MAX_STORED_VALUE_BYTES << "; the default is used" << std::endl;
-            return defaultValue;
-        }
-        return cellText(rows[0][1]);
+        return readDbSetup(conn, key).value_or(defaultValue);
     } catch (const std::exception& e) {
         std::cout << "getDatabSetup:" << e.what() << std::endl;
         return defaultValue;

@@ -94,6 +94,10 @@ inline bool updateDbSetup(const std::filesystem::path& db, std::string_view key,
 inline bool updateDbSetup(DbConnection& conn, std::string_view key, const char* value) {
     return updateDbSetup(conn, key, std::string(value));
 }
+// The stored value of a key (the first row that has it); nullopt when no row has it or its
+// value is longer than INT_MAX_STORED_VALUE_BYTES (that one named by a "getDatabSetup:" line,
+// never read). A failure is passed on as DbError.
+std::optional<std::string> readDbSetup(DbConnection& conn, std::string_view key);
 // The stored value, or the default when missing, longer than INT_MAX_STORED_VALUE_BYTES or on
 // failure (with a "getDatabSetup:" line for the last two).
 std::string getDatabSetup(const std::filesystem::path& db, std::string_view key, const std::string& defaultValue = {});

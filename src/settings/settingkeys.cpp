@@ -401,15 +401,39 @@ bool saveAtClose(const std::filesystem::path& db, const Options& o, bool* locked
     return writeBatch(db, closeWrites(o), locked);
 }
 
-// A missing key reads as its default's stored form, which parses to the default.
-bool readStored(const std::filesystem::path& db, const FlagKey& key) {
-    const std::string v = publicMethods::getDatabSetup(db, key.name, flagText(key.defaultValue));
-    return parseStored(key, &v);
+StoredReader::StoredReader(const std::filesystem::path& db) {
+    try {
+        conn_ = std::make_unique<pm::DbConnection>(db);
+    } catch (const std::exception& e) {
+        std::cout << "getDatabSetup:" << e.what() << std::endl;
+    }
 }
 
-std::string readStored(const std::filesystem::path& db, const TextKey& key) {
-    const std::string v = publicMethods::getDatabSetup(db, key.name, std::string(key.defaultValue));
-    return parseStored(key, &v);
+StoredReader::~StoredReader() = default;
+
+std::optional<std::string> StoredReader::stored(std::string_view name) {
+    if (!conn_ || locked_) return std::nullopt;
+    try {
+        return pm::readDbSetup(*conn_, name);
+    } catch (const pm::DbError& e) {
+        std::cout << "getDatabSetup:" << e.what() << std::endl;
+        if (e.locked()) {
+            locked_ = true;
+            reportLocked("getDatabSetup");
+        }
+    }
+    return std::nullopt;
+}
+
+// A key that is not read parses as missing, which gives its default.
+bool StoredReader::read(const FlagKey& key) {
+    const auto v = stored(key.name);
+    return parseStored(key, v ? &*v : nullptr);
+}
+
+std::string StoredReader::read(const TextKey& key) {
+    const auto v = stored(key.name);
+    return parseStored(key, v ? &*v : nullptr);
 }
 
 } // namespace quenlor::settings

@@ -4,10 +4,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace quenlor::publicMethods {
+class DbConnection;
+}
 
 namespace quenlor::settings {
 
@@ -182,9 +187,25 @@ bool writeBatch(const std::filesystem::path& db, const std::vector<std::pair<std
                 bool* locked = nullptr);
 // Close sequence: writeBatch(closeWrites(o)).
 bool saveAtClose(const std::filesystem::path& db, const Options& o, bool* locked = nullptr);
-// One key read on its own connection, as the settings dialog reads its keys when it opens
-// (a failed read prints its diagnostic line and gives the default).
-bool readStored(const std::filesystem::path& db, const FlagKey& key);
-std::string readStored(const std::filesystem::path& db, const TextKey& key);
+// The keys the settings dialog reads when it opens, one after the other on one connection.
+// Each reads as the start-up load reads it (not of its form, missing, over the bound or
+// unreadable: its default; a failed read prints its diagnostic line). A lock held by
+// another program is met once: the keys after it give their defaults without a wait.
+class StoredReader {
+public:
+    explicit StoredReader(const std::filesystem::path& db);
+    ~StoredReader();
+    StoredReader(const StoredReader&) = delete;
+    StoredReader& operator=(const StoredReader&) = delete;
+    bool read(const FlagKey& key);
+    std::string read(const TextKey& key);
+    bool locked() const { return locked_; }
+
+private:
+    std::optional<std::string> stored(std::string_view name);
+
+    std::unique_ptr<publicMethods::DbConnection> conn_;
+    bool locked_ = false;
+};
 
 } // namespace quenlor::settings

@@ -132,12 +132,12 @@ void setup::initUI_datas() {
 
     // Each key as the start-up load reads it: not of its form, or missing, gives its default.
     namespace keys = settings::keys;
-    const auto db = host_.folders().database();
-    ctrl_chkAutoRun->setChecked(settings::readStored(db, keys::AutoStart));
-    ctrl_chkCapture->setChecked(settings::readStored(db, keys::Capture));
-    ctrl_chkEditable->setChecked(settings::readStored(db, keys::EditEnable));
-    ctrl_chkAutoSave->setChecked(settings::readStored(db, keys::AutoSave));
-    const std::string code = settings::canonicalTextCode(settings::readStored(db, keys::TextCode));
+    settings::StoredReader stored(host_.folders().database());
+    ctrl_chkAutoRun->setChecked(stored.read(keys::AutoStart));
+    ctrl_chkCapture->setChecked(stored.read(keys::Capture));
+    ctrl_chkEditable->setChecked(stored.read(keys::EditEnable));
+    ctrl_chkAutoSave->setChecked(stored.read(keys::AutoSave));
+    const std::string code = settings::canonicalTextCode(stored.read(keys::TextCode));
     ctrl_comboCode->setCurrentText(QString::fromStdString(code));
 }
 

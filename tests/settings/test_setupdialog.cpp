@@ -204,3 +204,31 @@ TEST_F(SetupDialogTest, AnUnwritableDatabaseStillHandsTheValuesOver) {
     EXPECT_EQ(d.values().textCode, "GBK");
     EXPECT_EQ(setupRows(dir.db()), 0);
 }
+
+// A database another program holds: the dialog opens with the defaults, meeting the lock
+// once (one failed read and its lock line, not one wait per key), and OK still hands the
+// values over.
+TEST_F(SetupDialogTest, ALockedDatabaseIsMetOnceWhenTheDialogOpens) {
+    ASSERT_TRUE(updateDbSetup(dir.db(), "AutoSave", "0"));
+    ASSERT_TRUE(updateDbSetup(dir.db(), "TextCode", "GBK"));
+    publicMethods::DbConnection holder(dir.db());
+    holder.query("BEGIN EXCLUSIVE");
+    testing::internal::CaptureStdout();
+    {
+        setup d(host, nullptr, 8);
+        EXPECT_TRUE(d.ctrl_chkAutoSave->isChecked()) << "the default, not the stored 0";
+        EXPECT_EQ(d.ctrl_comboCode->currentText(), QStringLiteral("UTF-8"));
+        d.ctrl_chkCapture->setChecked(true);
+        d.OK();
+        EXPECT_TRUE(d.confirmed());
+        EXPECT_TRUE(d.values().capture);
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    std::size_t reads = 0;
+    for (std::size_t at = out.find("getDatabSetup:"); at != std::string::npos; at = out.find("getDatabSetup:", at + 1))
+        ++reads;
+    EXPECT_EQ(reads, 2u) << out;
+    EXPECT_NE(out.find("getDatabSetup: system.db is locked by another program"), std::string::npos) << out;
+    holder.query("ROLLBACK");
+    EXPECT_EQ(getDatabSetup(dir.db(), "AutoSave"), "0") << "nothing was written through the lock";
+}
