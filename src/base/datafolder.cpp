@@ -49,10 +49,10 @@ FolderChoice chooseFolders(const FolderFacts& facts) {
     const fs::path& exe = facts.executableFolder;
     const fs::path userData = facts.userDataFolder.empty() ? fs::path() : facts.userDataFolder / kDataName;
     const bool prefixLayout = exe.filename() == "bin" && facts.prefixHasResources;
-    if (prefixLayout) return {userData, prefixResources(exe), false};
+    if (prefixLayout) return {{userData, prefixResources(exe)}, false};
     if (isSystemFolder(exe) || !facts.executableFolderWritable)
-        return {userData, facts.prefixHasResources ? prefixResources(exe) : exe, false};
-    return {exe, exe, true};
+        return {{userData, facts.prefixHasResources ? prefixResources(exe) : exe}, false};
+    return {{exe, exe}, true};
 }
 
 FolderFacts currentFacts(const fs::path& executableFolder, const fs::path& userDataFolder) {

@@ -1,6 +1,8 @@
 #pragma once
 // Where the program keeps its data and finds its images: beside the executable for a
 // portable folder, in the user's data folder for an installed program.
+#include "base/programfolders.h"
+
 #include <filesystem>
 #include <string>
 
@@ -14,10 +16,10 @@ struct FolderFacts {
     std::filesystem::path userDataFolder;   // $XDG_DATA_HOME, by default ~/.local/share
 };
 
-struct FolderChoice {
-    std::filesystem::path data;      // system.db, records, notice files
-    std::filesystem::path resources; // images/ (with Template.html) and the shipped system.db
-    bool portable = false;           // data and resources are both the executable's folder
+// The folders (data: system.db, records, notice files; resources: images/ with
+// Template.html, and the shipped system.db) and how they were chosen.
+struct FolderChoice : ProgramFolders {
+    bool portable = false; // data and resources are both the executable's folder
 };
 
 // The rule:

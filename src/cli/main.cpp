@@ -43,9 +43,8 @@ int main(int argc, char** argv) {
     // The program's folders, decided once from where the executable is: the default export
     // template comes from its resources (beside the executable, or <prefix>/share/quenlor
     // for an installed program).
-    const auto choice = quenlor::folders::chooseFolders(
+    const quenlor::ProgramFolders folders = quenlor::folders::chooseFolders(
         quenlor::folders::currentFacts(quenlor::constant::STR_SELF_PATH()));
-    const quenlor::ProgramFolders folders{choice.data, choice.resources};
     if (cmd == "--version") {
         writeOutput(std::string("Quenlor V1.0.0\n"));
         return 0;

@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
     app.setQuitOnLastWindowClosed(true);
 
     quenlor::MainDeps deps;
-    deps.folders = {folders.data, folders.resources};
+    deps.folders = folders;
     quenlor::main window(std::move(deps));
     window.show();
     QObject::connect(&instance, &quenlor::SingleInstance::raiseRequested, &window,

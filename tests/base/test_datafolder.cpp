@@ -93,7 +93,7 @@ TEST(DataFolder, CurrentFactsOfRealFolders) {
 
 TEST(DataFolder, FirstStartCopiesTheShippedDatabaseOnce) {
     test::TempDir dir;
-    FolderChoice c{dir / "data/quenlor", dir / "share", false};
+    FolderChoice c{{dir / "data/quenlor", dir / "share"}, false};
     fs::create_directories(c.resources);
     test::writeBytes(c.resources / "system.db", "shipped");
     EXPECT_EQ(installShippedDatabase(c), "");
@@ -107,12 +107,12 @@ TEST(DataFolder, FirstStartCopiesTheShippedDatabaseOnce) {
 
 TEST(DataFolder, NoShippedDatabaseOrPortableCopiesNothing) {
     test::TempDir dir;
-    FolderChoice installed{dir / "data", dir / "share", false};
+    FolderChoice installed{{dir / "data", dir / "share"}, false};
     EXPECT_EQ(installShippedDatabase(installed), "");
     EXPECT_TRUE(fs::is_directory(installed.data)); // made, so the program can create its own
     EXPECT_FALSE(fs::exists(installed.data / "system.db"));
 
-    FolderChoice portable{dir / "p", dir / "p", true};
+    FolderChoice portable{{dir / "p", dir / "p"}, true};
     fs::create_directories(portable.data);
     EXPECT_EQ(installShippedDatabase(portable), "");
     EXPECT_FALSE(fs::exists(portable.data / "system.db"));
@@ -121,7 +121,7 @@ TEST(DataFolder, NoShippedDatabaseOrPortableCopiesNothing) {
 TEST(DataFolder, UnwritableDataFolderIsReported) {
     test::TempDir dir;
     test::writeBytes(dir / "file", "x");
-    FolderChoice c{dir / "file/quenlor", dir.path(), false};
+    FolderChoice c{{dir / "file/quenlor", dir.path()}, false};
     test::writeBytes(dir / "system.db", "shipped");
     EXPECT_NE(installShippedDatabase(c), "");
 }
