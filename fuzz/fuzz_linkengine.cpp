@@ -5,6 +5,7 @@
 #include "linkcapture/capture.h"
 #include "linkcapture/engine.h"
 #include "linkcapture/tablealgo.h"
+#include "capturebudget.h"
 #include "base/strings.h"
 
 #include <cstddef>
@@ -12,7 +13,7 @@
 #include <string>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+static int runOne(const uint8_t* data, size_t size) {
     if (size < 3) return 0;
     using namespace quenlor;
     linkcapture::LinkRule r;
@@ -59,4 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)linkcapture::getRemarks(textPart, data[0] * 7u, r.remarks);
     (void)linkcapture::stripLineIndent(textPart);
     return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    return quenlor::fuzz::underCaptureBudget(runOne, data, size);
 }

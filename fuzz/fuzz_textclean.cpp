@@ -1,6 +1,7 @@
 // HTML cleaning and interception of arbitrary input with arbitrary options. The first
 // bytes choose the options and the keywords; the rest is the captured text.
 #include "textcapture/textclean.h"
+#include "capturebudget.h"
 #include "base/strings.h"
 
 #include <cstddef>
@@ -21,7 +22,7 @@ std::string_view takeField(std::string_view& in) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+static int runOne(const std::uint8_t* data, std::size_t size) {
     if (size < 6) return 0;
     std::string_view in(reinterpret_cast<const char*>(data), size);
     textcapture::TextOptions o;
@@ -51,4 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)html;
     (void)piece;
     return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    return quenlor::fuzz::underCaptureBudget(runOne, data, size);
 }

@@ -3,6 +3,7 @@
 #include "transform/langconv.h"
 #include "transform/stage.h"
 #include "transform/width.h"
+#include "capturebudget.h"
 #include "base/strings.h"
 
 #include <cstdint>
@@ -12,7 +13,7 @@
 
 using namespace quenlor;
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+static int runOne(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     const std::uint8_t selector = data[0];
     const std::string rest(reinterpret_cast<const char*>(data + 1), size - 1);
@@ -66,4 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     }
     return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    return quenlor::fuzz::underCaptureBudget(runOne, data, size);
 }

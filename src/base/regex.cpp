@@ -4,6 +4,7 @@
 #include <pcre2.h>
 
 #include <atomic>
+#include <chrono>
 #include <vector>
 
 namespace quenlor::re {
@@ -11,7 +12,119 @@ namespace quenlor::re {
 namespace {
 std::atomic<unsigned> g_matchLimit{5'000'000};
 std::atomic<unsigned> g_depthLimitKiB{64 * 1024};
+
+// The budget of this thread's capture (see Budget).
+struct BudgetState {
+    bool active = false;
+    std::chrono::steady_clock::time_point deadline{};
+    const std::u32string* entry = nullptr;
+    // Start positions per slice: grows while slices are quick, shrinks when one is slow.
+    std::size_t slice = 0;
+    unsigned callouts = 0;
+};
+thread_local BudgetState t_budget;
+constexpr std::size_t kFirstSlice = 16;
+
+bool pastDeadline() { return t_budget.active && std::chrono::steady_clock::now() >= t_budget.deadline; }
+
+[[noreturn]] void throwExceeded() { throw BudgetExceeded(t_budget.entry ? *t_budget.entry : std::u32string()); }
+
+// Under a budget a search tries its start positions in slices (an offset limit per
+// call), so the deadline is looked at between slices; one attempt is bounded by the match
+// limit. Two things that bound does not cover get a callout, which abandons the search
+// once the deadline has passed: every back reference, whose comparisons the match limit
+// does not count (`(a+)\1+b` spends seconds in one attempt on a long run of a), and the
+// start of a pattern with \G, which cannot be sliced (\G would hold at each slice's
+// start). A callout at the start runs at every start position and costs the JIT its
+// fast scans, so it is kept to those patterns.
+// The clock is read at every 16th callout: a callout can come as often as every few
+// comparisons.
+int budgetCallout(pcre2_callout_block*, void*) {
+    if (!t_budget.active || (++t_budget.callouts & 15u) != 0) return 0;
+    return pastDeadline() ? PCRE2_ERROR_CALLOUT : 0;
+}
+constexpr std::u32string_view kCallout = U"(?C)";
+
+bool isUpperOrDigit(char32_t c) { return (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9'); }
+
+// Where the callouts go, as positions in the pattern: before every back reference (\1,
+// \g{..}, \g1, \g-1, \k<..>, \k'..', \k{..}, (?P=..)) outside classes and \Q..\E, and
+// with \G at the start, after the start-of-pattern options such as (*UTF) or
+// (*LIMIT_MATCH=9), which must stay first. A callout where a back reference is really an
+// octal escape costs nothing.
+struct Callouts {
+    std::vector<std::size_t> places;
+    bool sliceable = true; // no \G
+};
+Callouts calloutPlaces(std::u32string_view p) {
+    Callouts out;
+    std::vector<std::size_t>& places = out.places;
+    std::size_t i = 0;
+    while (p.substr(i, 2) == U"(*") {
+        std::size_t j = i + 2;
+        while (j < p.size() && (isUpperOrDigit(p[j]) || p[j] == U'_' || p[j] == U'=')) ++j;
+        if (j == i + 2 || j >= p.size() || p[j] != U')') break;
+        i = j + 1;
+    }
+    const std::size_t start = i;
+    bool inClass = false;
+    while (i < p.size()) {
+        const char32_t c = p[i];
+        if (c == U'\\' && i + 1 < p.size()) {
+            const char32_t e = p[i + 1];
+            if (e == U'Q') {
+                const std::size_t end = p.find(U"\\E", i + 2);
+                i = end == std::u32string_view::npos ? p.size() : end + 2;
+                continue;
+            }
+            if (!inClass && ((e >= U'1' && e <= U'9') || e == U'g' || e == U'k')) places.push_back(i);
+            if (!inClass && e == U'G') out.sliceable = false;
+            i += 2;
+            continue;
+        }
+        if (inClass) {
+            if (c == U'[' && p.substr(i, 2) == U"[:") {
+                const std::size_t end = p.find(U":]", i + 2);
+                if (end != std::u32string_view::npos) {
+                    i = end + 2;
+                    continue;
+                }
+            }
+            if (c == U']') inClass = false;
+            ++i;
+            continue;
+        }
+        if (c == U'[') {
+            inClass = true;
+            // A ']' right after '[' or '[^' is a member, not the end.
+            i += p.substr(i, 3) == U"[^]" ? 3 : p.substr(i, 2) == U"[]" ? 2 : 1;
+            continue;
+        }
+        if (p.substr(i, 4) == U"(?P=") places.push_back(i);
+        ++i;
+    }
+    if (!out.sliceable) places.insert(places.begin(), start);
+    return out;
+}
 } // namespace
+
+Budget::Budget(std::chrono::milliseconds total) : outer_(t_budget.deadline), hadOuter_(t_budget.active) {
+    const auto deadline = std::chrono::steady_clock::now() + total;
+    if (!t_budget.active || deadline < t_budget.deadline) t_budget.deadline = deadline;
+    if (!t_budget.active) t_budget.slice = kFirstSlice;
+    t_budget.active = true;
+}
+
+Budget::~Budget() {
+    t_budget.active = hadOuter_;
+    t_budget.deadline = outer_;
+}
+
+BudgetEntry::BudgetEntry(const std::u32string& name) : outer_(t_budget.entry) { t_budget.entry = &name; }
+BudgetEntry::~BudgetEntry() { t_budget.entry = outer_; }
+
+BudgetExceeded::BudgetExceeded(std::u32string entry)
+    : std::runtime_error("capture budget exhausted"), entry_(std::move(entry)) {}
 
 std::u32string Match::str(std::u32string_view subject, std::size_t group) const {
     if (group >= groups.size() || !groups[group].matched()) return {};
@@ -25,6 +138,7 @@ struct Regex::Impl {
     int errorCode = 0;
     std::size_t errorOffset = 0;
     std::size_t groups = 0;
+    bool sliceable = true; // start positions may be tried in slices (see calloutPlaces)
     ~Impl() {
         if (code) pcre2_code_free(code);
     }
@@ -47,10 +161,38 @@ Regex::Regex(std::u32string_view pattern, unsigned flags) : d(std::make_unique<I
     pcre2_set_newline(cctx, PCRE2_NEWLINE_LF);
     int errcode = 0;
     PCRE2_SIZE erroffset = 0;
+    std::u32string withCallouts;
+    std::vector<std::size_t> places;
+    if (!(flags & Literal)) {
+        Callouts callouts = calloutPlaces(pattern);
+        places = std::move(callouts.places);
+        d->sliceable = callouts.sliceable;
+        withCallouts.reserve(pattern.size() + places.size() * kCallout.size());
+        std::size_t from = 0;
+        for (std::size_t at : places) {
+            withCallouts.append(pattern.substr(from, at - from)).append(kCallout);
+            from = at;
+        }
+        withCallouts.append(pattern.substr(from));
+        pattern = withCallouts;
+    }
+    options |= PCRE2_USE_OFFSET_LIMIT;
     d->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options, &errcode,
                             &erroffset, cctx);
     pcre2_compile_context_free(cctx);
     if (!d->code) {
+        // The offset in the pattern as the caller wrote it: the callouts before it taken
+        // out (an offset inside a callout is the place it was put).
+        std::size_t shift = 0;
+        for (std::size_t k = 0; k < places.size(); ++k) {
+            const std::size_t at = places[k] + k * kCallout.size();
+            if (erroffset < at + kCallout.size()) {
+                if (erroffset > at) shift += erroffset - at;
+                break;
+            }
+            shift += kCallout.size();
+        }
+        erroffset -= shift;
         PCRE2_UCHAR buf[256];
         int n = pcre2_get_error_message(errcode, buf, 256);
         std::string msg;
@@ -93,6 +235,7 @@ struct ThreadContexts {
     ThreadContexts() {
         stack = pcre2_jit_stack_create(32 * 1024, 8 * 1024 * 1024, nullptr);
         mctx = pcre2_match_context_create(nullptr);
+        pcre2_set_callout(mctx, budgetCallout, nullptr);
         if (stack) pcre2_jit_stack_assign(mctx, nullptr, stack);
     }
     ~ThreadContexts() {
@@ -107,11 +250,53 @@ thread_local ThreadContexts t_contexts;
 // One match attempt; returns rc of pcre2_match. The JIT entry skips the checks of
 // pcre2_match; it cannot anchor at match time, so anchored attempts take the interpreter
 // as pcre2_match would.
-int matchOnce(pcre2_code* code, bool jit, std::u32string_view subject, std::size_t start, uint32_t options,
+int matchCall(pcre2_code* code, bool jit, std::u32string_view subject, std::size_t start, uint32_t options,
               pcre2_match_data* md, pcre2_match_context* mctx) {
     const auto* s = reinterpret_cast<PCRE2_SPTR>(subject.data());
-    if (jit && (options & PCRE2_ANCHORED) == 0) return pcre2_jit_match(code, s, subject.size(), start, options, md, mctx);
-    return pcre2_match(code, s, subject.size(), start, options | PCRE2_NO_UTF_CHECK, md, mctx);
+    const int rc = jit && (options & PCRE2_ANCHORED) == 0
+                       ? pcre2_jit_match(code, s, subject.size(), start, options, md, mctx)
+                       : pcre2_match(code, s, subject.size(), start, options | PCRE2_NO_UTF_CHECK, md, mctx);
+    if (rc == PCRE2_ERROR_CALLOUT) throwExceeded();
+    return rc;
+}
+
+// Under a budget the start positions are tried a slice at a time (the first match that
+// starts in a slice is the first match of the whole search), the deadline looked at
+// after each; a slice grows while slices are quick and shrinks when one is slow, up to 64
+// positions, so that one slice of attempts near the match limit stays well under a second.
+int matchOnce(pcre2_code* code, bool jit, bool sliceable, std::u32string_view subject, std::size_t start,
+              uint32_t options, pcre2_match_data* md, pcre2_match_context* mctx) {
+    if (!t_budget.active) return matchCall(code, jit, subject, start, options, md, mctx);
+    using namespace std::chrono;
+    auto now = steady_clock::now();
+    if (now >= t_budget.deadline) throwExceeded();
+    if (!sliceable || (options & PCRE2_ANCHORED)) return matchCall(code, jit, subject, start, options, md, mctx);
+    constexpr microseconds kQuick(500), kSlow(4000);
+    constexpr std::size_t kMaxSlice = 64;
+    std::size_t from = start;
+    for (;;) {
+        const std::size_t last = subject.size() - from > t_budget.slice ? from + t_budget.slice - 1 : subject.size();
+        pcre2_set_offset_limit(mctx, last);
+        int rc = 0;
+        try {
+            rc = matchCall(code, jit, subject, from, options, md, mctx);
+        } catch (...) {
+            pcre2_set_offset_limit(mctx, PCRE2_UNSET);
+            throw;
+        }
+        pcre2_set_offset_limit(mctx, PCRE2_UNSET);
+        if (rc != PCRE2_ERROR_NOMATCH || last >= subject.size()) return rc;
+        const auto before = now;
+        now = steady_clock::now();
+        if (now - before < kQuick && t_budget.slice < kMaxSlice)
+            t_budget.slice *= 4;
+        else if (now - before > kSlow && t_budget.slice > 1)
+            t_budget.slice /= 4;
+        if (now >= t_budget.deadline) throwExceeded();
+        from = last + 1;
+        // Only the search's own start may refuse an empty match.
+        options &= ~static_cast<uint32_t>(PCRE2_NOTEMPTY_ATSTART);
+    }
 }
 
 void toMatch(pcre2_match_data* md, std::size_t groups, Match& m) {
@@ -173,7 +358,7 @@ std::optional<Match> Regex::search(std::u32string_view subject, std::size_t star
     if (status) *status = Status::Error;
     if (!valid() || start > subject.size()) return std::nullopt;
     Contexts c(d->groups);
-    int rc = matchOnce(d->code, d->jit, subject, start, 0, c.md, c.mctx);
+    int rc = matchOnce(d->code, d->jit, d->sliceable, subject, start, 0, c.md, c.mctx);
     if (status) *status = statusOf(rc);
     if (rc < 0) return std::nullopt;
     return toMatch(c.md, d->groups);
@@ -186,7 +371,7 @@ bool Regex::find(std::u32string_view subject, std::size_t start, Match& m, unsig
     uint32_t o = 0;
     if (options & Anchored) o |= PCRE2_ANCHORED;
     if (options & NotEmptyAtStart) o |= PCRE2_NOTEMPTY_ATSTART;
-    const int rc = matchOnce(d->code, d->jit, subject, start, o, c.md, c.mctx);
+    const int rc = matchOnce(d->code, d->jit, d->sliceable, subject, start, o, c.md, c.mctx);
     if (status) *status = statusOf(rc);
     if (rc < 0) return false;
     toMatch(c.md, d->groups, m);
@@ -201,7 +386,7 @@ std::vector<Match> Regex::findAll(std::u32string_view subject, Status* status) c
     std::size_t pos = 0;
     uint32_t options = 0;
     while (pos <= subject.size()) {
-        int rc = matchOnce(d->code, d->jit, subject, pos, options, c.md, c.mctx);
+        int rc = matchOnce(d->code, d->jit, d->sliceable, subject, pos, options, c.md, c.mctx);
         if (rc == PCRE2_ERROR_NOMATCH) {
             if (options == 0) break;
             // The empty match at pos cannot be followed by a non-empty one here: move on.

@@ -1,11 +1,14 @@
 #pragma once
 // Regular expressions on PCRE2 with 32-bit code units (UTF + UCP, newline LF, JIT when
 // available). Match and depth limits make a pathological pattern or subject end with
-// an error instead of hanging. Subjects must be valid UTF-32 (text::sanitize); the
-// program's decoders guarantee that.
+// an error instead of hanging. Those limits hold per start position, so a capture also
+// runs under a Budget: a deadline over all of its searches. Subjects must be valid
+// UTF-32 (text::sanitize); the program's decoders guarantee that.
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,6 +94,52 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> d;
+};
+
+// ---- capture budget -----------------------------------------------------------------
+
+// The time one capture may spend in its searches, whatever the text and the expressions.
+inline constexpr std::chrono::milliseconds kCaptureBudget{800};
+
+// A running deadline over every search this thread makes while the scope lives. A search
+// that starts after the deadline, or is still trying start positions when it passes,
+// throws BudgetExceeded (one attempt at one position is already bounded by the match
+// limit). Scopes nest; an inner scope never moves the deadline of an outer one later.
+// Without a scope searches never throw.
+class Budget {
+public:
+    explicit Budget(std::chrono::milliseconds total = kCaptureBudget);
+    ~Budget();
+    Budget(const Budget&) = delete;
+    Budget& operator=(const Budget&) = delete;
+
+private:
+    std::chrono::steady_clock::time_point outer_;
+    bool hadOuter_;
+};
+
+// Names what the searches that follow work for (a rule, a keyword, a stage entry), for
+// the message of a budget that runs out while they run. The name must outlive the scope.
+class BudgetEntry {
+public:
+    explicit BudgetEntry(const std::u32string& name);
+    ~BudgetEntry();
+    BudgetEntry(const BudgetEntry&) = delete;
+    BudgetEntry& operator=(const BudgetEntry&) = delete;
+
+private:
+    const std::u32string* outer_;
+};
+
+// Thrown by a search whose thread's budget has run out; entry() is the innermost
+// BudgetEntry at that moment (empty when none was named).
+class BudgetExceeded : public std::runtime_error {
+public:
+    explicit BudgetExceeded(std::u32string entry);
+    const std::u32string& entry() const { return entry_; }
+
+private:
+    std::u32string entry_;
 };
 
 // Escapes every regular-expression metacharacter of a literal text.

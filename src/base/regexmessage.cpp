@@ -61,4 +61,12 @@ std::u32string compileErrorMessage(const Regex& rx, std::size_t shift, std::size
 
 std::u32string limitMessage() { return U"匹配超出限制"; }
 
+std::u32string budgetMessage(const std::u32string& entry) {
+    const long long ms = kCaptureBudget.count();
+    const std::u32string seconds = decimal(static_cast<std::size_t>(ms / 1000)) + U"." +
+                                   decimal(static_cast<std::size_t>(ms % 1000 / 100));
+    return U"@1已放弃本次捕获@1：" + (entry.empty() ? U"表达式" : entry) + limitMessage() + U"（用时超过" + seconds +
+           U"秒）！";
+}
+
 } // namespace quenlor::re

@@ -18,5 +18,9 @@ std::u32string compileErrorMessage(int code, std::size_t offset, std::size_t shi
 
 // A search that ran over the engine's limits.
 std::u32string limitMessage();
+// The status line's message of a capture given up when its searches ran out of the
+// capture budget (re::Budget); entry names what was searching (may be empty). Example:
+// "@1已放弃本次捕获@1：关键字1“@2中+@2”匹配超出限制（用时超过0.8秒）！".
+std::u32string budgetMessage(const std::u32string& entry);
 
 } // namespace quenlor::re

@@ -4,6 +4,7 @@
 
 #include "linkcapture/capture.h"
 #include "linkcapture/tablealgo.h"
+#include "base/markup.h"
 #include "base/strings.h"
 
 #include <algorithm>
@@ -193,6 +194,8 @@ int cmdLinks(const Args& args) {
     linkcapture::CaptureOptions options;
     options.formatted = p.has("html");
     linkcapture::LinkCapture result = linkcapture::captureLinks(readText(file), choice, options);
+    if (result.failure == linkcapture::CaptureFailure::OverBudget)
+        throw failure(text::toUtf8(markup::stripMarkers(result.message)));
     if (result.failed())
         throw failure("the expression of rule '" + text::toUtf8(result.failedRule) + "' does not compile");
     std::vector<linkcapture::LinkRecord>& records = result.records;

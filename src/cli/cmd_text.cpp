@@ -95,6 +95,8 @@ int cmdText(const Args& args) {
     if (!p.positional().empty()) file = p.positional()[0];
     // The processing stage is off here: the command shows what the text tab itself makes.
     textcapture::CaptureResult r = textcapture::captureText(readInputText(file), o, transform::StageOptions{});
+    // A capture given up (its searches ran out of time) has no output.
+    if (!r.abandoned.empty()) throw failure(text::toUtf8(markup::stripMarkers(r.abandoned)));
     writeOutput(r.piece);
     // What the tab would say about it, on standard error (the piece stays the output).
     auto note = [](const std::u32string& message) {

@@ -4,6 +4,9 @@
 #include "transform/langconv.h"
 #include "transform/stage.h"
 #include "transform/width.h"
+#include "base/markup.h"
+#include "base/regex.h"
+#include "base/regexmessage.h"
 #include "base/strings.h"
 
 #include <array>
@@ -135,7 +138,16 @@ int cmdStage(const Args& args) {
     std::optional<std::string> file;
     if (!p.positional().empty()) file = p.positional()[0];
     transform::StageReport report;
-    writeOutput(transform::baseSetupChange(readInputText(file), static_cast<int>(*moment), o, &report));
+    const std::u32string input = readInputText(file);
+    std::u32string output;
+    try {
+        // The stage runs as in a capture, under the capture budget.
+        const re::Budget budget;
+        output = transform::baseSetupChange(input, static_cast<int>(*moment), o, &report);
+    } catch (const re::BudgetExceeded& e) {
+        throw failure(text::toUtf8(markup::stripMarkers(re::budgetMessage(e.entry()))));
+    }
+    writeOutput(output);
     if (report.problems.empty()) return 0;
     std::string all;
     for (const auto& m : report.problems) {

@@ -41,6 +41,13 @@ LinkCapture failure(LinkCapture out, const std::u32string& rule, std::u32string 
     return out;
 }
 
+// A rule as the message of a capture that runs out of time names it.
+std::u32string ruleEntry(const LinkRule& rule) {
+    return rule.name.empty() ? U"表达式" : U"筛选规则“@2" + transform::shownEntry(rule.name) + U"@2”";
+}
+
+LinkCapture captureWithin(std::u32string text, const RuleChoice& rules, const CaptureOptions& given);
+
 } // namespace
 
 std::vector<std::u32string> ruleProblems(const LinkRule& rule) {
@@ -78,6 +85,22 @@ std::vector<std::u32string> ruleProblems(const LinkRule& rule) {
 }
 
 LinkCapture captureLinks(std::u32string text, const RuleChoice& rules, const CaptureOptions& given) {
+    // Every search of the capture shares one budget; a capture that runs out of it is
+    // given up whole (no records), naming the rule or entry that was searching.
+    const re::Budget budget;
+    try {
+        return captureWithin(std::move(text), rules, given);
+    } catch (const re::BudgetExceeded& e) {
+        LinkCapture out;
+        out.failure = CaptureFailure::OverBudget;
+        out.message = re::budgetMessage(e.entry());
+        return out;
+    }
+}
+
+namespace {
+
+LinkCapture captureWithin(std::u32string text, const RuleChoice& rules, const CaptureOptions& given) {
     LinkCapture out;
     stripLineIndentInPlace(text);
     // Formatted text falls back to plain text when the clipboard offered no markup.
@@ -87,6 +110,8 @@ LinkCapture captureLinks(std::u32string text, const RuleChoice& rules, const Cap
     if (!rules.several) {
         const LinkRule& rule = rules.rule;
         bool ok = !rule.expression.empty() && isCorrectRegular(convertExpression(rule.expression));
+        const std::u32string entryName = ruleEntry(rule);
+        const re::BudgetEntry entry(entryName);
         if (ok) out.records = getHyperlinksInfo(text, rule, options, &report, &ok);
         addProblems(out.problems, report);
         if (!ok) return failure(std::move(out), rule.name, U"表达式为@2空@2或填写不正确！");
@@ -100,6 +125,8 @@ LinkCapture captureLinks(std::u32string text, const RuleChoice& rules, const Cap
     return applyRules(text, readRules(rules.database, rules.ids), options);
 }
 
+} // namespace
+
 LinkCapture applyRules(const std::u32string& text, const std::vector<LinkRule>& rules, const CaptureOptions& options) {
     LinkCapture out;
     transform::StageReport report;
@@ -108,6 +135,8 @@ LinkCapture applyRules(const std::u32string& text, const std::vector<LinkRule>& 
     std::vector<std::vector<FoundLink>> found(rules.size());
     std::vector<std::pair<std::size_t, std::size_t>> spans;
     for (std::size_t i = 0; i < rules.size(); ++i) {
+        const std::u32string entryName = ruleEntry(rules[i]);
+        const re::BudgetEntry entry(entryName);
         // A stored expression that does not compile abandons the capture.
         if (!findLinks(text, rules[i], options, found[i], &report)) {
             addProblems(out.problems, report);
@@ -116,6 +145,8 @@ LinkCapture applyRules(const std::u32string& text, const std::vector<LinkRule>& 
         }
         for (const FoundLink& f : found[i]) spans.emplace_back(f.start, f.end);
     }
+    static const std::u32string keywords = U"提取码或解压密码关键字";
+    const re::BudgetEntry entry(keywords);
     if (!spans.empty()) out.records = CaptureText(text, spans, options, &report).records(rules, std::move(found));
     addProblems(out.problems, report);
     sortRecords(out.records);

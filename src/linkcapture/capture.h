@@ -27,6 +27,7 @@ enum class CaptureFailure {
     None,
     NoRule,        // several rules, none ticked: the capture ends without a word
     BadExpression, // an expression that is empty (one rule) or does not compile
+    OverBudget,    // the searches ran out of the capture budget (re::Budget): given up
 };
 
 struct LinkCapture {

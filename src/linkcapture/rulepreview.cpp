@@ -1,5 +1,6 @@
 #include "linkcapture/rulepreview.h"
 
+#include "base/markup.h"
 #include "linkcapture/capture.h"
 
 #include <QGridLayout>
@@ -88,6 +89,9 @@ void RulePreview::refresh() {
     ctrl_treeResult->addTopLevelItems(items);
     QString text;
     for (const auto& p : problems) text += (text.isEmpty() ? QString() : QStringLiteral("；")) + toQ(p);
+    // A sample on which the rule runs out of its time is said so, not "未捕获到链接".
+    if (got.failure == linkcapture::CaptureFailure::OverBudget)
+        text += (text.isEmpty() ? QString() : QStringLiteral("；")) + toQ(markup::stripMarkers(got.message));
     const bool bad = !text.isEmpty();
     if (!bad && !sample.empty())
         text = got.records.empty() ? QStringLiteral("未捕获到链接")

@@ -10,6 +10,8 @@
 #include "transform/stagepanel.h"
 #include "ui/asker.h"
 #include "base/markup.h"
+#include "base/regex.h"
+#include "base/regexmessage.h"
 #include "base/strings.h"
 
 #include <QTimer>
@@ -120,13 +122,25 @@ void main::dispatch(const std::u32string& text, bool html) {
     // The branch of the capture mode; the panels write their outcome message.
     bool goOn = true;
     const int rowsBefore = linkPanel_->rowCount(), textsBefore = textPanel_->textCounter();
-    if (intModel_ == 1) {
-        // The text road runs the before-capture steps itself.
-        textPanel_->captureText(text, stage, &report, html);
-    } else {
-        // 1-2: the before-capture steps of the processing stage on the whole text.
-        std::u32string before = transform::baseSetupChange(text, 1, stage, &report);
-        goOn = linkPanel_->captureLinks(before, stage, &report, stagePanel_->formatFlag().load());
+    {
+        // Every search of this capture (stage, road, after-capture steps) shares one time
+        // budget; when it runs out the capture is given up before anything is appended,
+        // and listening goes on.
+        const re::Budget budget;
+        try {
+            if (intModel_ == 1) {
+                // The text road runs the before-capture steps itself.
+                goOn = textPanel_->captureText(text, stage, &report, html);
+            } else {
+                // 1-2: the before-capture steps of the processing stage on the whole text.
+                std::u32string before = transform::baseSetupChange(text, 1, stage, &report);
+                goOn = linkPanel_->captureLinks(before, stage, &report, stagePanel_->formatFlag().load());
+            }
+        } catch (const re::BudgetExceeded& e) {
+            std::cout << "dispatch: capture given up, its searches ran out of time" << std::endl;
+            setStatusContent(toQ(re::budgetMessage(e.entry())));
+            return;
+        }
     }
     const QString outcome = lastMessage_;
     reportProblems(report.problems);

@@ -1,5 +1,6 @@
 #include "textcapture/capture.h"
 
+#include "base/regex.h"
 #include "base/regexmessage.h"
 
 #include <string>
@@ -13,9 +14,7 @@ std::u32string decimal(long long n) {
     return std::u32string(digits.begin(), digits.end());
 }
 
-std::u32string keyName(int which, const InterceptOptions& o) {
-    return (which == 1 ? U"关键字1“@2" : U"关键字2“@2") + transform::shownEntry(which == 1 ? o.key1 : o.key2) + U"@2”";
-}
+std::u32string keyName(int which, const InterceptOptions& o) { return keywordName(which, which == 1 ? o.key1 : o.key2); }
 
 // A keyword that could not be searched (does not compile, ran over the limits), or nothing.
 std::u32string keywordProblem(int which, const InterceptOptions& o, const KeywordState& k) {
@@ -56,12 +55,26 @@ std::u32string interceptionCause(const InterceptOptions& o, const InterceptRepor
 
 CaptureResult captureText(std::u32string_view text, const TextOptions& options, const transform::StageOptions& stage) {
     CaptureResult result;
-    transform::StageReport before;
-    std::u32string staged = transform::baseSetupChange(std::u32string(text), 1, stage, &before);
+    // Every search of the capture shares one budget; a capture that runs out of it is
+    // given up whole, naming the entry that was searching.
+    const re::Budget budget;
+    transform::StageReport before, after;
+    std::u32string staged;
     PreparationReport prep;
-    std::u32string piece = getTextContent(staged, options, &prep);
-    transform::StageReport after;
-    result.piece = transform::baseSetupChange(piece, 2, stage, &after);
+    try {
+        staged = transform::baseSetupChange(std::u32string(text), 1, stage, &before);
+        static const std::u32string cleaning = U"清除格式";
+        std::u32string piece;
+        {
+            const re::BudgetEntry entry(cleaning);
+            piece = getTextContent(staged, options, &prep);
+        }
+        result.piece = transform::baseSetupChange(piece, 2, stage, &after);
+    } catch (const re::BudgetExceeded& e) {
+        CaptureResult abandoned;
+        abandoned.abandoned = re::budgetMessage(e.entry());
+        return abandoned;
+    }
 
     result.problems = std::move(before.problems);
     const std::u32string problem1 = keywordProblem(1, options.intercept, prep.intercept.key1);

@@ -3,6 +3,7 @@
 #include "textcapture/htmltext.h"
 
 #include "transform/numeral.h"
+#include "transform/stage.h"
 #include "transform/width.h"
 #include "base/regex.h"
 #include "base/strings.h"
@@ -141,7 +142,8 @@ std::optional<KeyMatch> toKey(const std::optional<re::Match>& m) {
 // What became of it goes into its state when one is given.
 class Keyword {
 public:
-    Keyword(std::u32string_view pattern, KeywordState* state) : rx_(pattern, kKeyFlags), state_(state) {
+    Keyword(int which, std::u32string_view pattern, KeywordState* state)
+        : rx_(pattern, kKeyFlags), name_(keywordName(which, pattern)), state_(state) {
         if (!state_) return;
         state_->used = true;
         state_->valid = rx_.valid();
@@ -151,6 +153,7 @@ public:
     std::optional<KeyMatch> find(std::u32string_view text, std::size_t from = 0) const {
         if (overrun_ || !rx_.valid() || from > text.size()) return std::nullopt;
         re::Status status = re::Status::Ok;
+        const re::BudgetEntry entry(name_);
         auto m = rx_.search(text, from, &status);
         if (!m && status == re::Status::LimitExceeded) {
             std::cout << "keyword search over the limits, taken as not found" << std::endl;
@@ -164,6 +167,7 @@ public:
 
 private:
     re::Regex rx_;
+    std::u32string name_; // for the message of a capture that runs out of time
     KeywordState* state_;
     mutable bool overrun_ = false;
 };
@@ -181,7 +185,7 @@ std::u32string joinLines(const std::vector<std::u32string_view>& lines) {
 }
 
 std::u32string interceptBlocks(std::u32string_view text, const InterceptOptions& o, InterceptReport& r) {
-    Keyword k1(o.key1, &r.key1), k2(o.key2, &r.key2);
+    Keyword k1(1, o.key1, &r.key1), k2(2, o.key2, &r.key2);
     // Keyword 1's first match at or after a position; the set of positions where a
     // keyword matches does not depend on where the search starts, so a match found
     // further on stays the answer until the scan passes it.
@@ -241,6 +245,10 @@ std::u32string interceptMatchingLines(std::u32string_view text, const Keyword& k
 
 } // namespace
 
+std::u32string keywordName(int which, std::u32string_view key) {
+    return (which == 1 ? U"关键字1“@2" : U"关键字2“@2") + transform::shownEntry(key) + U"@2”";
+}
+
 std::u32string getHtml2Text(std::u32string_view html) {
     std::u32string text;
     if (auto body = serializedBody(html))
@@ -295,21 +303,21 @@ std::u32string interceptText(std::u32string_view text, const InterceptOptions& o
     InterceptReport& r = report ? *report : local;
     switch (o.model) {
     case 1: {
-        return interceptMatchingKey(text, Keyword(o.key1, &r.key1).find(text), std::nullopt, o.includeHandle,
+        return interceptMatchingKey(text, Keyword(1, o.key1, &r.key1).find(text), std::nullopt, o.includeHandle,
                                     o.matchHandle);
     }
     case 2: {
-        return interceptMatchingKey(text, std::nullopt, Keyword(o.key2, &r.key2).find(text), o.includeHandle,
+        return interceptMatchingKey(text, std::nullopt, Keyword(2, o.key2, &r.key2).find(text), o.includeHandle,
                                     o.matchHandle);
     }
     case 3: {
-        return interceptMatchingKey(text, Keyword(o.key1, &r.key1).find(text), Keyword(o.key2, &r.key2).find(text),
+        return interceptMatchingKey(text, Keyword(1, o.key1, &r.key1).find(text), Keyword(2, o.key2, &r.key2).find(text),
                                     o.includeHandle, o.matchHandle, true);
     }
     case 4: return interceptBlocks(text, o, r);
-    case 5: return interceptMatchingLines(text, Keyword(o.key1, &r.key1));
+    case 5: return interceptMatchingLines(text, Keyword(1, o.key1, &r.key1));
     case 6: {
-        Keyword k1(o.key1, &r.key1);
+        Keyword k1(1, o.key1, &r.key1);
         std::vector<std::u32string> lines = text::splitLines(text);
         std::vector<std::u32string_view> kept;
         for (const auto& line : lines)

@@ -93,6 +93,9 @@ struct PreparationReport {
     std::u32string number; // the number put in front (empty: none)
 };
 
+// A keyword as messages name it: "关键字1“@2第.章@2”" (which is 1 or 2).
+std::u32string keywordName(int which, std::u32string_view key);
+
 // The whole preparation: HTML cleaning, blank lines, indentation, interception, number.
 std::u32string getTextContent(std::u32string_view text, const TextOptions& o, PreparationReport* report = nullptr);
 // HTML markup to text (tags dropped, paragraph and line tags turned into line breaks,

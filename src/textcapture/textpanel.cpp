@@ -301,30 +301,36 @@ void TextPanel::setEditable(bool editable) { textDatas_->setReadOnly(!editable);
 
 // ---- capture ------------------------------------------------------------------------------
 
-void TextPanel::captureText(const std::u32string& text, const transform::StageOptions& stage,
+bool TextPanel::captureText(const std::u32string& text, const transform::StageOptions& stage,
                             transform::StageReport* report, bool formatted) {
     // A failure here propagates to the dispatch boundary, which abandons this capture
     // (no auto-save, no history entry) and keeps listening.
     textcapture::TextOptions options = textOptions();
     options.formatted = formatted;
     textcapture::CaptureResult result = textcapture::captureText(text, options, stage);
+    if (!result.abandoned.empty()) {
+        std::cout << "captureText: capture given up, its searches ran out of time" << std::endl;
+        host_.setStatusContent(qs(result.abandoned));
+        return false;
+    }
     if (report)
         report->problems.insert(report->problems.end(), result.problems.begin(), result.problems.end());
     // Every capture says what became of it, so a chapter that yields nothing is noticed.
     if (!insertTextContent(result.piece)) {
         host_.setStatusContent(qs(textcapture::nothingCapturedMessage(result)));
-        return;
+        return true;
     }
     if (result.numberOnly) {
         const QString number = qs(result.piece).simplified();
         host_.setStatusContent(QStringLiteral("只追加了序号“@2%1@2”，没有正文：%2！累计捕获信息@1%3@1处。")
                                    .arg(number, qs(result.emptyCause))
                                    .arg(textDatas_->counter()));
-        return;
+        return true;
     }
     host_.setStatusContent(QStringLiteral("已成功追加@1%1@1字的文本信息，累计捕获信息@1%2@1处！")
                                .arg(static_cast<qlonglong>(result.piece.size()))
                                .arg(textDatas_->counter()));
+    return true;
 }
 
 bool TextPanel::insertTextContent(const std::u32string& text) {

@@ -93,6 +93,8 @@ std::u32string filterText(const std::u32string& text, const StageOptions& o, Sta
         const std::u32string pattern =
             o.filterMode == 1 ? U"[" + o.filterCode + U"]+" : U"(" + o.filterCode + U")";
         re::Regex rx(pattern, re::Multiline);
+        const std::u32string name = U"干扰码@1" + shown(o.filterCode) + U"@1";
+        const re::BudgetEntry entry(name);
         if (!rx.valid()) {
             addProblem(report, U"干扰码@1" + shown(o.filterCode) + U"@1无效：" + filterCodeError(rx, o) + U"，未过滤");
         } else {
@@ -114,6 +116,8 @@ std::u32string convertText(const std::u32string& text, const StageOptions& o) {
 
 std::u32string replaceText(const std::u32string& text, const StageOptions& o, StageReport* report) {
     if (o.replaceOrder == 0 || o.find.empty()) return text;
+    const std::u32string name = U"查找内容@1" + shown(o.find) + U"@1";
+    const re::BudgetEntry entry(name);
     if (!o.regular) {
         return publicMethods::ignoreCaseReplace(o.find, o.replacement, text, o.caseSensitive ? 1 : 0);
     }

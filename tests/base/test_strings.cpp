@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 using namespace quenlor;
 
 TEST(SplitLines, EveryLineBreakKind) {
@@ -72,4 +74,69 @@ TEST(Regex, LiteralFlagMatchesPlainText) {
     ASSERT_TRUE(r.valid()) << r.error();
     EXPECT_TRUE(r.search(U"xA.B("));
     EXPECT_FALSE(r.search(U"axb("));
+}
+
+// Catastrophic searches under a capture budget: many cheap-looking attempts (one per start
+// position of a text of short lines), one attempt whose back reference compares for
+// seconds, and a nested quantifier of a keyword. Each ends by throwing with the name of
+// the entry searching, within a bound far above the budget (the budget itself is
+// measured in bench/bench_budget.cpp).
+TEST(RegexBudget, CatastrophicSearchesEndWithTheEntry) {
+    std::u32string lines;
+    for (int i = 0; i < 3000; ++i) lines += std::u32string(20, U'a') + U"\n";
+    const std::u32string run = std::u32string(1000000, U'a') + U"bb";
+    struct Search {
+        const char32_t* pattern;
+        const std::u32string* subject;
+    };
+    std::u32string zhong;
+    for (int i = 0; i < 3000; ++i) zhong += std::u32string(18, U'中') + U"\n";
+    for (const Search& s : {Search{U"(.*)*x", &lines}, Search{U"(a*)*b", &lines}, Search{U"(a*)\\1*c", &run},
+                            Search{U"(a+)\\1+b", &run}, Search{U"\\s?(中+)+[:：\\s]*([0-9a-z]+)", &zhong}}) {
+        SCOPED_TRACE(text::toUtf8(s.pattern));
+        // The text ends with what the pattern needs last, so no search stops early.
+        std::u32string subject = *s.subject;
+        subject.back() = s.pattern[std::char_traits<char32_t>::length(s.pattern) - 1];
+        re::Regex rx(s.pattern, re::Multiline | re::IgnoreCase);
+        ASSERT_TRUE(rx.valid());
+        const std::u32string name = U"干扰码“@2x@2”";
+        const auto t0 = std::chrono::steady_clock::now();
+        std::u32string caught;
+        try {
+            const re::Budget budget(std::chrono::milliseconds(100));
+            const re::BudgetEntry entry(name);
+            (void)rx.findAll(subject);
+        } catch (const re::BudgetExceeded& e) {
+            caught = e.entry();
+        }
+        EXPECT_EQ(caught, name);
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+    }
+}
+
+// Outside a budget nothing throws; an inner budget never lengthens the outer one, and the
+// thread's budget ends with its scope.
+TEST(RegexBudget, ScopesNestAndEnd) {
+    re::Regex rx(U"(a+)\\1+b");
+    const std::u32string run = std::u32string(100000, U'a') + U"b";
+    EXPECT_TRUE(rx.search(U"aab"));
+    {
+        const re::Budget outer(std::chrono::milliseconds(0));
+        const re::Budget inner(std::chrono::seconds(100));
+        EXPECT_THROW((void)rx.search(U"aab"), re::BudgetExceeded);
+    }
+    EXPECT_TRUE(rx.search(U"aab"));
+    try {
+        const re::Budget budget(std::chrono::milliseconds(0));
+        (void)rx.search(U"aab");
+        ADD_FAILURE() << "no throw past the deadline";
+    } catch (const re::BudgetExceeded& e) {
+        EXPECT_TRUE(e.entry().empty());
+    }
+    // A budget that does not run out changes no result.
+    const re::Budget roomy(std::chrono::seconds(100));
+    const auto m = rx.search(U"xaaaab");
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->start(), 1u);
+    EXPECT_EQ(re::Regex(U"(?P<w>a)(?P=w)\\k<w>\\g1[\\1]").search(U"aaaa\x01")->end(), 5u);
 }

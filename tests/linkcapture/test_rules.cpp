@@ -343,6 +343,14 @@ TEST_F(RulesTest, PreviewFollowsTheFieldsAsTyped) {
     EXPECT_TRUE(rows().empty());
     EXPECT_TRUE(p.ctrl_labelResult->text().startsWith(QStringLiteral("表达式有误：缺少右括号“)”")))
         << p.ctrl_labelResult->text().toStdString();
+
+    // A sample on which the rule runs out of its time says so.
+    e.ctrl_comboExtraction->setEditText(QString());
+    e.ctrl_entryDomain->setText(QString());
+    e.ctrl_entryExpression->setText(QStringLiteral("(a+)\\1+b"));
+    p.ctrl_textSample->setPlainText(QString(300000, QLatin1Char('a')) + QStringLiteral("bb"));
+    EXPECT_TRUE(rows().empty());
+    EXPECT_EQ(p.ctrl_labelResult->text(), QStringLiteral("已放弃本次捕获：表达式匹配超出限制（用时超过0.8秒）！"));
 }
 
 // Typed keywords are stored as typed: no suggestion completes them, neither while typing

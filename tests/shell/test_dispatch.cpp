@@ -12,9 +12,12 @@
 #include "textcapture/textpanel.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QTabWidget>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <chrono>
+#include <filesystem>
 #include <stdexcept>
 
 using namespace quenlor;
@@ -275,5 +278,41 @@ TEST(Dispatch, FormattedReadCleansTheHtmlFragmentButNotThePlainFallback) {
     f.clip.putHtml(clipboard::HtmlClipboard::EncodeFragment(U"C&amp;D"), U"C&D");
     ASSERT_TRUE(spinUntil([&] { return !w.textPanel()->isEmpty(); }));
     EXPECT_EQ(U"C&D", w.textPanel()->collectedText());
+    w.stop(0);
+}
+
+// A capture whose stage entry is catastrophic is given up with a message naming the entry
+// in either mode: nothing appended or saved, the entry not recorded in its history, and
+// the next capture goes on as usual.
+TEST(Dispatch, CaptureThatRunsOutOfTimeIsGivenUp) {
+    ShellFixture f;
+    main w(f.deps());
+    w.show();
+    auto* order = w.stagePanel()->findChild<QComboBox*>(QStringLiteral("ctrl_comboFilterOrder"));
+    auto* code = w.stagePanel()->findChild<QComboBox*>(QStringLiteral("ctrl_comboFilterCode"));
+    ASSERT_TRUE(order && code);
+    order->setCurrentIndex(1);
+    code->setCurrentText(QStringLiteral("(.*)*x"));
+    w.start(0);
+    std::u32string text;
+    for (int i = 0; i < 3000; ++i) text += U"aaaaaaaaaaaaaaaaaaaa\n";
+    text += U"x";
+    const QString message = QStringLiteral("已放弃本次捕获：干扰码(.*)*x匹配超出限制（用时超过0.8秒）！");
+    for (int tab : {0, 1}) {
+        w.tabs()->setCurrentIndex(tab);
+        const auto t0 = std::chrono::steady_clock::now();
+        w.handleMethod(text);
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));
+        EXPECT_EQ(message, statusText(w.statusLine()));
+    }
+    EXPECT_TRUE(w.textPanel()->isEmpty());
+    EXPECT_EQ(0, w.linkPanel()->rowCount());
+    EXPECT_FALSE(std::filesystem::exists(f.dir / "record.txt"));
+    EXPECT_FALSE(std::filesystem::exists(f.dir / "record.xlsx"));
+    EXPECT_EQ(-1, code->findText(QStringLiteral("(.*)*x")));
+    code->setCurrentText(QStringLiteral("#"));
+    w.handleMethod(U"一段#文字");
+    EXPECT_EQ(U"一段文字", w.textPanel()->collectedText());
+    EXPECT_TRUE(w.isListening());
     w.stop(0);
 }

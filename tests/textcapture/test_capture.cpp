@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 namespace quenlor {
@@ -54,6 +55,27 @@ TEST(CaptureRoad, CaseTable) {
         EXPECT_EQ(static_cast<int>(r.problems.size()), c.integer("problems", 0));
         EXPECT_EQ(text::toUtf8(r.emptyCause), c.get("message"));
         EXPECT_EQ(r.numberOnly, c.integer("numberonly", 0) != 0);
+    }
+}
+
+// Catastrophic entries: each capture is given up with its message, well within a bound far
+// above the budget (the time itself is measured in bench/bench_budget.cpp).
+TEST(CaptureRoad, CatastrophicEntriesGiveTheCaptureUp) {
+    test::Keys keys = test::casekeys::capture;
+    keys.required = {"unit", "count", "expect"};
+    keys.optional.push_back("tail");
+    std::erase(keys.optional, std::string("text"));
+    for (const auto& c : test::loadCases(test::dataFile("budget.cases"), keys)) {
+        std::u32string text;
+        const std::u32string unit = c.u32("unit");
+        for (int i = 0; i < c.integer("count", 0); ++i) text += unit;
+        text += c.u32("tail", U"");
+        const auto t0 = std::chrono::steady_clock::now();
+        CaptureResult r = captureText(text, textOptionsOf(c), stageOf(c));
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));
+        EXPECT_EQ(text::toUtf8(r.abandoned), c.at("expect"));
+        EXPECT_TRUE(r.piece.empty());
+        EXPECT_TRUE(r.problems.empty());
     }
 }
 

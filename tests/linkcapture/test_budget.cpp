@@ -1,0 +1,36 @@
+// Catastrophic expressions and keywords on the link road: each capture ends within a bound
+// far above the capture budget, given up with its message or with its links (the time
+// itself is measured in bench/bench_budget.cpp).
+#include "common/casetable.h"
+#include "linkcapture/capture.h"
+#include "base/strings.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+using namespace quenlor;
+using namespace quenlor::linkcapture;
+
+TEST(LinkBudget, CatastrophicRulesEndInTime) {
+    for (const auto& c : test::loadCases(test::dataFile("budget.cases"),
+                                         {.required = {"unit", "count", "expr", "expect"},
+                                          .optional = {"tail", "code", "password", "records"}})) {
+        std::u32string text;
+        const std::u32string unit = c.u32("unit");
+        for (int i = 0; i < c.integer("count", 0); ++i) text += unit;
+        text += c.u32("tail", U"");
+        LinkRule rule;
+        rule.name = U"规则";
+        rule.expression = c.u32("expr");
+        rule.extraction = c.u32("code", U"");
+        rule.password = c.u32("password", U"");
+        const auto t0 = std::chrono::steady_clock::now();
+        const LinkCapture got = captureLinks(std::move(text), RuleChoice::one(rule));
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));
+        const std::string expect = c.at("expect");
+        EXPECT_EQ(text::toUtf8(got.message), expect);
+        EXPECT_EQ(got.failure, expect.empty() ? CaptureFailure::None : CaptureFailure::OverBudget);
+        EXPECT_EQ(got.records.size(), static_cast<std::size_t>(c.integer("records", 0)));
+    }
+}
