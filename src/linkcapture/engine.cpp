@@ -139,10 +139,12 @@ void appendRemarks(std::u32string& out, const LineIndex& idx, std::u32string_vie
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
 // The keyword patterns. The keywords are one atomic group, so that a quantifier inside
-// them cannot nest into the repetition of the keywords; the separator (colons and blanks,
-// then perhaps an opening bracket) is possessive, since a code never begins with it.
-//   code:     (?>(?:K)+)[:：\s]*+[opener]?+([0-9a-z]+)
-//   password: (?>(?:K)+)(?:[:：\s]++[opener]?+|[opener]|(?=[0-9a-z]))([^\s<password ends>]+)
+// them cannot nest into the repetition of the keywords; a label number N before a colon
+// may follow them; the separator (colons and blanks, then perhaps an opening bracket) is
+// possessive, since a code never begins with it.
+//   N:        (?:(?:[0-9]{1,2}|[一二三四五六七八九十]{1,3})(?=[:：]))?+
+//   code:     (?>(?:K)+)N[:：\s]*+[opener]?+([0-9a-z]+)
+//   password: (?>(?:K)+)N(?:[:：\s]++[opener]?+|[opener]|(?=[0-9a-z]))([^\s<password ends>]+)
 // A password written right after its keyword, with no separator, begins with a letter or
 // a digit: "解压后即可观看" holds no password.
 struct Keywords {
@@ -164,12 +166,16 @@ Keywords keywordsOf(std::u32string_view keywords, bool password) {
     if (keywords.empty() || !re::Regex::isValid(keywords)) return kw;
     std::u32string p = U"(?>(?:";
     p.append(keywords);
+    p.append(U")+)");
+    // A number right after the keyword and before a colon numbers it ("提取码1：1111",
+    // "解压密码二：…"); it is not the code.
+    p.append(U"(?:(?:[0-9]{1,2}|[一二三四五六七八九十]{1,3})(?=[:：]))?+");
     const std::u32string opener = U"[" + classOf(kCodeOpeners) + U"]";
     if (password)
-        p.append(U")+)(?:[:：\\s]++" + opener + U"?+|" + opener + U"|(?=[0-9a-z]))([^\\s" + classOf(kPasswordEnds) +
+        p.append(U"(?:[:：\\s]++" + opener + U"?+|" + opener + U"|(?=[0-9a-z]))([^\\s" + classOf(kPasswordEnds) +
                  U"]+)");
     else
-        p.append(U")+)[:：\\s]*+" + opener + U"?+([0-9a-z]+)");
+        p.append(U"[:：\\s]*+" + opener + U"?+([0-9a-z]+)");
     kw.rx = re::Regex(p, re::IgnoreCase | re::Multiline);
     kw.group = kw.rx.valid() ? kw.rx.groupCount() : 0;
     return kw;

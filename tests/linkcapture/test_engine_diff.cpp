@@ -66,7 +66,8 @@ std::vector<Match3> hits(std::u32string_view t, const std::u32string& keywords, 
     const std::u32string open = U"[\"“‘「『【《（〈〔〖]";
     const std::u32string sep = password ? U"(?:[:：\\s]++" + open + U"?+|" + open + U"|(?=[0-9a-z]))"
                                         : U"[:：\\s]*+" + open + U"?+";
-    const re::Regex& k = rx(U"(?>(?:" + keywords + U")+)" + sep + code, re::IgnoreCase | re::Multiline);
+    const std::u32string label = U"(?:(?:[0-9]{1,2}|[一二三四五六七八九十]{1,3})(?=[:：]))?+"; // 提取码1：
+    const re::Regex& k = rx(U"(?>(?:" + keywords + U")+)" + label + sep + code, re::IgnoreCase | re::Multiline);
     if (!k.valid()) return out;
     for (const re::Match& m : k.findAll(t)) {
         const re::Span& g = m.groups[k.groupCount()];
@@ -298,7 +299,7 @@ std::u32string forumText(std::mt19937& g) {
         U"#password=x9", U"?PWD=", U"解压码：res@2024_v2", U"以上全部解压密码：", U"“", U"”", U"【", U"】", U"（", U"）",
         U"，", U"。", U"\"", U"<", U">", U"…", U")", U"[", U"]", U"'", U"_(",
         U"(https://pan.example/s/ab12)", U"[pan.example/s/k]", U"'/s/x'", U"(s/a_(b))", U",", U"!",
-        U"/s/x. ", U"?", U"\uFF21", U"\u3400", U"\U00020001", U"é", U"%E4%B8%AD", U"-"};
+        U"/s/x. ", U"?", U"提取码1：", U"解压密码二：", U"12：", U"\uFF21", U"\u3400", U"\U00020001", U"é", U"%E4%B8%AD", U"-"};
     // clang-format on
     std::u32string t;
     for (unsigned i = 0, n = g() % 160; i < n; ++i) t += pick(g, pieces);
