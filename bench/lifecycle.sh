@@ -64,11 +64,21 @@ run_once() { # scenario
   "$dir/quenlor" > "$dir/out.txt" 2>&1 &
   local pid=$!
   win=""
-  while [[ -z $win ]]; do
+  for _ in $(seq 2000); do # 20 s at most
     win="$(xdotool search --onlyvisible --pid "$pid" --name 'Quenlor' 2>/dev/null | head -1 || true)"
-    [[ -n $win ]] || sleep 0.01
+    [[ -n $win ]] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.01
   done
   t1="$(now)"
+  if [[ -z $win ]]; then
+    echo "$1: no window (the program's output follows)"
+    cat "$dir/out.txt"
+    kill "$pid" 2>/dev/null || true
+    [[ -z $locker ]] || kill "$locker" 2>/dev/null || true
+    rm -rf "$dir"
+    return
+  fi
   sleep 1.5 # settle: the event loop runs, any late freeze shows in the close figure
   sent="$("$build/bench/xclose" "$win")"
   wait "$pid" || true
