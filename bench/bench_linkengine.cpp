@@ -107,13 +107,7 @@ void BM_LinksInARow(benchmark::State& state) {
     t += U"\n以上全部解压密码：all@pw";
     LinkRule r = typicalRule();
     if (!lines) r.remarks = 0;
-    std::size_t links = 0;
-    for (auto _ : state) {
-        auto recs = getHyperlinksInfo(t, r);
-        links = recs.size();
-        benchmark::DoNotOptimize(recs);
-    }
-    state.counters["links"] = static_cast<double>(links);
+    runRule(state, t, r);
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_LinksInARow)->ArgsProduct({{1000, 10000, 100000}, {0, 1}})->Unit(benchmark::kMillisecond);

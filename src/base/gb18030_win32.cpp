@@ -25,15 +25,15 @@ constexpr Fix kFixes[] = {
 #include "gb18030_fixes.inc"
 };
 
-constexpr std::uint32_t kBmpFourByteCodes = 39420; // 0x81308130 .. 0x8431A439
+constexpr std::uint32_t kBmpFourByteCodes = 39420;    // 0x81308130 .. 0x8431A439
 constexpr std::uint32_t kSupplementaryStart = 189000; // linear index of 0x90308130
 constexpr std::uint16_t kNone = 0xFFFF;
 
 struct Tables {
     bool ok = false;
-    std::vector<char32_t> fromTwo = std::vector<char32_t>(0x10000, 0);    // two-byte code -> character
+    std::vector<char32_t> fromTwo = std::vector<char32_t>(0x10000, 0);         // two-byte code -> character
     std::vector<std::uint16_t> toTwo = std::vector<std::uint16_t>(0x10000, 0); // BMP character -> code
-    std::vector<char16_t> fromFour;                                      // linear index -> BMP character
+    std::vector<char16_t> fromFour;                                            // linear index -> BMP character
     std::vector<std::uint16_t> toFour = std::vector<std::uint16_t>(0x10000, kNone);
     std::vector<std::pair<char32_t, std::uint16_t>> supplementaryTwo; // era-2 characters beyond the BMP
 };
@@ -102,6 +102,11 @@ const Tables& tables() {
     return t;
 }
 
+void putTwo(std::uint16_t code, std::string& out) {
+    out.push_back(static_cast<char>(code >> 8));
+    out.push_back(static_cast<char>(code & 0xFF));
+}
+
 void putFour(std::uint32_t linear, std::string& out) {
     out.push_back(static_cast<char>(0x81 + linear / 12600));
     out.push_back(static_cast<char>(0x30 + linear / 1260 % 10));
@@ -111,10 +116,10 @@ void putFour(std::uint32_t linear, std::string& out) {
 
 // The standard's assigned positions of GB2312 (rows A1..F7), as [first, last] per range.
 bool inGb2312(std::uint16_t code) {
-    static const std::uint16_t kRanges[][2] = {
-        {0xA1A1, 0xA1FE}, {0xA2B1, 0xA2E2}, {0xA2E5, 0xA2EE}, {0xA2F1, 0xA2FC}, {0xA3A1, 0xA3FE},
-        {0xA4A1, 0xA4F3}, {0xA5A1, 0xA5F6}, {0xA6A1, 0xA6B8}, {0xA6C1, 0xA6D8}, {0xA7A1, 0xA7C1},
-        {0xA7D1, 0xA7F1}, {0xA8A1, 0xA8BA}, {0xA8C5, 0xA8E9}, {0xA9A4, 0xA9EF}};
+    static const std::uint16_t kRanges[][2] = {{0xA1A1, 0xA1FE}, {0xA2B1, 0xA2E2}, {0xA2E5, 0xA2EE}, {0xA2F1, 0xA2FC},
+                                               {0xA3A1, 0xA3FE}, {0xA4A1, 0xA4F3}, {0xA5A1, 0xA5F6}, {0xA6A1, 0xA6B8},
+                                               {0xA6C1, 0xA6D8}, {0xA7A1, 0xA7C1}, {0xA7D1, 0xA7F1}, {0xA8A1, 0xA8BA},
+                                               {0xA8C5, 0xA8E9}, {0xA9A4, 0xA9EF}};
     const unsigned lead = code >> 8, trail = code & 0xFF;
     if (trail < 0xA1 || trail > 0xFE) return false;
     if (lead >= 0xB0 && lead <= 0xF7) return code < 0xD7FA || code > 0xD7FE;
@@ -175,8 +180,7 @@ bool encode(std::u32string_view text, std::string& bytes) {
         } else if (c <= 0xFFFF) {
             if (c >= 0xD800 && c <= 0xDFFF) return false;
             if (const std::uint16_t code = t.toTwo[c]) {
-                bytes.push_back(static_cast<char>(code >> 8));
-                bytes.push_back(static_cast<char>(code & 0xFF));
+                putTwo(code, bytes);
             } else if (t.toFour[c] != kNone) {
                 putFour(t.toFour[c], bytes);
             } else {
@@ -187,8 +191,7 @@ bool encode(std::u32string_view text, std::string& bytes) {
             for (const auto& [ch, two] : t.supplementaryTwo)
                 if (ch == c) code = two;
             if (code) {
-                bytes.push_back(static_cast<char>(code >> 8));
-                bytes.push_back(static_cast<char>(code & 0xFF));
+                putTwo(code, bytes);
             } else {
                 putFour(kSupplementaryStart + (c - 0x10000), bytes);
             }
@@ -229,12 +232,14 @@ bool encodeGb2312(std::u32string_view text, std::string& bytes) {
             continue;
         }
         std::uint16_t code = 0;
-        if (c == U'\u30FB') code = 0xA1A4;
-        else if (c == U'\u2015') code = 0xA1AA;
-        else if (c <= 0xFFFF && c != U'\u00B7' && c != U'\u2014') code = t.toTwo[c];
+        if (c == U'\u30FB')
+            code = 0xA1A4;
+        else if (c == U'\u2015')
+            code = 0xA1AA;
+        else if (c <= 0xFFFF && c != U'\u00B7' && c != U'\u2014')
+            code = t.toTwo[c];
         if (code == 0 || !inGb2312(code)) return false;
-        bytes.push_back(static_cast<char>(code >> 8));
-        bytes.push_back(static_cast<char>(code & 0xFF));
+        putTwo(code, bytes);
     }
     return true;
 }

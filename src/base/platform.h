@@ -43,6 +43,11 @@ bool startDetached(const std::string& program, const std::string& argument);
 std::filesystem::path executablePath();
 
 #ifdef _WIN32
+// UTF-8 as the UTF-16 of the wide Windows API.
+std::wstring wideFromUtf8(std::string_view utf8);
+// One argument of a command line, quoted so that CommandLineToArgvW (and the C runtime)
+// read it back as it was.
+std::wstring quoteArgument(const std::wstring& argument);
 // Whether this process can create files in the folder (tried with a temporary file).
 bool canWriteFolder(const std::filesystem::path& folder);
 // The user's roaming application-data folder (%APPDATA%); empty when unknown.

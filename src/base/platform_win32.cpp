@@ -28,11 +28,6 @@ bool validUtf8(std::string_view bytes) { return utf8::is_valid(bytes.begin(), by
 
 bool privateUse(char32_t c) { return c >= 0xE000 && c <= 0xF8FF; }
 
-std::wstring wideFromUtf8(std::string_view utf8) {
-    std::u16string u = text::toUtf16(text::fromUtf8(utf8));
-    return std::wstring(u.begin(), u.end());
-}
-
 std::string utf8FromWide(std::wstring_view w) {
     return text::toUtf8(text::fromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(w.data()), w.size())));
 }
@@ -45,17 +40,17 @@ UINT codePageOf(const std::string& name) {
         const char* name;
         UINT cp;
     } kPages[] = {
-        {"gbk", 936},           {"cp936", 936},         {"windows-936", 936}, {"big5", 950},
-        {"cp950", 950},         {"big5-hkscs", 950},    {"shift_jis", 932},   {"sjis", 932},
-        {"cp932", 932},         {"euc-jp", 20932},      {"iso-2022-jp", 50220}, {"euc-kr", 949},
-        {"uhc", 949},           {"cp949", 949},         {"iso-2022-kr", 50225}, {"hz-gb-2312", 52936},
-        {"koi8-r", 20866},      {"koi8-u", 21866},      {"ibm866", 866},      {"cp866", 866},
+        {"gbk", 936},           {"cp936", 936},         {"windows-936", 936},    {"big5", 950},
+        {"cp950", 950},         {"big5-hkscs", 950},    {"shift_jis", 932},      {"sjis", 932},
+        {"cp932", 932},         {"euc-jp", 20932},      {"iso-2022-jp", 50220},  {"euc-kr", 949},
+        {"uhc", 949},           {"cp949", 949},         {"iso-2022-kr", 50225},  {"hz-gb-2312", 52936},
+        {"koi8-r", 20866},      {"koi8-u", 21866},      {"ibm866", 866},         {"cp866", 866},
         {"ibm855", 855},        {"cp855", 855},         {"mac-cyrillic", 10007}, {"maccyrillic", 10007},
-        {"tis-620", 874},       {"windows-874", 874},   {"iso-8859-1", 28591}, {"iso-8859-2", 28592},
-        {"iso-8859-3", 28593},  {"iso-8859-4", 28594},  {"iso-8859-5", 28595}, {"iso-8859-6", 28596},
-        {"iso-8859-7", 28597},  {"iso-8859-8", 28598},  {"iso-8859-9", 28599}, {"iso-8859-13", 28603},
-        {"iso-8859-15", 28605}, {"windows-1250", 1250}, {"windows-1251", 1251}, {"windows-1252", 1252},
-        {"windows-1253", 1253}, {"windows-1254", 1254}, {"windows-1255", 1255}, {"windows-1256", 1256},
+        {"tis-620", 874},       {"windows-874", 874},   {"iso-8859-1", 28591},   {"iso-8859-2", 28592},
+        {"iso-8859-3", 28593},  {"iso-8859-4", 28594},  {"iso-8859-5", 28595},   {"iso-8859-6", 28596},
+        {"iso-8859-7", 28597},  {"iso-8859-8", 28598},  {"iso-8859-9", 28599},   {"iso-8859-13", 28603},
+        {"iso-8859-15", 28605}, {"windows-1250", 1250}, {"windows-1251", 1251},  {"windows-1252", 1252},
+        {"windows-1253", 1253}, {"windows-1254", 1254}, {"windows-1255", 1255},  {"windows-1256", 1256},
         {"windows-1257", 1257}, {"windows-1258", 1258},
     };
     for (const auto& p : kPages)
@@ -70,7 +65,8 @@ bool codePageToWide(UINT cp, std::string_view bytes, std::wstring& out) {
     out.clear();
     if (bytes.empty()) return true;
     if (bytes.size() > 0x7FFFFFFF) return false;
-    const int n = MultiByteToWideChar(cp, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    const int n = MultiByteToWideChar(cp, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), nullptr,
+                                      0);
     if (n <= 0) return false;
     out.resize(static_cast<std::size_t>(n));
     return MultiByteToWideChar(cp, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), out.data(), n) ==
@@ -331,9 +327,11 @@ bool syncFile(const std::filesystem::path& p) {
     return ok;
 }
 
-namespace {
+std::wstring wideFromUtf8(std::string_view utf8) {
+    std::u16string u = text::toUtf16(text::fromUtf8(utf8));
+    return std::wstring(u.begin(), u.end());
+}
 
-// Quotes one argument so that CommandLineToArgvW (and the C runtime) read it back as is.
 std::wstring quoteArgument(const std::wstring& arg) {
     if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) return arg;
     std::wstring out = L"\"";
@@ -343,8 +341,10 @@ std::wstring quoteArgument(const std::wstring& arg) {
             ++backslashes;
             continue;
         }
-        if (c == L'"') out.append(backslashes * 2 + 1, L'\\');
-        else out.append(backslashes, L'\\');
+        if (c == L'"')
+            out.append(backslashes * 2 + 1, L'\\');
+        else
+            out.append(backslashes, L'\\');
         backslashes = 0;
         out.push_back(c);
     }
@@ -353,12 +353,11 @@ std::wstring quoteArgument(const std::wstring& arg) {
     return out;
 }
 
-} // namespace
-
 bool startDetached(const std::string& program, const std::string& argument) {
     const std::wstring arg = wideFromUtf8(argument);
     if (program.empty()) {
-        const auto rc = reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", arg.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+        const auto rc = reinterpret_cast<INT_PTR>(
+            ShellExecuteW(nullptr, L"open", arg.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
         if (rc <= 32) {
             std::cout << "open: no program opens " << argument << " (error " << rc << ")" << std::endl;
             return false;

@@ -1,5 +1,6 @@
 #include "clipboard/win32backend.h"
 
+#include "base/platform.h"
 #include "base/strings.h"
 
 // After the module's headers: windows.h defines the error names as macros of the same value.
@@ -18,11 +19,6 @@ thread_local std::uint32_t tlsLastError = 0;
 bool fail() {
     tlsLastError = GetLastError();
     return false;
-}
-
-std::wstring wide(const std::string& utf8) {
-    std::u16string u = text::toUtf16(text::fromUtf8(utf8));
-    return std::wstring(u.begin(), u.end());
 }
 
 // Copies bytes into a movable global block for SetClipboardData.
@@ -175,7 +171,7 @@ std::vector<std::uint32_t> Win32Backend::formats() {
 }
 
 std::uint32_t Win32Backend::registerFormat(const std::string& name) {
-    UINT id = RegisterClipboardFormatW(wide(name).c_str());
+    UINT id = RegisterClipboardFormatW(platform::wideFromUtf8(name).c_str());
     tlsLastError = id ? 0 : GetLastError();
     return id;
 }
@@ -224,7 +220,7 @@ std::uint64_t Win32Backend::sequenceNumber() { return GetClipboardSequenceNumber
 bool Win32Backend::isSecret() {
     // IsClipboardFormatAvailable needs no open clipboard.
     for (const char* name : {"ExcludeClipboardContentFromMonitorProcessing", "Clipboard Viewer Ignore"}) {
-        UINT id = RegisterClipboardFormatW(wide(name).c_str());
+        UINT id = RegisterClipboardFormatW(platform::wideFromUtf8(name).c_str());
         if (id && IsClipboardFormatAvailable(id)) return true;
     }
     return false;

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #ifdef _WIN32
-#include "base/strings.h"
+#include "base/platform.h"
 
 #include <windows.h>
 #else
@@ -19,32 +19,6 @@ extern char** environ;
 namespace quenlor::test {
 
 #ifdef _WIN32
-namespace {
-
-std::wstring wide(const std::string& utf8) {
-    const std::u16string u = text::toUtf16(text::fromUtf8(utf8));
-    return std::wstring(u.begin(), u.end());
-}
-
-// One argument as CommandLineToArgvW reads it back.
-std::wstring quoted(const std::wstring& arg) {
-    std::wstring out = L"\"";
-    std::size_t backslashes = 0;
-    for (wchar_t c : arg) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        out.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        out.push_back(c);
-    }
-    out.append(backslashes * 2, L'\\');
-    return out + L"\"";
-}
-
-} // namespace
-
 CliRun runCli(const std::vector<std::string>& args, const std::string& input) {
     TempDir dir;
     writeBytes(dir / "in", input);
@@ -58,8 +32,8 @@ CliRun runCli(const std::vector<std::string>& args, const std::string& input) {
     if (in == INVALID_HANDLE_VALUE || out == INVALID_HANDLE_VALUE || err == INVALID_HANDLE_VALUE)
         throw std::runtime_error("cannot open the files of a run");
     const std::wstring program = std::filesystem::path(QUENLOR_CLI).wstring();
-    std::wstring commandLine = quoted(program);
-    for (const auto& a : args) commandLine += L" " + quoted(wide(a));
+    std::wstring commandLine = platform::quoteArgument(program);
+    for (const auto& a : args) commandLine += L" " + platform::quoteArgument(platform::wideFromUtf8(a));
     STARTUPINFOW si{};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;

@@ -60,6 +60,33 @@ void passOn(const Case& c, std::vector<std::string>& args, const std::map<std::s
         if (c.has(key)) args.push_back(opt(option, c.at(key)));
 }
 
+// The rule keys of the link tables and the options of `quenlor-cli links` that take them.
+const std::map<std::string, std::string> kRuleOptions = {{"domain", "domain"},           {"code", "code"},
+                                                         {"password", "password"},       {"code_at", "code-at"},
+                                                         {"password_at", "password-at"}, {"remarks", "remarks"}};
+
+// The records `quenlor-cli links` printed against the case's count and r1…rN (link, code and
+// remarks), with the running index; with type given, each record's type too.
+void expectRecords(const Case& c, const std::string& out, const std::string* type) {
+    const auto rows = recordsOf(out);
+    const int count = c.integer("count", -1);
+    EXPECT_EQ(rows.size(), static_cast<std::size_t>(count)) << out;
+    for (int k = 0; k < count; ++k) {
+        const std::string key = "r" + std::to_string(k + 1);
+        EXPECT_TRUE(c.has(key)) << "no " << key << " for a count of " << count;
+        const std::string want = c.get(key);
+        if (static_cast<std::size_t>(k) >= rows.size()) continue;
+        const auto& f = rows[k];
+        EXPECT_EQ(f.size(), 5u) << out;
+        if (f.size() != 5) continue;
+        EXPECT_EQ(f[0], std::to_string(k + 1));
+        EXPECT_EQ(f[1] + "\t" + f[2] + "\t" + f[3], want) << key;
+        if (type) {
+            EXPECT_EQ(f[4], *type);
+        }
+    }
+}
+
 // Whether a case gives one of the keys a value outside the range the command accepts for
 // its option: the library holds such a value to its bounds, the command refuses it as
 // bad usage (exit 2), as its help says.
@@ -247,13 +274,7 @@ TEST(CliTables, LinkEngineThroughLinks) {
         const std::u32string text = c.u32("text");
         const std::string name = c.get("name", "R");
         std::vector<std::string> args = {"links", opt("expr", c.at("expr")), opt("name", name)};
-        passOn(c, args,
-               {{"domain", "domain"},
-                {"code", "code"},
-                {"password", "password"},
-                {"code_at", "code-at"},
-                {"password_at", "password-at"},
-                {"remarks", "remarks"}});
+        passOn(c, args, kRuleOptions);
         if (linkcapture::stripLineIndent(text) != text || hasNul(args)) {
             tally.leftOut(c);
             continue;
@@ -267,21 +288,7 @@ TEST(CliTables, LinkEngineThroughLinks) {
             continue;
         }
         EXPECT_EQ(r.exit, 0) << r.err;
-        const auto rows = recordsOf(r.out);
-        const int count = c.integer("count", -1);
-        EXPECT_EQ(rows.size(), static_cast<std::size_t>(count)) << r.out;
-        for (int k = 0; k < count; ++k) {
-            const std::string key = "r" + std::to_string(k + 1);
-            EXPECT_TRUE(c.has(key)) << "no " << key << " for a count of " << count;
-            const std::string want = c.get(key);
-            if (static_cast<std::size_t>(k) >= rows.size()) continue;
-            const auto& f = rows[k];
-            EXPECT_EQ(f.size(), 5u) << r.out;
-            if (f.size() != 5) continue;
-            EXPECT_EQ(f[0], std::to_string(k + 1));
-            EXPECT_EQ(f[1] + "\t" + f[2] + "\t" + f[3], want) << key;
-            EXPECT_EQ(f[4], name);
-        }
+        expectRecords(c, r.out, &name);
         tally.ran();
     }
     EXPECT_GT(tally.ranCount(), tally.leftCount()) << "most engine cases are the command's cases";
@@ -313,28 +320,11 @@ TEST(CliTables, ShareTextsThroughLinks) {
             args.insert(args.end(), {opt("db", db), opt("rule", "1"), opt("rule", "2")});
         } else {
             args.insert(args.end(), {opt("expr", c.at("expr")), opt("name", names[0])});
-            passOn(c, args,
-                   {{"domain", "domain"},
-                    {"code", "code"},
-                    {"password", "password"},
-                    {"code_at", "code-at"},
-                    {"password_at", "password-at"},
-                    {"remarks", "remarks"}});
+            passOn(c, args, kRuleOptions);
         }
         const CliRun r = runCli(args, c.at("text"));
         EXPECT_EQ(r.exit, 0) << r.err;
-        const auto rows = recordsOf(r.out);
-        const int count = c.integer("count", -1);
-        EXPECT_EQ(rows.size(), static_cast<std::size_t>(count)) << r.out;
-        for (int k = 0; k < count; ++k) {
-            const std::string key = "r" + std::to_string(k + 1);
-            const std::string want = c.get(key);
-            if (static_cast<std::size_t>(k) >= rows.size()) continue;
-            const auto& f = rows[k];
-            EXPECT_EQ(f.size(), 5u) << r.out;
-            if (f.size() != 5) continue;
-            EXPECT_EQ(f[1] + "\t" + f[2] + "\t" + f[3], want) << key;
-        }
+        expectRecords(c, r.out, c.has("expr2") ? nullptr : &names[0]);
         tally.ran();
     }
 }

@@ -280,7 +280,8 @@ void setModified(const std::filesystem::path& p, int year, int month, int day, i
     t.tm_isdst = -1;
     const std::time_t when = std::mktime(&t);
     std::error_code ec;
-    std::filesystem::last_write_time(p, std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(when)), ec);
+    std::filesystem::last_write_time(p, std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(when)),
+                                     ec);
     ASSERT_FALSE(ec) << ec.message();
 }
 
