@@ -6,6 +6,11 @@
 # No console window. Qt's entry point for such programs renames main to qMain by a macro,
 # which would also rename the main window's class; mingw's start-up calls main itself.
 set_target_properties(quenlor PROPERTIES WIN32_EXECUTABLE ON qt_no_entrypoint ON)
+# The icon and version details of quenlor.exe, a resource compiled into it.
+enable_language(RC)
+set(QUENLOR_EXE_ICON "${PROJECT_SOURCE_DIR}/src/ui/resources/quenlor.ico")
+configure_file(${PROJECT_SOURCE_DIR}/data/windows/quenlor.rc.in ${PROJECT_BINARY_DIR}/quenlor.rc @ONLY)
+target_sources(quenlor PRIVATE ${PROJECT_BINARY_DIR}/quenlor.rc)
 
 if(QUENLOR_WIN_DEPS)
   set(qt "${QUENLOR_WIN_DEPS}")

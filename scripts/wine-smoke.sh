@@ -54,6 +54,11 @@ shot() {
 }
 
 title_prefix="Quenlor    ——V1.0.0"
+# Explorer's icon and the file's version: the resource section holds both.
+resources=1
+if x86_64-w64-mingw32-objdump -h "$folder/quenlor.exe" 2>/dev/null | grep -q ' \.rsrc ' &&
+  strings -el "$folder/quenlor.exe" | grep -qx "${title_prefix##*V}"; then resources=0; fi
+check "quenlor.exe has a resource section with its version" "$resources" "no .rsrc section or no version ${title_prefix##*V}"
 db_before="$(stat -c %Y "$folder/system.db" 2>/dev/null || echo 0)"
 start=$SECONDS
 (cd "$folder" && exec "$wine" ./quenlor.exe) >"$work/quenlor.log" 2>&1 &

@@ -218,7 +218,14 @@ int removeStaleTemporaryFiles(const std::filesystem::path& folder, std::chrono::
         const auto& entry = *it;
         std::error_code e2;
         if (!entry.is_regular_file(e2) || entry.is_symlink(e2)) continue;
-        if (!isTemporaryFileName(entry.path().filename().string())) continue;
+        const std::string name = entry.path().filename().string();
+        if (!isTemporaryFileName(name)) continue;
+        // The older ".<target>.tmp<digits>" form is a shape other programs may use too: it
+        // counts only beside the target it was written for.
+        if (name.size() < kTempSuffix.size() || name.substr(name.size() - kTempSuffix.size()) != kTempSuffix) {
+            const std::string target = name.substr(1, name.rfind(".tmp") - 1);
+            if (!std::filesystem::is_regular_file(folder / target, e2)) continue;
+        }
         const auto written = entry.last_write_time(e2);
         if (e2 || now - written < olderThan) continue;
         if (std::filesystem::remove(entry.path(), e2)) ++removed;

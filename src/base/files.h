@@ -51,7 +51,8 @@ std::filesystem::path reserveTemporaryFile(const std::filesystem::path& target);
 // earlier versions).
 bool isTemporaryFileName(std::string_view name);
 // Removes the temporary files in the folder that are older than olderThan (a write still
-// under way in another instance is younger); returns how many were removed.
+// under way in another instance is younger); one of the earlier versions' form only when its
+// target is there beside it. Returns how many were removed.
 int removeStaleTemporaryFiles(const std::filesystem::path& folder,
                               std::chrono::seconds olderThan = std::chrono::seconds(60));
 

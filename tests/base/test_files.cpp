@@ -157,8 +157,10 @@ TEST(TemporaryFiles, StaleOnesAreRemovedAtTheFirstWriteIntoTheFolder) {
                                          std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5));
     };
     old(".record.txt.0123456789abcdef.quenlor-tmp");
+    writeBytes(dir / "record.xlsx", "the target of the earlier form");
     old(".record.xlsx.tmp3141592653");
-    old(".other.tmpl"); // not one of ours
+    old(".other.tmpl");         // not one of ours
+    old(".download.tmp271828"); // the earlier form, but no "download" beside it: not ours
     old("notes.txt");
     writeBytes(dir / ".record.txt.aaaaaaaaaaaaaaaa.quenlor-tmp", "a write under way in another instance");
     std::filesystem::create_directory(dir / ".dir.bbbbbbbbbbbbbbbb.quenlor-tmp");
@@ -168,7 +170,7 @@ TEST(TemporaryFiles, StaleOnesAreRemovedAtTheFirstWriteIntoTheFolder) {
     std::set<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.insert(e.path().filename().string());
     EXPECT_EQ(names,
-              (std::set<std::string>{"record.txt", ".other.tmpl", "notes.txt",
+              (std::set<std::string>{"record.txt", "record.xlsx", ".other.tmpl", ".download.tmp271828", "notes.txt",
                                      ".record.txt.aaaaaaaaaaaaaaaa.quenlor-tmp", ".dir.bbbbbbbbbbbbbbbb.quenlor-tmp"}));
     // The sweep by itself, with no age limit, takes the young one too.
     EXPECT_EQ(publicMethods::removeStaleTemporaryFiles(dir.path(), std::chrono::seconds(0)), 1);
