@@ -14,20 +14,24 @@ struct Range {
 };
 
 // The stop set (see the header), in ascending order.
-constexpr std::array<Range, 14> kStops = {{
+constexpr std::array<Range, 18> kStops = {{
     {U'"', U'"'},
     {U'<', U'<'},
     {U'>', U'>'},
-    {0x2010, 0x2027},
+    {0x200B, 0x2027},
     {0x2030, 0x205E},
+    {0x2060, 0x2064},
+    {0x2190, 0x21FF},
+    {0x2460, 0x27BF},
+    {0x2B00, 0x2BFF},
     {0x2E80, 0x2FDF},
     {0x3000, 0x303F},
     {0x3400, 0x4DBF},
     {0x4E00, 0x9FFF},
     {0xF900, 0xFAFF},
-    {0xFE10, 0xFE1F},
-    {0xFE30, 0xFE6F},
-    {0xFF00, 0xFFEF},
+    {0xFE00, 0xFE6F},
+    {0xFEFF, 0xFFEF},
+    {0x1F000, 0x1FAFF},
     {0x20000, 0x323AF},
 }};
 
@@ -98,7 +102,7 @@ char32_t tagBreak(std::u32string_view name) {
 
 bool isLinkStop(char32_t c) {
     if (c < 0x80) return c == U'"' || c == U'<' || c == U'>';
-    if (c < 0x2010) return false;
+    if (c < 0x200B) return false;
     for (const Range& r : kStops)
         if (c >= r.lo && c <= r.hi) return true;
     return false;

@@ -11,11 +11,16 @@ namespace quenlor::linkcapture {
 // cannot stand unescaped in an address and that follow links in Chinese text. Kept here
 // only; the regular-expression class and the test below are both made from it.
 //   "  <  >                         ASCII quotation mark and angle brackets (markup)
-//   U+2010-2027, U+2030-205E        general punctuation: dashes, “ ” ‘ ’, bullets, …, ※
+//   U+200B-2027, U+2030-205E        zero-width spaces and joiners, dashes, “ ” ‘ ’, bullets, …, ※
+//   U+2060-2064, U+FEFF             word joiner and invisible operators, zero-width no-break space
+//   U+2190-21FF                     arrows: → ←
+//   U+2460-27BF, U+2B00-2BFF        enclosed numbers ①, box drawing, shapes ■▲●, symbols ★☆,
+//                                   dingbats ✔❤, arrows and stars ⬇⭐
+//   U+1F000-1FAFF                   emoji and pictographs 👉🔥😀
 //   U+2E80-2FDF                     CJK and Kangxi radicals
 //   U+3000-303F                     CJK symbols and punctuation: 、。「」『』【】《》〈〉〔〕
 //   U+3400-4DBF, 4E00-9FFF, F900-FAFF, 20000-323AF   CJK ideographs
-//   U+FE10-FE1F, U+FE30-FE6F        vertical, compatibility and small forms of punctuation
+//   U+FE00-FE6F                     variation selectors, vertical, compatibility and small forms
 //   U+FF00-FFEF                     full-width and half-width forms: （）：，！ and the rest
 bool isLinkStop(char32_t c);
 // The same set as the body of a regular-expression class ("[^\s" + it + "]").

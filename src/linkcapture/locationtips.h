@@ -9,7 +9,8 @@ inline QString codeLocationTip() {
     return QStringLiteral("设定@2提取码@2的位置\n批量捕获时可避免提取码与链接不对应\n"
                           "@1自动@1：按整段文本看提取码多写在链接后还是链接前，\n"
                           "每条链接取那一边、到相邻链接为止的提取码，\n"
-                          "已归其他链接的提取码不再取；链接中的 pwd= 优先");
+                          "已归其他链接的提取码和相邻链接已有的同一提取码不再取；\n"
+                          "链接中的 pwd= 优先");
 }
 
 inline QString passwordLocationTip() {

@@ -348,7 +348,7 @@ void RulePanel::onCheckExpression() {
     else if (!linkcapture::isCorrectRegular(linkcapture::convertExpression(e)))
         host_.setStatusContent(QStringLiteral("表达式填写不正确，请参考@2正则表达式@2格式！\n本工具的 @1*@1 "
                                               "号会匹配多个任何链接中的字符，即会替换为正则式的：@1[^\\s]+@1"
-                                              "（遇到汉字、中文标点和引号即结束）"));
+                                              "（遇到汉字、中文标点、引号和表情符号即结束）"));
     else
         host_.setStatusContent(QStringLiteral("表达式填写无语法问题"));
 }

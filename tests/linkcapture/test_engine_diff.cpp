@@ -43,9 +43,10 @@ std::u32string refComplete(std::u32string_view m, const std::u32string& scheme, 
 }
 
 // The stop set written out: where the run that '*' stands for ends, besides white space.
-const std::u32string kStops = U"\"<>\\x{2010}-\\x{2027}\\x{2030}-\\x{205E}\\x{2E80}-\\x{2FDF}\\x{3000}-\\x{303F}"
-                              U"\\x{3400}-\\x{4DBF}\\x{4E00}-\\x{9FFF}\\x{F900}-\\x{FAFF}\\x{FE10}-\\x{FE1F}"
-                              U"\\x{FE30}-\\x{FE6F}\\x{FF00}-\\x{FFEF}\\x{20000}-\\x{323AF}";
+const std::u32string kStops = U"\"<>\\x{200B}-\\x{2027}\\x{2030}-\\x{205E}\\x{2060}-\\x{2064}\\x{2190}-\\x{21FF}"
+                              U"\\x{2460}-\\x{27BF}\\x{2B00}-\\x{2BFF}\\x{2E80}-\\x{2FDF}\\x{3000}-\\x{303F}"
+                              U"\\x{3400}-\\x{4DBF}\\x{4E00}-\\x{9FFF}\\x{F900}-\\x{FAFF}\\x{FE00}-\\x{FE6F}"
+                              U"\\x{FEFF}-\\x{FFEF}\\x{1F000}-\\x{1FAFF}\\x{20000}-\\x{323AF}";
 const std::u32string kHostChar = U"(?:\\.|[^\\W" + kStops + U"])";
 
 struct Hit {
@@ -299,7 +300,7 @@ std::u32string forumText(std::mt19937& g) {
         U"#password=x9", U"?PWD=", U"解压码：res@2024_v2", U"以上全部解压密码：", U"“", U"”", U"【", U"】", U"（", U"）",
         U"，", U"。", U"\"", U"<", U">", U"…", U")", U"[", U"]", U"'", U"_(",
         U"(https://pan.example/s/ab12)", U"[pan.example/s/k]", U"'/s/x'", U"(s/a_(b))", U",", U"!",
-        U"/s/x. ", U"?", U"提取码1：", U"解压密码二：", U"12：", U"\uFF21", U"\u3400", U"\U00020001", U"é", U"%E4%B8%AD", U"-"};
+        U"/s/x. ", U"?", U"提取码1：", U"解压密码二：", U"12：", U"\u200B", U"👈", U"★", U"→", U"\uFEFF", U"\uFF21", U"\u3400", U"\U00020001", U"é", U"%E4%B8%AD", U"-"};
     // clang-format on
     std::u32string t;
     for (unsigned i = 0, n = g() % 160; i < n; ++i) t += pick(g, pieces);
