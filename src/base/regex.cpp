@@ -3,6 +3,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 32
 #include <pcre2.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <vector>
@@ -16,6 +17,8 @@ std::atomic<unsigned> g_depthLimitKiB{64 * 1024};
 // The budget of this thread's capture (see Budget).
 struct BudgetState {
     bool active = false;
+    std::chrono::steady_clock::duration left{}; // search time the capture has left
+    // While a search runs: when its share of what is left runs out.
     std::chrono::steady_clock::time_point deadline{};
     const std::u32string* entry = nullptr;
     // Start positions per slice: grows while slices are quick, shrinks when one is slow.
@@ -108,16 +111,18 @@ Callouts calloutPlaces(std::u32string_view p) {
 }
 } // namespace
 
-Budget::Budget(std::chrono::milliseconds total) : outer_(t_budget.deadline), hadOuter_(t_budget.active) {
-    const auto deadline = std::chrono::steady_clock::now() + total;
-    if (!t_budget.active || deadline < t_budget.deadline) t_budget.deadline = deadline;
-    if (!t_budget.active) t_budget.slice = kFirstSlice;
+Budget::Budget(std::chrono::milliseconds total)
+    : outerLeft_(t_budget.left), given_(total), hadOuter_(t_budget.active) {
+    if (hadOuter_) given_ = std::min(given_, t_budget.left);
+    else t_budget.slice = kFirstSlice;
+    t_budget.left = given_;
     t_budget.active = true;
 }
 
 Budget::~Budget() {
+    // What this scope's searches spent is spent for the outer scope too.
+    if (hadOuter_) t_budget.left = outerLeft_ - (given_ - t_budget.left);
     t_budget.active = hadOuter_;
-    t_budget.deadline = outer_;
 }
 
 BudgetEntry::BudgetEntry(const std::u32string& name) : outer_(t_budget.entry) { t_budget.entry = &name; }
@@ -260,7 +265,8 @@ int matchCall(pcre2_code* code, bool jit, std::u32string_view subject, std::size
     return rc;
 }
 
-// Under a budget the start positions are tried a slice at a time (the first match that
+// Under a budget a search may take what its capture has left of the budget, and the start
+// positions are tried a slice at a time (the first match that
 // starts in a slice is the first match of the whole search), the deadline looked at
 // after each; a slice grows while slices are quick and shrinks when one is slow, up to 64
 // positions, so that one slice of attempts near the match limit stays well under a second.
@@ -268,8 +274,14 @@ int matchOnce(pcre2_code* code, bool jit, bool sliceable, std::u32string_view su
               uint32_t options, pcre2_match_data* md, pcre2_match_context* mctx) {
     if (!t_budget.active) return matchCall(code, jit, subject, start, options, md, mctx);
     using namespace std::chrono;
+    if (t_budget.left <= steady_clock::duration::zero()) throwExceeded();
     auto now = steady_clock::now();
-    if (now >= t_budget.deadline) throwExceeded();
+    t_budget.deadline = now + t_budget.left;
+    // The time of this search comes off what is left, however it ends.
+    struct Spend {
+        steady_clock::time_point start;
+        ~Spend() { t_budget.left -= steady_clock::now() - start; }
+    } spend{now};
     if (!sliceable || (options & PCRE2_ANCHORED)) return matchCall(code, jit, subject, start, options, md, mctx);
     constexpr microseconds kQuick(500), kSlow(4000);
     constexpr std::size_t kMaxSlice = 64;

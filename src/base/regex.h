@@ -101,11 +101,13 @@ private:
 // The time one capture may spend in its searches, whatever the text and the expressions.
 inline constexpr std::chrono::milliseconds kCaptureBudget{800};
 
-// A running deadline over every search this thread makes while the scope lives. A search
-// that starts after the deadline, or is still trying start positions when it passes,
-// throws BudgetExceeded (one attempt at one position is already bounded by the match
-// limit). Scopes nest; an inner scope never moves the deadline of an outer one later.
-// Without a scope searches never throw.
+// A budget of search time over every search this thread makes while the scope lives
+// (the rest of a capture's work does not count, so a large but ordinary capture is not
+// given up). A search that starts when it is spent, or is still trying start positions
+// when it runs out, throws BudgetExceeded (one attempt at one position is already bounded
+// by the match limit). Scopes nest; an inner scope gets at most what the outer one has
+// left, and what it spends is spent for the outer one. Without a scope searches never
+// throw.
 class Budget {
 public:
     explicit Budget(std::chrono::milliseconds total = kCaptureBudget);
@@ -114,7 +116,8 @@ public:
     Budget& operator=(const Budget&) = delete;
 
 private:
-    std::chrono::steady_clock::time_point outer_;
+    std::chrono::steady_clock::duration outerLeft_;
+    std::chrono::steady_clock::duration given_;
     bool hadOuter_;
 };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 using namespace quenlor;
 
@@ -114,8 +115,8 @@ TEST(RegexBudget, CatastrophicSearchesEndWithTheEntry) {
     }
 }
 
-// Outside a budget nothing throws; an inner budget never lengthens the outer one, and the
-// thread's budget ends with its scope.
+// Outside a budget nothing throws; an inner budget never lengthens the outer one, the
+// thread's budget ends with its scope, and only searching spends it.
 TEST(RegexBudget, ScopesNestAndEnd) {
     re::Regex rx(U"(a+)\\1+b");
     const std::u32string run = std::u32string(100000, U'a') + U"b";
@@ -132,6 +133,12 @@ TEST(RegexBudget, ScopesNestAndEnd) {
         ADD_FAILURE() << "no throw past the deadline";
     } catch (const re::BudgetExceeded& e) {
         EXPECT_TRUE(e.entry().empty());
+    }
+    // Only search time counts: the rest of a capture's work spends none of it.
+    {
+        const re::Budget budget(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        EXPECT_TRUE(rx.search(U"aab"));
     }
     // A budget that does not run out changes no result.
     const re::Budget roomy(std::chrono::seconds(100));
