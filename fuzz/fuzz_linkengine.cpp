@@ -63,5 +63,13 @@ static int runOne(const uint8_t* data, size_t size) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    return quenlor::fuzz::underCaptureBudget(runOne, data, size);
+    // A capture whose remarks would grow past their bound is given up, as in the window.
+    auto capture = [](const uint8_t* d, size_t n) {
+        try {
+            return runOne(d, n);
+        } catch (const quenlor::linkcapture::RemarksTooLarge&) {
+            return 0;
+        }
+    };
+    return quenlor::fuzz::underCaptureBudget(capture, data, size);
 }

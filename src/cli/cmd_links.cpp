@@ -194,7 +194,7 @@ int cmdLinks(const Args& args) {
     linkcapture::CaptureOptions options;
     options.formatted = p.has("html");
     linkcapture::LinkCapture result = linkcapture::captureLinks(readText(file), choice, options);
-    if (result.failure == linkcapture::CaptureFailure::OverBudget)
+    if (result.failure == linkcapture::CaptureFailure::OverBudget || result.failure == linkcapture::CaptureFailure::TooLarge)
         throw failure(text::toUtf8(markup::stripMarkers(result.message)));
     if (result.failed())
         throw failure("the expression of rule '" + text::toUtf8(result.failedRule) + "' does not compile");

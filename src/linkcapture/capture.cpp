@@ -95,6 +95,11 @@ LinkCapture captureLinks(std::u32string text, const RuleChoice& rules, const Cap
         out.failure = CaptureFailure::OverBudget;
         out.message = re::budgetMessage(e.entry());
         return out;
+    } catch (const RemarksTooLarge&) {
+        LinkCapture out;
+        out.failure = CaptureFailure::TooLarge;
+        out.message = U"@1已放弃本次捕获@1：链接的备注合计超过1600万字，请减少备注的行数或让表达式只匹配链接！";
+        return out;
     }
 }
 

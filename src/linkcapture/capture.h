@@ -28,6 +28,7 @@ enum class CaptureFailure {
     NoRule,        // several rules, none ticked: the capture ends without a word
     BadExpression, // an expression that is empty (one rule) or does not compile
     OverBudget,    // the searches ran out of the capture budget (re::Budget): given up
+    TooLarge,      // the records' remarks would exceed INT_REMARKS_TOTAL: given up
 };
 
 struct LinkCapture {

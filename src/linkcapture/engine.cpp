@@ -570,7 +570,7 @@ std::vector<LinkRecord> CaptureText::records(const std::vector<LinkRule>& rules,
     static constexpr std::u32string_view open = U"解压密码：【", close = U"】";
     std::vector<LinkRecord> out;
     out.reserve(codes.size());
-    std::size_t k = 0;
+    std::size_t k = 0, remarksTotal = 0;
     for (std::size_t r = 0; r < nRules; ++r) {
         const LinkRule& rule = rules[r];
         const int remarks = clampMode(rule.remarks, 6);
@@ -584,6 +584,8 @@ std::vector<LinkRecord> CaptureText::records(const std::vector<LinkRule>& rules,
                 rec.code = !f.code.empty() ? std::move(f.code) : std::u32string(codes[k].chosen.text);
             if (passwords[k].chosen.found()) rec.remarks.append(open).append(passwords[k].chosen.text).append(close);
             if (remarks) appendRemarks(rec.remarks, st.lines(), t, places[r][i].start, remarks);
+            remarksTotal += rec.remarks.size();
+            if (remarksTotal > INT_REMARKS_TOTAL) throw RemarksTooLarge();
             rec.type = rule.name;
             out.push_back(std::move(rec));
         }

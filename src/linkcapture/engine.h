@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,6 +28,15 @@ struct CaptureOptions {
 // Window sizes around a link (characters) for codes and for passwords.
 inline constexpr std::size_t INT_CODE_WINDOW = 100;
 inline constexpr std::size_t INT_PASSWORD_WINDOW = 200;
+
+// The remarks of one capture hold at most this many characters in all. A rule that makes a
+// link of nearly every character, each with its neighbouring lines as remarks, would
+// otherwise need memory in the square of the text's size; such a capture is given up
+// (RemarksTooLarge) instead of taking all the memory there is.
+inline constexpr std::size_t INT_REMARKS_TOTAL = std::size_t{16} << 20;
+struct RemarksTooLarge : std::runtime_error {
+    RemarksTooLarge() : std::runtime_error("the remarks of the capture are too large") {}
+};
 
 // Every '*' becomes a run of characters that are neither blank nor in the stop set
 // (linktext.h): "(?-i:[^\s" + stop set + "]+)"; "*?" and "*+" keep their lazy or

@@ -34,3 +34,22 @@ TEST(LinkBudget, CatastrophicRulesEndInTime) {
         EXPECT_EQ(got.records.size(), static_cast<std::size_t>(c.integer("records", 0)));
     }
 }
+
+// A rule that makes a link of every character, each with the rest of its line as remarks,
+// would need memory in the square of the text (30,000 characters: some 2 GB); the capture
+// is given up with its message instead. Without remarks the same capture is whole.
+TEST(LinkBudget, RemarksThatWouldTakeAllTheMemoryGiveTheCaptureUp) {
+    const std::u32string text(30000, U'a');
+    LinkRule rule;
+    rule.name = U"规则";
+    rule.expression = U".";
+    rule.remarks = 4;
+    const LinkCapture given = captureLinks(text, RuleChoice::one(rule));
+    EXPECT_EQ(given.failure, CaptureFailure::TooLarge);
+    EXPECT_TRUE(given.records.empty());
+    EXPECT_NE(text::toUtf8(given.message).find("备注合计超过"), std::string::npos);
+    rule.remarks = 0;
+    const LinkCapture whole = captureLinks(text, RuleChoice::one(rule));
+    EXPECT_EQ(whole.failure, CaptureFailure::None);
+    EXPECT_EQ(whole.records.size(), text.size());
+}
