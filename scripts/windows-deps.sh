@@ -74,13 +74,22 @@ complete() {
     [[ -f "$prefix/.done-$name-r$rev" ]] || return 1
   done
 }
-if complete; then echo "$prefix"; exit 0; fi
+# A library built from another revision than the host's (its source was not served) is
+# said on every use of the cache: the host's revision may carry fixes the build lacks.
+say_fallbacks() {
+  local s v
+  while IFS== read -r s v; do
+    [[ -n "${source_of[$s]:-}" && "$v" != "$(version_of "${source_of[$s]}")" ]] || continue
+    echo "windows-deps: $s for Windows is $v, not the host's $(version_of "${source_of[$s]}") (its source was not served)" >&2
+  done < <(sed -n 's/^built //p' "$prefix/versions.txt" 2>/dev/null)
+}
+if complete; then say_fallbacks; echo "$prefix"; exit 0; fi
 if [[ $print_only -eq 1 ]]; then echo "windows-deps: no finished cache for: $key" >&2; exit 1; fi
 
 mkdir -p "$prefix"
 exec 9>"$prefix/.lock"
 flock 9
-if complete; then echo "$prefix"; exit 0; fi # another run finished it
+if complete; then say_fallbacks; echo "$prefix"; exit 0; fi # another run finished it
 [[ -f "$prefix/versions.txt" ]] || printf '%s\n' "$key" | tr ' ' '\n' >"$prefix/versions.txt"
 # The toolchain file is copied into the cache: Qt's generated toolchain file names it.
 cp "$root/cmake/mingw-w64.cmake" "$prefix/mingw-w64.cmake"
@@ -313,6 +322,7 @@ for st in "${steps[@]}"; do
   step "$name" "$rev" "$fn"
 done
 rm -rf "$work"
+say_fallbacks
 echo "windows-deps: ready in $((SECONDS - total_start)) s" >&2
 echo "$prefix"
 exit 0

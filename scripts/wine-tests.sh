@@ -20,7 +20,7 @@ wine="$(command -v wine64 || echo /usr/lib/wine/wine64)"
 wineserver="$(command -v wineserver || echo /usr/lib/wine/wineserver)"
 if [[ ! -x "$wine" ]]; then echo "wine-tests: wine64 is missing (scripts/deps.sh test installs it)"; exit 1; fi
 
-deps="$(scripts/windows-deps.sh --print 2>/dev/null || true)"
+deps="$(scripts/windows-deps.sh --print 2> >(grep -v 'no finished cache' >&2) || true)"
 if [[ -z "$deps" ]]; then
   echo "wine-tests: no Windows dependency cache (scripts/windows-deps.sh builds it): only the clipboard is built and tested for Windows"
 fi

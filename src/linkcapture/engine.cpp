@@ -159,13 +159,35 @@ std::u32string classOf(std::u32string_view chars) {
     return s;
 }
 
+// Keywords written as plain words between '|' ("解压|解压密码") in the order longest first:
+// the keyword run is atomic, so a word in front of a longer one that it begins would hide
+// the longer one ("解压密码：abc" would find no password). Any other keyword text stays as
+// written.
+std::u32string longestFirst(std::u32string_view keywords) {
+    if (keywords.find_first_of(U"\\^$.?*+()[]{}") != std::u32string_view::npos) return std::u32string(keywords);
+    std::vector<std::u32string_view> words;
+    for (std::size_t from = 0;;) {
+        const std::size_t bar = keywords.find(U'|', from);
+        words.push_back(keywords.substr(from, bar == std::u32string_view::npos ? bar : bar - from));
+        if (bar == std::u32string_view::npos) break;
+        from = bar + 1;
+    }
+    std::stable_sort(words.begin(), words.end(), [](auto a, auto b) { return a.size() > b.size(); });
+    std::u32string out;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (i) out.push_back(U'|');
+        out.append(words[i]);
+    }
+    return out;
+}
+
 Keywords keywordsOf(std::u32string_view keywords, bool password) {
     Keywords kw;
     // The keywords must compile by themselves: "a)|(b" would otherwise turn the pattern
     // around them into another one.
     if (keywords.empty() || !re::Regex::isValid(keywords)) return kw;
     std::u32string p = U"(?>(?:";
-    p.append(keywords);
+    p.append(longestFirst(keywords));
     p.append(U")+)");
     // A number right after the keyword and before a colon numbers it ("提取码1：1111",
     // "解压密码二：…"); it is not the code.

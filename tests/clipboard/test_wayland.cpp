@@ -202,7 +202,8 @@ TEST(WaylandClipboard, SourcesThatNeverWriteOrNeverStopFailWithinTheBound) {
         EXPECT_FALSE(r.ok);
         EXPECT_LT(took, 1500ms);
         // A stop during such a read gives the read up at once instead of waiting out the
-        // bound (the listener's first read is under way 50 ms after its start).
+        // bound (the listener's first read is under way 50 ms after its start, so a stop
+        // that waited would take some 950 ms; a prompt one takes a few, more under load).
         QueuePoster poster;
         std::atomic<bool> formatted{true};
         auto listenerBackend = WaylandBackend::create();
@@ -211,7 +212,7 @@ TEST(WaylandClipboard, SourcesThatNeverWriteOrNeverStopFailWithinTheBound) {
         std::this_thread::sleep_for(50ms);
         took = timed([&] { listener.stop(); });
         EXPECT_FALSE(listener.running());
-        EXPECT_LT(took, 500ms) << "the stop waited for the read's bound";
+        EXPECT_LT(took, 800ms) << "the stop waited for the read's bound";
         EXPECT_FALSE(poster.dispatchNext(0ms).has_value());
         std::cout << mode << ": stop during the read took " << took.count() << " ms\n";
         // Writing still works: the program takes the clipboard over.

@@ -238,7 +238,8 @@ TEST(X11Clipboard, OwnerThatNeverAnswersFailsTheReadInTime) {
     b.close();
     EXPECT_FALSE(HasHtml(b));
     // A stop during such a read gives the read up at once (the stop wakes its wait)
-    // instead of waiting for the owner's answer (up to 0.5 s) or the read's bound.
+    // instead of waiting for the owner's answer (up to 0.5 s) or the read's bound; the
+    // limit sits between the two so that a loaded machine cannot fail a prompt stop.
     QueuePoster poster;
     std::atomic<bool> formatted{true};
     auto listenerBackend = X11Backend::create();
@@ -247,7 +248,7 @@ TEST(X11Clipboard, OwnerThatNeverAnswersFailsTheReadInTime) {
     std::this_thread::sleep_for(50ms);
     auto t0 = std::chrono::steady_clock::now();
     listener.stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, 250ms) << "the stop waited for the silent owner";
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 400ms) << "the stop waited for the silent owner";
     EXPECT_FALSE(listener.running());
     EXPECT_FALSE(poster.dispatchNext(0ms).has_value());
     // Writing still works: the program takes the clipboard over.

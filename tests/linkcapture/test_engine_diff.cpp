@@ -68,7 +68,20 @@ std::vector<Match3> hits(std::u32string_view t, const std::u32string& keywords, 
     const std::u32string sep = password ? U"(?:[:：\\s]++" + open + U"?+|" + open + U"|(?=[0-9a-z]))"
                                         : U"[:：\\s]*+" + open + U"?+";
     const std::u32string label = U"(?:(?:[0-9]{1,2}|[一二三四五六七八九十]{1,3})(?=[:：]))?+"; // 提取码1：
-    const re::Regex& k = rx(U"(?>(?:" + keywords + U")+)" + label + sep + code, re::IgnoreCase | re::Multiline);
+    // Plain words between '|' are tried longest first.
+    std::u32string ordered = keywords;
+    if (keywords.find_first_of(U"\\^$.?*+()[]{}") == std::u32string::npos) {
+        std::vector<std::u32string> words(1);
+        for (char32_t c : keywords) {
+            if (c == U'|')
+                words.emplace_back();
+            else
+                words.back().push_back(c);
+        }
+        std::stable_sort(words.begin(), words.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
+        ordered = text::join(words, U"|");
+    }
+    const re::Regex& k = rx(U"(?>(?:" + ordered + U")+)" + label + sep + code, re::IgnoreCase | re::Multiline);
     if (!k.valid()) return out;
     for (const re::Match& m : k.findAll(t)) {
         const re::Span& g = m.groups[k.groupCount()];
@@ -331,7 +344,8 @@ LinkRule randomRule(std::mt19937& g) {
         U"k.example", U"HTTPS://pan.example"};
     static const std::u32string keywords[] = {
         U"",         U"提取码|密码", U"提取码", U"解压密码|解压",   U"提取码(", U"提取|", U"提取 码",
-        U"[提密]码", U"k",           U"\\s*码", U"解压码|解压密码", U"码+",     U"a)|(b"};
+        U"[提密]码", U"k",           U"\\s*码", U"解压码|解压密码", U"码+",     U"a)|(b",
+        U"解压|解压密码", U"提取|提取码|码"};
     LinkRule r;
     r.name = U"R";
     r.expression = pick(g, exprs);
