@@ -53,8 +53,10 @@ bool isUpperOrDigit(char32_t c) { return (c >= U'A' && c <= U'Z') || (c >= U'0' 
 // Where the callouts go, as positions in the pattern: before every back reference (\1,
 // \g{..}, \g1, \g-1, \k<..>, \k'..', \k{..}, (?P=..)) outside classes and \Q..\E, and
 // with \G at the start, after the start-of-pattern options such as (*UTF) or
-// (*LIMIT_MATCH=9), which must stay first. A callout where a back reference is really an
-// octal escape costs nothing.
+// (*LIMIT_MATCH=9), which must stay first; in a long pattern also at the start of every
+// alternative and plain group. A callout where a back reference is really an octal escape
+// costs nothing.
+constexpr std::size_t kLongPattern = 200;
 struct Callouts {
     std::vector<std::size_t> places;
     bool sliceable = true; // no \G
@@ -70,6 +72,7 @@ Callouts calloutPlaces(std::u32string_view p) {
         i = j + 1;
     }
     const std::size_t start = i;
+    const bool big = p.size() > kLongPattern;
     bool inClass = false;
     while (i < p.size()) {
         const char32_t c = p[i];
@@ -104,6 +107,11 @@ Callouts calloutPlaces(std::u32string_view p) {
             continue;
         }
         if (p.substr(i, 4) == U"(?P=") places.push_back(i);
+        // A long pattern can spend seconds in one attempt without reaching the match limit
+        // (each counted step goes through much of the pattern): it also gets a callout at
+        // the start of every alternative and of every plain group.
+        if (big && (c == U'|' || (c == U'(' && i + 1 < p.size() && p[i + 1] != U'?' && p[i + 1] != U'*')))
+            places.push_back(i + 1);
         ++i;
     }
     if (!out.sliceable) places.insert(places.begin(), start);

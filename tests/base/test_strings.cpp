@@ -1,9 +1,12 @@
 #include "base/regex.h"
 #include "base/strings.h"
+#include "common/casetable.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 using namespace quenlor;
@@ -113,6 +116,22 @@ TEST(RegexBudget, CatastrophicSearchesEndWithTheEntry) {
         EXPECT_EQ(caught, name);
         EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
     }
+}
+
+// A long pattern (an input the fuzzer found: 14 KB of alternatives, groups and back
+// references, searched in itself) spent seconds in one attempt without reaching the match
+// limit; its alternatives and groups are checked too.
+TEST(RegexBudget, LongPatternEndsWithinOneAttempt) {
+    std::ifstream in(test::dataFile("long-pattern.bin"), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 10000u);
+    const std::u32string text = text::fromUtf8(bytes.substr(1));
+    re::Regex rx(U"(" + text + U")", re::Multiline);
+    ASSERT_TRUE(rx.valid()) << rx.error();
+    const auto t0 = std::chrono::steady_clock::now();
+    const re::Budget budget(std::chrono::milliseconds(50));
+    EXPECT_THROW((void)rx.findAll(text), re::BudgetExceeded);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1500));
 }
 
 // Outside a budget nothing throws; an inner budget never lengthens the outer one, the
