@@ -21,8 +21,8 @@ std::u32string repeated(std::u32string_view unit, int count, std::u32string_view
     return t;
 }
 
-const std::u32string kLines = repeated(U"aaaaaaaaaaaaaaaaaaaa\n", 50000, U"");  // 1 MiB of short lines
-const std::u32string kRun = repeated(U"a", 1 << 20, U"b");                       // one run of 1 Mi a
+const std::u32string kLines = repeated(U"aaaaaaaaaaaaaaaaaaaa\n", 50000, U""); // 1 MiB of short lines
+const std::u32string kRun = repeated(U"a", 1 << 20, U"b");                     // one run of 1 Mi a
 const std::u32string kZhong = repeated(U"中中中中中中中中中中中中中中中中中中\n", 50000, U"x");
 
 void runText(benchmark::State& state, const std::u32string& text, const textcapture::TextOptions& o,
@@ -97,7 +97,8 @@ void runLinks(benchmark::State& state, const std::u32string& text, linkcapture::
 }
 
 const std::u32string kLinkLines = repeated(U"https://pan.example/s/abc aaaaaaaaaaaaaaaaaaaa\n", 20000, U"x");
-const std::u32string kLinkZhong = repeated(U"https://pan.example/s/abc 中中中中中中中中中中中中中中中中中中\n", 20000, U"x");
+const std::u32string kLinkZhong = repeated(U"https://pan.example/s/abc 中中中中中中中中中中中中中中中中中中\n", 20000,
+                                           U"x");
 
 void BM_LinkExpressionBackReference(benchmark::State& state) {
     linkcapture::LinkRule r;

@@ -18,7 +18,8 @@ using namespace quenlor;
 namespace {
 
 std::u32string captureOf(std::size_t n, int k) {
-    std::u32string line = U"\u3000\u3000这是第" + std::u32string(1, U'0' + k % 10) + U"段正文，他说今天天气很好，我们出去走走吧。";
+    std::u32string line = U"\u3000\u3000这是第" + std::u32string(1, U'0' + k % 10) +
+                          U"段正文，他说今天天气很好，我们出去走走吧。";
     std::u32string out;
     while (out.size() < n) out += line + U"\n";
     out.resize(n);

@@ -25,6 +25,7 @@ TEST_PACKAGES=(
   googletest libgtest-dev libbenchmark-dev
   xvfb xauth xclip xdotool x11-utils imagemagick   # display tests and screenshots
   clang-14 libclang-rt-14-dev                      # fuzzing and sanitizers
+  clang-format-14                                  # the style check of the C++ sources
   g++-mingw-w64-x86-64-posix wine64                # Windows build and its tests under Wine
   python3-openpyxl chromium opencc                 # checks of exported files and dictionaries
   sway wl-clipboard                                # Wayland clipboard tests (headless compositor)

@@ -75,9 +75,12 @@ std::u32string decodeText(std::string_view bytes) {
     if (bytes.empty()) return {};
     std::string enc = detectEncoding(bytes);
     // Byte-order marks name their encoding whatever the detector says.
-    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") enc = "utf-8";
-    else if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFF\xFE") enc = "utf-16le";
-    else if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFE\xFF") enc = "utf-16be";
+    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF")
+        enc = "utf-8";
+    else if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFF\xFE")
+        enc = "utf-16le";
+    else if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFE\xFF")
+        enc = "utf-16be";
     if (enc == "ascii") enc = "utf-8";
     std::string utf8;
     bool ok = platform::decodeToUtf8(enc, bytes, utf8);
@@ -110,10 +113,14 @@ bool iconvTarget(std::string_view encodingIn, std::string& target, std::string& 
     if (enc == "utf-16") {
         target = "UTF-16LE";
         prefix = "\xFF\xFE";
-    } else if (enc == "gb2312") target = "GB2312";
-    else if (enc == "gbk") target = "GBK";
-    else if (enc == "gb18030") target = "GB18030";
-    else if (enc == "big5") target = "BIG5";
+    } else if (enc == "gb2312")
+        target = "GB2312";
+    else if (enc == "gbk")
+        target = "GBK";
+    else if (enc == "gb18030")
+        target = "GB18030";
+    else if (enc == "big5")
+        target = "BIG5";
     else
         unknown = true;
     return !unknown;

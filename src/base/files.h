@@ -33,8 +33,7 @@ bool encodeTextReplacing(std::u32string_view text, std::string_view encoding, st
 
 // Writes the text; false when the file cannot be written or a character cannot be
 // represented. The old file stays whole on any failure.
-bool saveTextFile(const std::filesystem::path& path, std::u32string_view text,
-                  std::string_view encoding = "UTF-8");
+bool saveTextFile(const std::filesystem::path& path, std::u32string_view text, std::string_view encoding = "UTF-8");
 // As saveTextFile, with the characters the encoding cannot hold written as "?" and named in
 // replaced (encodeTextReplacing). False when the file cannot be written.
 bool saveTextFileReplacing(const std::filesystem::path& path, std::u32string_view text, std::string_view encoding,

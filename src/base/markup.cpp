@@ -34,8 +34,8 @@ std::vector<Run> split(std::u32string_view s, bool stopAtLineBreak) {
             }
             if (close != std::u32string_view::npos) {
                 flushPlain();
-                runs.push_back({digit == U'1' ? Style::Empha1 : Style::Empha2,
-                                std::u32string(s.substr(i + 2, close - i - 2))});
+                runs.push_back(
+                    {digit == U'1' ? Style::Empha1 : Style::Empha2, std::u32string(s.substr(i + 2, close - i - 2))});
                 i = close + 2;
                 continue;
             }

@@ -119,10 +119,11 @@ Callouts calloutPlaces(std::u32string_view p) {
 }
 } // namespace
 
-Budget::Budget(std::chrono::milliseconds total)
-    : outerLeft_(t_budget.left), given_(total), hadOuter_(t_budget.active) {
-    if (hadOuter_) given_ = std::min(given_, t_budget.left);
-    else t_budget.slice = kFirstSlice;
+Budget::Budget(std::chrono::milliseconds total) : outerLeft_(t_budget.left), given_(total), hadOuter_(t_budget.active) {
+    if (hadOuter_)
+        given_ = std::min(given_, t_budget.left);
+    else
+        t_budget.slice = kFirstSlice;
     t_budget.left = given_;
     t_budget.active = true;
 }
@@ -190,8 +191,8 @@ Regex::Regex(std::u32string_view pattern, unsigned flags) : d(std::make_unique<I
         pattern = withCallouts;
     }
     options |= PCRE2_USE_OFFSET_LIMIT;
-    d->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options, &errcode,
-                            &erroffset, cctx);
+    d->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options, &errcode, &erroffset,
+                            cctx);
     pcre2_compile_context_free(cctx);
     if (!d->code) {
         // The offset in the pattern as the caller wrote it: the callouts before it taken
@@ -433,7 +434,8 @@ std::vector<Match> Regex::findAll(std::u32string_view subject, Status* status) c
 
 std::u32string Regex::replaceLiteral(std::u32string_view subject, std::u32string_view replacement,
                                      Status* status) const {
-    return replace(subject, [&](const Match&) { return std::u32string(replacement); }, status);
+    return replace(
+        subject, [&](const Match&) { return std::u32string(replacement); }, status);
 }
 
 std::u32string escape(std::u32string_view literal) {

@@ -20,7 +20,7 @@ enum Flag : unsigned {
     IgnoreCase = 1u << 0,
     Multiline = 1u << 1,
     DotAll = 1u << 2,
-    Literal = 1u << 3, // the pattern is plain text
+    Literal = 1u << 3,       // the pattern is plain text
     AnchoredStart = 1u << 4, // a match must start where the search starts
 };
 
@@ -64,8 +64,7 @@ public:
     int groupNumber(std::u32string_view name) const;
 
     // First match at or after start. Status tells a limit overrun apart from no match.
-    std::optional<Match> search(std::u32string_view subject, std::size_t start = 0,
-                                Status* status = nullptr) const;
+    std::optional<Match> search(std::u32string_view subject, std::size_t start = 0, Status* status = nullptr) const;
     // Search options of find().
     enum FindOption : unsigned { Anchored = 1u << 0, NotEmptyAtStart = 1u << 1 };
     // First match at or after start into m, whose storage is reused from call to call (no

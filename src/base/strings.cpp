@@ -60,8 +60,7 @@ template <bool Write = true> bool decodeValidUtf8(std::string_view utf8, [[maybe
             p += 2;
         } else if (c >= 0xF0 && c < 0xF5) {
             if (end - p < 4 || bad(p[1]) || bad(p[2]) || bad(p[3])) return false;
-            const char32_t cp =
-                ((c & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
+            const char32_t cp = ((c & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
             if (cp < 0x10000 || cp > 0x10FFFF) return false;
             if constexpr (Write) *o++ = cp;
             p += 4;
@@ -245,8 +244,8 @@ bool isValid(std::u32string_view text) {
 }
 
 bool isLineBreak(char32_t c) {
-    return c == U'\n' || c == U'\r' || c == 0x0B || c == 0x0C || (c >= 0x1C && c <= 0x1E) || c == 0x85 ||
-           c == 0x2028 || c == 0x2029;
+    return c == U'\n' || c == U'\r' || c == 0x0B || c == 0x0C || (c >= 0x1C && c <= 0x1E) || c == 0x85 || c == 0x2028 ||
+           c == 0x2029;
 }
 
 std::vector<std::u32string> splitLines(std::u32string_view text, bool keepTrailingEmpty) {
@@ -280,11 +279,21 @@ std::u32string join(const std::vector<std::u32string>& parts, std::u32string_vie
 
 bool isSpace(char32_t c) {
     switch (c) {
-    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0x85: case 0xA0:
-    case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
-        return true;
-    default:
-        return c >= 0x2000 && c <= 0x200A;
+    case 0x09:
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+    case 0x20:
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000: return true;
+    default: return c >= 0x2000 && c <= 0x200A;
     }
 }
 

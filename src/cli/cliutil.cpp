@@ -17,8 +17,7 @@
 
 namespace quenlor::cli {
 
-ArgParser::ArgParser(const std::vector<std::string>& args, std::set<std::string> flags,
-                     std::set<std::string> valued) {
+ArgParser::ArgParser(const std::vector<std::string>& args, std::set<std::string> flags, std::set<std::string> valued) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
@@ -33,9 +32,12 @@ ArgParser::ArgParser(const std::vector<std::string>& args, std::set<std::string>
                 if (inlineValue) throw usageError("option --" + name + " takes no value");
                 flagsSeen_.insert(name);
             } else if (valued.count(name)) {
-                if (inlineValue) values_[name].push_back(*inlineValue);
-                else if (i + 1 < args.size()) values_[name].push_back(args[++i]);
-                else throw usageError("option --" + name + " needs a value");
+                if (inlineValue)
+                    values_[name].push_back(*inlineValue);
+                else if (i + 1 < args.size())
+                    values_[name].push_back(args[++i]);
+                else
+                    throw usageError("option --" + name + " needs a value");
             } else {
                 throw usageError("unknown option --" + name);
             }
@@ -90,7 +92,9 @@ std::vector<std::string> commandLine(int argc, char** argv) {
 #endif
 }
 
-std::filesystem::path pathArg(const std::string& utf8) { return std::filesystem::path(std::u8string(utf8.begin(), utf8.end())); }
+std::filesystem::path pathArg(const std::string& utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
 
 std::FILE* openFileArg(const std::string& utf8) {
 #ifdef _WIN32

@@ -53,12 +53,18 @@ int cmdCfhtml(const Args& args) {
     HtmlClipboard hc(unused);
     hc.DecodeClipboardSource(readInput(file));
     const std::optional<std::u32string>* field = nullptr;
-    if (part == "fragment") field = &hc.fragment;
-    else if (part == "html") field = &hc.html;
-    else if (part == "selection") field = &hc.selection;
-    else if (part == "source") field = &hc.source;
-    else if (part == "version") field = &hc.htmlClipboardVersion;
-    else throw usageError("--part must be fragment, html, selection, source or version");
+    if (part == "fragment")
+        field = &hc.fragment;
+    else if (part == "html")
+        field = &hc.html;
+    else if (part == "selection")
+        field = &hc.selection;
+    else if (part == "source")
+        field = &hc.source;
+    else if (part == "version")
+        field = &hc.htmlClipboardVersion;
+    else
+        throw usageError("--part must be fragment, html, selection, source or version");
     if (!*field) throw failure("not an \"HTML Format\" entry: the header matches no pattern");
     writeOutput(**field);
     return 0;

@@ -32,16 +32,15 @@ long long parseIndex(const std::u32string& field, std::size_t line) {
 } // namespace
 
 int cmdExport(const Args& args, const ProgramFolders& folders) {
-    if (helpRequested(args,
-                      "Usage: quenlor-cli export --format txt|xlsx|html [--template FILE] [--encoding NAME] OUT\n"
-                      "Reads link records from standard input (TSV: index, link, code, remarks, type, as\n"
-                      "printed by 'links') and writes OUT as the link tab's export does: text blocks,\n"
-                      "an .xlsx workbook, or a web page from the template (default: images/Template.html\n"
-                      "beside quenlor-cli, or in <prefix>/share/quenlor when installed). Text and page in\n"
-                      "UTF-8 (default), UTF-16, GB2312, GBK, GB18030 or BIG5. The file is replaced whole\n"
-                      "or left as it was.\n"
-                      "Exit 2 for bad usage, no records or a template without both loop markers; exit 1\n"
-                      "when the template cannot be read or OUT cannot be written.\n"))
+    if (helpRequested(args, "Usage: quenlor-cli export --format txt|xlsx|html [--template FILE] [--encoding NAME] OUT\n"
+                            "Reads link records from standard input (TSV: index, link, code, remarks, type, as\n"
+                            "printed by 'links') and writes OUT as the link tab's export does: text blocks,\n"
+                            "an .xlsx workbook, or a web page from the template (default: images/Template.html\n"
+                            "beside quenlor-cli, or in <prefix>/share/quenlor when installed). Text and page in\n"
+                            "UTF-8 (default), UTF-16, GB2312, GBK, GB18030 or BIG5. The file is replaced whole\n"
+                            "or left as it was.\n"
+                            "Exit 2 for bad usage, no records or a template without both loop markers; exit 1\n"
+                            "when the template cannot be read or OUT cannot be written.\n"))
         return 0;
     ArgParser p(args, {}, {"format", "template", "encoding"});
     if (p.positional().size() != 1) throw usageError("expected one OUT file");

@@ -110,8 +110,7 @@ std::string printRecords(const std::vector<linkcapture::LinkRecord>& records) {
 // block as it is read, so that a text of many megabytes is never held twice.
 std::u32string readText(const std::optional<std::string>& file) {
     const bool stdinput = !file || *file == "-";
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> owned(stdinput ? nullptr : openFileArg(*file),
-                                                          &std::fclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> owned(stdinput ? nullptr : openFileArg(*file), &std::fclose);
     if (!stdinput && !owned) throw failure("cannot read " + *file);
     std::FILE* in = stdinput ? stdin : owned.get();
     std::size_t expected = 0;
@@ -194,7 +193,8 @@ int cmdLinks(const Args& args) {
     linkcapture::CaptureOptions options;
     options.formatted = p.has("html");
     linkcapture::LinkCapture result = linkcapture::captureLinks(readText(file), choice, options);
-    if (result.failure == linkcapture::CaptureFailure::OverBudget || result.failure == linkcapture::CaptureFailure::TooLarge)
+    if (result.failure == linkcapture::CaptureFailure::OverBudget ||
+        result.failure == linkcapture::CaptureFailure::TooLarge)
         throw failure(text::toUtf8(markup::stripMarkers(result.message)));
     if (result.failed())
         throw failure("the expression of rule '" + text::toUtf8(result.failedRule) + "' does not compile");
@@ -206,19 +206,19 @@ int cmdLinks(const Args& args) {
     std::vector<linkcapture::LinkRow> rows;
     rows.reserve(records.size());
     long long k = 0;
-    for (auto& r : records) rows.push_back({++k, std::move(r.link), std::move(r.code), std::move(r.remarks), std::move(r.type)});
+    for (auto& r : records)
+        rows.push_back({++k, std::move(r.link), std::move(r.code), std::move(r.remarks), std::move(r.type)});
     writeOutput(printRows(rows, true));
     return 0;
 }
 
 int cmdDedup(const Args& args) {
-    if (helpRequested(args,
-                      "Usage: quenlor-cli dedup [--json] [FILE]\n"
-                      "Reads link records (TSV: index, link, code, remarks, type, as printed by 'links')\n"
-                      "from FILE or standard input and prints the records that de-duplication keeps, in\n"
-                      "their order and renumbered as the link table is: of the records with one link\n"
-                      "(exact comparison) the one with the longest code, then the longest remarks, then\n"
-                      "the last one remains. Exit 2 for a malformed record.\n"))
+    if (helpRequested(args, "Usage: quenlor-cli dedup [--json] [FILE]\n"
+                            "Reads link records (TSV: index, link, code, remarks, type, as printed by 'links')\n"
+                            "from FILE or standard input and prints the records that de-duplication keeps, in\n"
+                            "their order and renumbered as the link table is: of the records with one link\n"
+                            "(exact comparison) the one with the longest code, then the longest remarks, then\n"
+                            "the last one remains. Exit 2 for a malformed record.\n"))
         return 0;
     ArgParser p(args, {"json", "html"}, {});
     if (p.positional().size() > 1) throw usageError("expected at most one FILE");

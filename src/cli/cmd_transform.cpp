@@ -19,15 +19,14 @@ namespace quenlor::cli {
 namespace {
 
 constexpr std::array<const char*, transform::kConversionCount> kNames = {
-    "q2b",      "q2b-letter", "q2b-digit", "q2b-alnum",   "q2b-link", "q2b-connect", "q2b-punct",
-    "b2q",      "b2q-punct",  "html-name", "html-code",   "html-unescape", "s2t",    "t2s"};
+    "q2b", "q2b-letter", "q2b-digit", "q2b-alnum", "q2b-link",      "q2b-connect", "q2b-punct",
+    "b2q", "b2q-punct",  "html-name", "html-code", "html-unescape", "s2t",         "t2s"};
 
-const char* kConvertHelp =
-    "Usage: quenlor-cli convert NAME [FILE]\n"
-    "Applies one conversion to FILE (or standard input) and prints the result.\n"
-    "NAME: q2b, q2b-letter, q2b-digit, q2b-alnum, q2b-link, q2b-connect, q2b-punct,\n"
-    "      b2q, b2q-punct, html-name, html-code, html-unescape, s2t, t2s;\n"
-    "      width prints the display width (printable ASCII one cell, all else two).\n";
+const char* kConvertHelp = "Usage: quenlor-cli convert NAME [FILE]\n"
+                           "Applies one conversion to FILE (or standard input) and prints the result.\n"
+                           "NAME: q2b, q2b-letter, q2b-digit, q2b-alnum, q2b-link, q2b-connect, q2b-punct,\n"
+                           "      b2q, b2q-punct, html-name, html-code, html-unescape, s2t, t2s;\n"
+                           "      width prints the display width (printable ASCII one cell, all else two).\n";
 
 const char* kStageHelp =
     "Usage: quenlor-cli stage --moment 1|2 [step options] [FILE]\n"

@@ -11,23 +11,22 @@
 
 namespace {
 
-const char* kUsage =
-    "Usage: quenlor-cli COMMAND [OPTIONS] [ARGS]\n"
-    "Commands:\n"
-    "  --version                 print the version\n"
-    "  read FILE                 a text file as the program reads it\n"
-    "  write [--encoding NAME] FILE   standard input saved as the program saves text files\n"
-    "  markup [--tooltip] MESSAGE     the emphasis runs of a message\n"
-    "  cfhtml [--part P] [FILE]  decode an \"HTML Format\" entry; --encode to build one\n"
-    "  clipboard get [--html] | set [TEXT]   the system clipboard\n"
-    "  convert NAME [FILE]       one conversion (q2b ... t2s, width)\n"
-    "  stage --moment 1|2 ...    the processing stage at one moment\n"
-    "  numeral [--formal] NUMBER the Chinese numeral of a number\n"
-    "  text [options] [FILE]     the text-capture piece of one input\n"
-    "  links [rule options] [FILE]   link capture of one text\n"
-    "  dedup                     de-duplicate link records read from standard input\n"
-    "  export --format txt|xlsx|html OUT   export link records read from standard input\n"
-    "Every command takes --help.\n";
+const char* kUsage = "Usage: quenlor-cli COMMAND [OPTIONS] [ARGS]\n"
+                     "Commands:\n"
+                     "  --version                 print the version\n"
+                     "  read FILE                 a text file as the program reads it\n"
+                     "  write [--encoding NAME] FILE   standard input saved as the program saves text files\n"
+                     "  markup [--tooltip] MESSAGE     the emphasis runs of a message\n"
+                     "  cfhtml [--part P] [FILE]  decode an \"HTML Format\" entry; --encode to build one\n"
+                     "  clipboard get [--html] | set [TEXT]   the system clipboard\n"
+                     "  convert NAME [FILE]       one conversion (q2b ... t2s, width)\n"
+                     "  stage --moment 1|2 ...    the processing stage at one moment\n"
+                     "  numeral [--formal] NUMBER the Chinese numeral of a number\n"
+                     "  text [options] [FILE]     the text-capture piece of one input\n"
+                     "  links [rule options] [FILE]   link capture of one text\n"
+                     "  dedup                     de-duplicate link records read from standard input\n"
+                     "  export --format txt|xlsx|html OUT   export link records read from standard input\n"
+                     "Every command takes --help.\n";
 
 } // namespace
 

@@ -20,8 +20,7 @@ constexpr std::size_t MAX_OFFSET = 999999999; // nine digits
 // White space as \s sees it in a Unicode pattern.
 bool isSpace(char32_t c) {
     return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-           c == 0x3000;
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 // Walks the entry's bytes as UTF-8 code points (an invalid byte reads as U+FFFD and
@@ -70,7 +69,7 @@ public:
         while (p_ < d_.size() && d_[p_] >= '0' && d_[p_] <= '9') {
             std::size_t digit = static_cast<std::size_t>(d_[p_] - '0');
             v = v > (std::numeric_limits<std::size_t>::max() - digit) / 10 ? std::numeric_limits<std::size_t>::max()
-                                                                            : v * 10 + digit;
+                                                                           : v * 10 + digit;
             ++p_;
         }
         if (p_ == begin) return std::nullopt;
@@ -144,9 +143,10 @@ std::string nineDigits(std::size_t v) {
 
 std::string fillHeader(std::size_t a, std::size_t b, std::size_t c, std::size_t d, std::size_t e, std::size_t f,
                        const std::string& source) {
-    return "Version:1.0\r\nStartHTML:" + nineDigits(a) + "\r\nEndHTML:" + nineDigits(b) + "\r\nStartFragment:" +
-           nineDigits(c) + "\r\nEndFragment:" + nineDigits(d) + "\r\nStartSelection:" + nineDigits(e) +
-           "\r\nEndSelection:" + nineDigits(f) + "\r\nSourceURL:" + source + "\r\n";
+    return "Version:1.0\r\nStartHTML:" + nineDigits(a) + "\r\nEndHTML:" + nineDigits(b) +
+           "\r\nStartFragment:" + nineDigits(c) + "\r\nEndFragment:" + nineDigits(d) +
+           "\r\nStartSelection:" + nineDigits(e) + "\r\nEndSelection:" + nineDigits(f) + "\r\nSourceURL:" + source +
+           "\r\n";
 }
 
 std::string defaultDocument(std::string_view fragmentUtf8) {
@@ -293,8 +293,8 @@ std::string HtmlClipboard::EncodeFragment(const std::u32string& fragmentText,
 bool HtmlClipboard::PutToClipboard(const std::string& htmlUtf8, std::size_t fragmentStart, std::size_t fragmentEnd,
                                    std::size_t selectionStart, std::size_t selectionEnd,
                                    const std::string& sourceUtf8) {
-    std::string entry =
-        EncodeClipboardSource(htmlUtf8, fragmentStart, fragmentEnd, selectionStart, selectionEnd, sourceUtf8);
+    std::string entry = EncodeClipboardSource(htmlUtf8, fragmentStart, fragmentEnd, selectionStart, selectionEnd,
+                                              sourceUtf8);
     std::uint32_t id = GetCfHtml();
     if (entry.empty() || id == 0) return false;
     if (!backend_.open()) return false;
@@ -307,16 +307,15 @@ std::string HtmlClipboard::EncodeClipboardSource(const std::string& htmlUtf8, st
                                                  std::size_t fragmentEnd, std::size_t selectionStart,
                                                  std::size_t selectionEnd, const std::string& sourceUtf8) {
     const std::size_t n = htmlUtf8.size();
-    if (fragmentStart > fragmentEnd || fragmentEnd > n || selectionStart > selectionEnd || selectionEnd > n)
-        return {};
+    if (fragmentStart > fragmentEnd || fragmentEnd > n || selectionStart > selectionEnd || selectionEnd > n) return {};
     // An empty source, or one with white space, would make a header no reader accepts.
     if (sourceUtf8.empty()) return {};
     for (char ch : sourceUtf8)
         if (ch == ' ' || (ch >= '\t' && ch <= '\r')) return {};
     const std::size_t L = fillHeader(0, 0, 0, 0, 0, 0, sourceUtf8).size();
     if (L + n > MAX_OFFSET) return {};
-    std::string entry = fillHeader(L, L + n, fragmentStart + L, fragmentEnd + L, selectionStart + L,
-                                   selectionEnd + L, sourceUtf8);
+    std::string entry = fillHeader(L, L + n, fragmentStart + L, fragmentEnd + L, selectionStart + L, selectionEnd + L,
+                                   sourceUtf8);
     entry += htmlUtf8;
     return entry;
 }

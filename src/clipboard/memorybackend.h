@@ -37,7 +37,7 @@ public:
     void putHtml(const std::string& entry, const std::u32string& plainText);
     // Text marked as secret, as a password manager marks it.
     void putSecretText(const std::u32string& text);
-    void failNextOpens(int n); // error 5 for the next n opens
+    void failNextOpens(int n);  // error 5 for the next n opens
     void failNextCloses(int n); // error 1418 for the next n closes
     // The format stays listed but reading it fails with error 0 (its owner vanished).
     void vanishFormat(std::uint32_t format);

@@ -142,9 +142,7 @@ void SelectionOwner::loop() {
 
 void SelectionOwner::handle(xcb_generic_event_t* ev) {
     switch (ev->response_type & 0x7f) {
-    case XCB_SELECTION_REQUEST:
-        answer(*reinterpret_cast<xcb_selection_request_event_t*>(ev));
-        break;
+    case XCB_SELECTION_REQUEST: answer(*reinterpret_cast<xcb_selection_request_event_t*>(ev)); break;
     case XCB_SELECTION_CLEAR: {
         auto* e = reinterpret_cast<xcb_selection_clear_event_t*>(ev);
         if (e->selection != clipboard_) break;
@@ -162,8 +160,7 @@ void SelectionOwner::handle(xcb_generic_event_t* ev) {
         if (e->state == XCB_PROPERTY_DELETE) sendChunk(e->window, e->atom);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -89,8 +89,8 @@ bool Reader::init() {
 xcb_atom_t internAtom(xcb_connection_t* c, std::map<std::string, xcb_atom_t>& cache, const std::string& name) {
     auto it = cache.find(name);
     if (it != cache.end()) return it->second;
-    auto reply = owned(xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.data()), nullptr));
+    auto reply = owned(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.data()), nullptr));
     if (!reply) return XCB_ATOM_NONE;
     cache[name] = reply->atom;
     return reply->atom;

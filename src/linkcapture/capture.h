@@ -15,8 +15,8 @@ namespace quenlor::linkcapture {
 // Which rules a capture applies.
 struct RuleChoice {
     bool several = false;
-    LinkRule rule;                 // one rule: its fields as typed, named for the type column
-    std::vector<std::int64_t> ids; // several rules: the ids of the stored rules
+    LinkRule rule;                  // one rule: its fields as typed, named for the type column
+    std::vector<std::int64_t> ids;  // several rules: the ids of the stored rules
     std::filesystem::path database; // ... read from this database file
 
     static RuleChoice one(LinkRule rule);

@@ -125,9 +125,8 @@ void export2HTML(Host& host, QWidget* owner, const std::vector<linkcapture::Link
     }
     const auto page = linkcapture::buildHtmlPage(templateText, rows, host.strCode());
     if (!page) {
-        host.setStatusContent(
-            QStringLiteral("网页模板文件“@2%1@2”缺少循环标记@1[@LOOP->]@1或@1[@<-LOOP]@1，未导出！")
-                .arg(pathText(templatePath)));
+        host.setStatusContent(QStringLiteral("网页模板文件“@2%1@2”缺少循环标记@1[@LOOP->]@1或@1[@<-LOOP]@1，未导出！")
+                                  .arg(pathText(templatePath)));
         return;
     }
     if (!publicMethods::saveTextFile(path, *page, host.strCode())) {

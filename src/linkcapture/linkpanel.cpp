@@ -62,8 +62,8 @@ public:
         painter->save();
         painter->setClipRect(opt.rect);
         painter->setFont(opt.font);
-        painter->setPen(opt.palette.color(
-            group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
+        painter->setPen(opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
+                                                                                      : QPalette::Text));
         painter->drawText(opt.rect.adjusted(1, 0, -1, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
         painter->restore();
     }
@@ -114,7 +114,8 @@ QWidget* LinkPanel::buildTableFrame() {
         }
     };
     addButtons({
-        {"打开", "o_c.png", "在浏览器@1打开@1当前选中的链接\n同时@1复制@1当前选中链接的@1提取码@1\n注意本操作会@1中止@1剪切板的@2监听@2",
+        {"打开", "o_c.png",
+         "在浏览器@1打开@1当前选中的链接\n同时@1复制@1当前选中链接的@1提取码@1\n注意本操作会@1中止@1剪切板的@2监听@2",
          &LinkPanel::openAndCopy},
         {"复制", "copy.png", "@1复制@1当前选中链接的@1提取码@1", &LinkPanel::copyCode2Clipboard},
         {"打开", "open.png", "在浏览器@1打开@1当前选中的链接", nullptr},
@@ -329,7 +330,8 @@ void LinkPanel::deleteHyperlink() {
 }
 
 void LinkPanel::cleanAllHyperlinks() {
-    if (host_.asker().askYesNo(this, QStringLiteral("清空链接"), QStringLiteral("是否确定要清空所有链接？")) != Answer::Yes)
+    if (host_.asker().askYesNo(this, QStringLiteral("清空链接"), QStringLiteral("是否确定要清空所有链接？")) !=
+        Answer::Yes)
         return;
     const int count = pm::deleteTableItem(ctrl_treeDatas, 1);
     host_.setStatusContent(QStringLiteral("已成功清空@1%1@1条捕获到的链接信息！").arg(count));

@@ -40,8 +40,8 @@ template <std::size_t N> void fillCombo(QComboBox* box, const std::array<std::st
 }
 
 const QString kCustomEntry = QStringLiteral("【自定义规则】");
-const QString kCustomNote =
-    QStringLiteral("表达式中输入的“*”号表示匹配链接中任何多个字符，其他字符则按正则格式要求！\n * 会替换为正则的“[^\\s]+”");
+const QString kCustomNote = QStringLiteral(
+    "表达式中输入的“*”号表示匹配链接中任何多个字符，其他字符则按正则格式要求！\n * 会替换为正则的“[^\\s]+”");
 
 } // namespace
 
@@ -161,17 +161,21 @@ QWidget* RulePanel::buildSingleTab() {
     grid->addLayout(third, 1, 0, 1, 2);
     grid->setColumnStretch(1, 1);
 
-    host_.createToolTip(ctrl_comboScreen,
-                        QStringLiteral("选择要套用的@1链接筛选@1模式\n【@2自定义@2】时可手动设定\n各模式均下支持@2临时改动@2"));
-    host_.createToolTip(ctrl_entryExpression,
-                        QStringLiteral("筛选的@1主要@1设定，参考@2正则表达@2格式\n可用 @1*@1 号匹配任意多个链接中的合法字符\n"
-                                       "建议先查看工具中预设筛选模式的格式"));
-    host_.createToolTip(ctrl_entryDomain,
-                        QStringLiteral("捕获中的链接允许省略域名\n用此域名来@2补充@2不完整的@2链接@2\n或不允许省略域名此外设@1空@1"));
+    host_.createToolTip(
+        ctrl_comboScreen,
+        QStringLiteral("选择要套用的@1链接筛选@1模式\n【@2自定义@2】时可手动设定\n各模式均下支持@2临时改动@2"));
+    host_.createToolTip(
+        ctrl_entryExpression,
+        QStringLiteral("筛选的@1主要@1设定，参考@2正则表达@2格式\n可用 @1*@1 号匹配任意多个链接中的合法字符\n"
+                       "建议先查看工具中预设筛选模式的格式"));
+    host_.createToolTip(
+        ctrl_entryDomain,
+        QStringLiteral("捕获中的链接允许省略域名\n用此域名来@2补充@2不完整的@2链接@2\n或不允许省略域名此外设@1空@1"));
     host_.createToolTip(ctrl_comboRemarks, QStringLiteral("捕获时自动提取相应信息作为@2链接备注@2"));
-    host_.createToolTip(ctrl_entryCode,
-                        QStringLiteral("从数据中辨别@2提取码@2的@1关键字@1设定\n主要针对一些网盘链接用，无提取码的可置@2空@2\n"
-                                       "多组关键字的用 @1|@1 并列：@2xxx|xxx|xxx@2"));
+    host_.createToolTip(
+        ctrl_entryCode,
+        QStringLiteral("从数据中辨别@2提取码@2的@1关键字@1设定\n主要针对一些网盘链接用，无提取码的可置@2空@2\n"
+                       "多组关键字的用 @1|@1 并列：@2xxx|xxx|xxx@2"));
     host_.createToolTip(ctrl_comboCodeLocat, codeLocationTip());
     host_.createToolTip(ctrl_entryPassword,
                         QStringLiteral("从数据中辨别@2解压密码@2的@1关键字@1设定\n捕获无密码的资源时可置@2空@2\n"
@@ -227,11 +231,10 @@ void RulePanel::buildMultiList(const std::vector<std::int64_t>& ids, const std::
 void RulePanel::loadRules(bool readDatabase) {
     if (readDatabase && !publicMethods::createTables(host_.folders().database()))
         std::printf("loadRules: the rule table could not be created\n");
-    const std::int64_t keepId =
-        loaded_ && ctrl_comboScreen->currentIndex() >= 0 &&
-                static_cast<std::size_t>(ctrl_comboScreen->currentIndex()) < listIds_.size()
-            ? listIds_[ctrl_comboScreen->currentIndex()]
-            : -1;
+    const std::int64_t keepId = loaded_ && ctrl_comboScreen->currentIndex() >= 0 &&
+                                        static_cast<std::size_t>(ctrl_comboScreen->currentIndex()) < listIds_.size()
+                                    ? listIds_[ctrl_comboScreen->currentIndex()]
+                                    : -1;
     auto rules = readDatabase ? linkcapture::listRules(host_.folders().database())
                               : std::vector<linkcapture::RuleEntry>{};
     std::vector<std::int64_t> ids;
@@ -270,8 +273,7 @@ void RulePanel::clearFields() {
 
 void RulePanel::onChangeScreen() {
     const int index = ctrl_comboScreen->currentIndex();
-    const std::int64_t id =
-        index >= 0 && static_cast<std::size_t>(index) < listIds_.size() ? listIds_[index] : 0;
+    const std::int64_t id = index >= 0 && static_cast<std::size_t>(index) < listIds_.size() ? listIds_[index] : 0;
     if (id == 0) {
         clearFields();
         ctrl_labelNote->setText(kCustomNote);
@@ -362,7 +364,8 @@ void RulePanel::onCheckDomain() {
 
 void RulePanel::onCheckCode(QLineEdit* entry) {
     if (!linkcapture::isCorrectRegular(fromQ(entry->text())))
-        host_.setStatusContent(QStringLiteral("提取码/解压密码填写@1格式不正确@1，请参考正则表达的@2并列格式@2，如：@2XX|XX|XX@2。"));
+        host_.setStatusContent(
+            QStringLiteral("提取码/解压密码填写@1格式不正确@1，请参考正则表达的@2并列格式@2，如：@2XX|XX|XX@2。"));
 }
 
 void RulePanel::onChangedScreenModel(int index) {

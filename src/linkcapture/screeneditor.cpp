@@ -137,8 +137,7 @@ void screenEditer::initUI() {
     ctrl_textNote->setTabChangesFocus(true);
     grid->addWidget(label("说明"), 6, 0, Qt::AlignTop);
     grid->addWidget(ctrl_textNote, 6, 1, 1, 3);
-    tip(ctrl_textNote,
-        QStringLiteral("链接筛选的简单说明，建议写一些注意事项\n内容不宜太多，否则可能导致界面凌乱"));
+    tip(ctrl_textNote, QStringLiteral("链接筛选的简单说明，建议写一些注意事项\n内容不宜太多，否则可能导致界面凌乱"));
 
     ctrl_preview = new RulePreview(this, [this](QWidget* w, const QString& t) { tip(w, t); });
     const int buttonRow = ctrl_preview->addTo(grid, 7, 3);
@@ -236,8 +235,12 @@ bool screenEditer::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QStringList screenEditer::rowValues() const {
-    return {ctrl_entryName->text(),        ctrl_entryExpression->text(), ctrl_comboExtraction->currentText(),
-            ctrl_comboPassword->currentText(), ctrl_entryDomain->text(),  ctrl_textNote->toPlainText()};
+    return {ctrl_entryName->text(),
+            ctrl_entryExpression->text(),
+            ctrl_comboExtraction->currentText(),
+            ctrl_comboPassword->currentText(),
+            ctrl_entryDomain->text(),
+            ctrl_textNote->toPlainText()};
 }
 
 void screenEditer::OK() {
@@ -248,7 +251,8 @@ void screenEditer::OK() {
     }
     const std::u32string expr = linkcapture::convertExpression(toU32(ctrl_entryExpression->text()));
     if (expr.size() < 3 || !linkcapture::isCorrectRegular(expr)) {
-        refuse(QStringLiteral("筛选表达式"), QStringLiteral("筛选表达式编写出错，尽量不要使用【\\、(、)、[、]】等字符！"));
+        refuse(QStringLiteral("筛选表达式"),
+               QStringLiteral("筛选表达式编写出错，尽量不要使用【\\、(、)、[、]】等字符！"));
         return;
     }
     if (!onCheckDomain()) return;

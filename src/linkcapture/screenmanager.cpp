@@ -247,7 +247,8 @@ void screenManager::close() {
     if (isSortRequired) {
         Answer a = host_.asker().askYesNoCancel(
             this, QStringLiteral("筛选信息排序"),
-            QStringLiteral("筛选信息顺序已有改变，需要保存当前顺序吗？\n【是】 排序后关闭窗口\n【否】不排序直接关闭窗口\n取消操作"));
+            QStringLiteral(
+                "筛选信息顺序已有改变，需要保存当前顺序吗？\n【是】 排序后关闭窗口\n【否】不排序直接关闭窗口\n取消操作"));
         if (a == Answer::Cancel) return;
         if (a == Answer::Yes) sortScreen();
     }

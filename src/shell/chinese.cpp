@@ -26,10 +26,10 @@ bool installChineseTranslations(QCoreApplication& app) {
 }
 
 QStringList installedCjkFamilies() {
-    static const char* candidates[] = {"WenQuanYi Micro Hei", "WenQuanYi Micro Hei Mono", "WenQuanYi Zen Hei",
-                                       "Noto Sans CJK SC",    "Noto Serif CJK SC",        "Source Han Sans SC",
-                                       "AR PL UMing CN",      "AR PL UKai CN",            "Droid Sans Fallback",
-                                       "Microsoft YaHei"};
+    static const char* candidates[] = {
+        "WenQuanYi Micro Hei", "WenQuanYi Micro Hei Mono", "WenQuanYi Zen Hei", "Noto Sans CJK SC",
+        "Noto Serif CJK SC",   "Source Han Sans SC",       "AR PL UMing CN",    "AR PL UKai CN",
+        "Droid Sans Fallback", "Microsoft YaHei"};
     const QStringList families = QFontDatabase::families();
     QStringList out;
     for (const char* c : candidates) {
@@ -42,7 +42,8 @@ QStringList installedCjkFamilies() {
 void installFontSubstitutions() {
     const QStringList cjk = installedCjkFamilies();
     if (cjk.isEmpty()) std::cout << "installFontSubstitutions: no CJK font installed" << std::endl;
-    QFont::insertSubstitutions(QStringLiteral("宋体"), QStringList{QStringLiteral("SimSun"), QStringLiteral("NSimSun")} + cjk);
+    QFont::insertSubstitutions(QStringLiteral("宋体"),
+                               QStringList{QStringLiteral("SimSun"), QStringLiteral("NSimSun")} + cjk);
     QFont::insertSubstitutions(QStringLiteral("幼圆"), QStringList{QStringLiteral("YouYuan")} + cjk);
 #ifdef _WIN32
     // Windows' default dialog font is SimSun only on a Chinese system (and is a Latin

@@ -5,7 +5,6 @@
 
 class QCoreApplication;
 
-
 namespace quenlor::shell {
 
 // Loads qtbase_zh_CN from Qt's translations folder; false (with a diagnostic line) when

@@ -164,8 +164,9 @@ void main::drainCaptures(const std::shared_ptr<clipboard::CaptureQueue>& queue) 
         // The burst is over (or was dropped by a stop): dropped copies are told, never
         // silently lost, and what the burst captured is saved once.
         if (droppedInBurst_ > 0)
-            setStatusContent(QStringLiteral(" 剪切板变化过快，有@1%1@1次复制来不及处理，未能捕获！").arg(droppedInBurst_),
-                             nullptr, QString(), true);
+            setStatusContent(
+                QStringLiteral(" 剪切板变化过快，有@1%1@1次复制来不及处理，未能捕获！").arg(droppedInBurst_), nullptr,
+                QString(), true);
         droppedInBurst_ = 0;
         flushAutoSave();
         return;
@@ -173,7 +174,8 @@ void main::drainCaptures(const std::shared_ptr<clipboard::CaptureQueue>& queue) 
     deferSave_ = queue->size() > 0;
     handleMethod(*text, html);
     deferSave_ = false;
-    QMetaObject::invokeMethod(this, [this, queue] { drainCaptures(queue); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, queue] { drainCaptures(queue); }, Qt::QueuedConnection);
 }
 
 void main::requestAutoSave() {

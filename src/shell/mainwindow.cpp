@@ -145,7 +145,7 @@ void main::buildStatusLine() {
 
 void main::loadImages() {
     static const std::pair<const char*, const char*> toolbarImages[] = {
-        {"新建", "new.png"},     {"捕获", "capture.png"}, {"开始", "start.ico"}, {"停止", "stop.png"},
+        {"新建", "new.png"},    {"捕获", "capture.png"}, {"开始", "start.ico"}, {"停止", "stop.png"},
         {"筛选", "screen.ico"}, {"设置", "setup.ico"},   {"关于", "about.png"}};
     for (const auto& [label, file] : toolbarImages) {
         QToolButton* b = toolButton(QString::fromUtf8(label));
@@ -225,8 +225,10 @@ void main::show() {
                                   "Wayland 程序中的复制。");
     }
     if (!warning.isEmpty()) {
-        if (isListening_) setStatusContent(QStringLiteral("\n") + warning, nullptr, QString(), true);
-        else setStatusContent(warning);
+        if (isListening_)
+            setStatusContent(QStringLiteral("\n") + warning, nullptr, QString(), true);
+        else
+            setStatusContent(warning);
     }
 }
 

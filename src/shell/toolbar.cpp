@@ -28,11 +28,11 @@ void main::buildToolbar() {
     };
 
     ctrl_toolbar->addSeparator();
-    add(QStringLiteral("新建"), QStringLiteral("创建新的捕获任务\n将@2清除@2捕获到的@2数据@2"), [this] { newCapture(); });
+    add(QStringLiteral("新建"), QStringLiteral("创建新的捕获任务\n将@2清除@2捕获到的@2数据@2"),
+        [this] { newCapture(); });
     add(QStringLiteral("捕获"), QStringLiteral("@1捕获@1当前剪切板中数据"), [this] { capture(); });
     add(QStringLiteral("开始"),
-        QStringLiteral("开始进入剪切板@1监听模式@1\n当剪切板内容@2发生变化@2时自动@2捕获@2数据"),
-        [this] { start(1); });
+        QStringLiteral("开始进入剪切板@1监听模式@1\n当剪切板内容@2发生变化@2时自动@2捕获@2数据"), [this] { start(1); });
     add(QStringLiteral("停止"), QStringLiteral("@1停止监听@1剪切板内容"), [this] { stop(1); });
     ctrl_toolbar->addSeparator();
     add(QStringLiteral("筛选"), QStringLiteral("打开@1链接筛选管理@1窗口\n允许修改、添加、删除@2筛选规则@2"),

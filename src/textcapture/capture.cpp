@@ -14,7 +14,9 @@ std::u32string decimal(long long n) {
     return std::u32string(digits.begin(), digits.end());
 }
 
-std::u32string keyName(int which, const InterceptOptions& o) { return keywordName(which, which == 1 ? o.key1 : o.key2); }
+std::u32string keyName(int which, const InterceptOptions& o) {
+    return keywordName(which, which == 1 ? o.key1 : o.key2);
+}
 
 // A keyword that could not be searched (does not compile, ran over the limits), or nothing.
 std::u32string keywordProblem(int which, const InterceptOptions& o, const KeywordState& k) {

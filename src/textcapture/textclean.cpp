@@ -311,8 +311,8 @@ std::u32string interceptText(std::u32string_view text, const InterceptOptions& o
                                     o.matchHandle);
     }
     case 3: {
-        return interceptMatchingKey(text, Keyword(1, o.key1, &r.key1).find(text), Keyword(2, o.key2, &r.key2).find(text),
-                                    o.includeHandle, o.matchHandle, true);
+        return interceptMatchingKey(text, Keyword(1, o.key1, &r.key1).find(text),
+                                    Keyword(2, o.key2, &r.key2).find(text), o.includeHandle, o.matchHandle, true);
     }
     case 4: return interceptBlocks(text, o, r);
     case 5: return interceptMatchingLines(text, Keyword(1, o.key1, &r.key1));

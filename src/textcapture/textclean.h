@@ -13,22 +13,29 @@ namespace quenlor::textcapture {
 // Elements removed with their content by HTML cleaning.
 inline constexpr std::array<std::u32string_view, 3> STRS_HTML_TAGS_NOT_TEXT = {U"script", U"head", U"style"};
 // Tags that become line breaks: expression fragments that follow the "<" of a tag.
-inline constexpr std::array<std::u32string_view, 7> STRS_HTML_TAGS_ENTER = {
-    U"/h\\d", U"/p", U"/?br", U"/tr", U"/li", U"/ul", U"/div"};
+inline constexpr std::array<std::u32string_view, 7> STRS_HTML_TAGS_ENTER = {U"/h\\d", U"/p",  U"/?br", U"/tr",
+                                                                            U"/li",   U"/ul", U"/div"};
 
 // Labels of the value lists of the text tab, by position.
-inline constexpr std::array<std::u32string_view, 11> LIST_STR_INTERCEPT_MODELS = {
-    U"无筛选",         U"关键字后内容",    U"关键字前内容",    U"关键字间内容(单个)",
-    U"关键字间内容(多个)", U"含关键字行",      U"不含关键字行",    U"行字符长度小于 <",
-    U"行字符长度大于 >",   U"行字符长度等于 =", U"行字符长度介于 n~N"};
+inline constexpr std::array<std::u32string_view, 11> LIST_STR_INTERCEPT_MODELS = {U"无筛选",
+                                                                                  U"关键字后内容",
+                                                                                  U"关键字前内容",
+                                                                                  U"关键字间内容(单个)",
+                                                                                  U"关键字间内容(多个)",
+                                                                                  U"含关键字行",
+                                                                                  U"不含关键字行",
+                                                                                  U"行字符长度小于 <",
+                                                                                  U"行字符长度大于 >",
+                                                                                  U"行字符长度等于 =",
+                                                                                  U"行字符长度介于 n~N"};
 inline constexpr std::array<std::u32string_view, 4> LIST_STR_INTERCEPT_HANDLES = {
     U"全不匹配时取空值", U"全不匹配时取原值", U"半匹配时取空值", U"半匹配时部分筛选"};
-inline constexpr std::array<std::u32string_view, 4> LIST_STR_INCLUDE_HANDLES = {
-    U"含关键字", U"不含关键字", U"仅含关键字1", U"仅含关键字2"};
+inline constexpr std::array<std::u32string_view, 4> LIST_STR_INCLUDE_HANDLES = {U"含关键字", U"不含关键字",
+                                                                                U"仅含关键字1", U"仅含关键字2"};
 inline constexpr std::array<std::u32string_view, 10> LIST_STR_INDEX_MODELS = {
     U"无序号", U"第1章", U"第一章", U"第十章", U"第壹章", U"第１章", U"1.", U"一、", U"(一)、", U"1) ."};
-inline constexpr std::array<std::u32string_view, 4> LIST_STR_CONNECT_MODELS = {
-    U"直接连接", U"确保换行", U"添加空行", U"插入字符"};
+inline constexpr std::array<std::u32string_view, 4> LIST_STR_CONNECT_MODELS = {U"直接连接", U"确保换行", U"添加空行",
+                                                                               U"插入字符"};
 
 inline constexpr int INT_LENGTH_MIN = 1;
 inline constexpr int INT_LENGTH_MAX = 9999;

@@ -85,12 +85,12 @@ QCheckBox* makeCheck(const QString& label, const char* name) {
     return c;
 }
 
-const QString kMessageA =
-    QStringLiteral("在整个数据中匹配关键字，并根据关键字的位置进行不同的筛选，注意@2匹配处理@2、@2关键字处理@2方式。");
-const QString kMessageB =
-    QStringLiteral("根据关键字表达式的@2匹配@2来筛选数据行，即只有数据行中@2能匹配@2到关键字，就进行筛选！");
-const QString kMessageC =
-    QStringLiteral("根据关键字表达式的@2不匹配@2来筛选数据行，即只有数据行中@2不能匹配@2到关键字的才进行筛选！");
+const QString kMessageA = QStringLiteral(
+    "在整个数据中匹配关键字，并根据关键字的位置进行不同的筛选，注意@2匹配处理@2、@2关键字处理@2方式。");
+const QString kMessageB = QStringLiteral(
+    "根据关键字表达式的@2匹配@2来筛选数据行，即只有数据行中@2能匹配@2到关键字，就进行筛选！");
+const QString kMessageC = QStringLiteral(
+    "根据关键字表达式的@2不匹配@2来筛选数据行，即只有数据行中@2不能匹配@2到关键字的才进行筛选！");
 
 } // namespace
 
@@ -149,10 +149,9 @@ void TextPanel::buildRows(QWidget* box) {
     // Row 2: HTML cleaning and the interception mode with its two handlings.
     auto* row2 = makeRow();
     chkHtml_ = makeCheck(QStringLiteral("清HTML格式"), "int_chkHtml");
-    comInterceptModel_ =
-        makeCombo(qlist(textcapture::LIST_STR_INTERCEPT_MODELS), 18, false, "ctrl_comInterceptModel");
-    comInterceptHandle_ =
-        makeCombo(qlist(textcapture::LIST_STR_INTERCEPT_HANDLES), 15, false, "ctrl_comInterceptHandle");
+    comInterceptModel_ = makeCombo(qlist(textcapture::LIST_STR_INTERCEPT_MODELS), 18, false, "ctrl_comInterceptModel");
+    comInterceptHandle_ = makeCombo(qlist(textcapture::LIST_STR_INTERCEPT_HANDLES), 15, false,
+                                    "ctrl_comInterceptHandle");
     comIncludeHandle_ = makeCombo(qlist(textcapture::LIST_STR_INCLUDE_HANDLES), 11, false, "ctrl_comIncludeHandle");
     // A width in characters undercounts Chinese entries ("关键字间内容(单个)" lost its end)
     // and overcounts short ones: the row's boxes are as wide as their longest entry.
@@ -203,7 +202,8 @@ void TextPanel::buildRows(QWidget* box) {
     host_.createToolTip(chkIndexEnter_,
                         QStringLiteral("序号与数据是否同行设定\n也可以在前下拉菜单中输入@2\\n@2来实现"));
     host_.createToolTip(spbStartIndex_, QStringLiteral("设定开始的序号\n允许从 @10@1 开始任意整数"));
-    host_.createToolTip(chkHtml_, QStringLiteral("清除 @1HTML@1 代码中的标签及格式\n@2<p>@2、@2<br>@2等标签会换成换行符"));
+    host_.createToolTip(chkHtml_,
+                        QStringLiteral("清除 @1HTML@1 代码中的标签及格式\n@2<p>@2、@2<br>@2等标签会换成换行符"));
     host_.createToolTip(comInterceptModel_,
                         QStringLiteral("是否进行@2信息筛选@2\n@1注意@1：筛选不到关键字时捕获内容为@2空@2"));
     host_.createToolTip(comInterceptHandle_, QStringLiteral("筛选时根据@2匹配情况@2来决定捕获的数据范围"));
@@ -313,8 +313,7 @@ bool TextPanel::captureText(const std::u32string& text, const transform::StageOp
         host_.setStatusContent(qs(result.abandoned));
         return false;
     }
-    if (report)
-        report->problems.insert(report->problems.end(), result.problems.begin(), result.problems.end());
+    if (report) report->problems.insert(report->problems.end(), result.problems.begin(), result.problems.end());
     // Every capture says what became of it, so a chapter that yields nothing is noticed.
     if (!insertTextContent(result.piece)) {
         host_.setStatusContent(qs(textcapture::nothingCapturedMessage(result)));
@@ -392,8 +391,7 @@ void TextPanel::onSetState_Connect() {
     bool insert = comConnectModel_->currentIndex() == 3;
     textSeparator_->setEnabled(insert);
     if (insert)
-        host_.setStatusContent(
-            QStringLiteral("可用来添加每段数据间的分隔符，如常见的@2-------------------------@2！"));
+        host_.setStatusContent(QStringLiteral("可用来添加每段数据间的分隔符，如常见的@2-------------------------@2！"));
 }
 
 void TextPanel::onSetState_Index() {
@@ -410,8 +408,9 @@ void TextPanel::onCheckIndexFomat() {
     std::u32string style = comIndexModel_->currentText().toStdU32String();
     if (style == textcapture::LIST_STR_INDEX_MODELS[0]) return;
     if (!textcapture::isCorrectIndexFormat(style))
-        host_.setStatusContent(QStringLiteral("当前输入的序号格式@1不正确@1，序号表达式中至少有@21、一、十、壹、１(1的全角)@2"
-                                              "中一个，支持同时用多种样式！"));
+        host_.setStatusContent(
+            QStringLiteral("当前输入的序号格式@1不正确@1，序号表达式中至少有@21、一、十、壹、１(1的全角)@2"
+                           "中一个，支持同时用多种样式！"));
     else
         host_.setStatusContent(QStringLiteral("序号表达式正确！"));
 }

@@ -27,8 +27,8 @@ public:
     // The text is the clipboard text as read; the road runs the before-capture steps.
     // formatted: the text is the fragment of the clipboard's HTML entry, cleaned as markup.
     // False when the capture ran out of its time budget and was given up (nothing appended).
-    bool captureText(const std::u32string& text, const transform::StageOptions& stage,
-                     transform::StageReport* report, bool formatted = false);
+    bool captureText(const std::u32string& text, const transform::StageOptions& stage, transform::StageReport* report,
+                     bool formatted = false);
     bool isEmpty() const;
     // Clears text, counter and undo history without asking (new capture task).
     void clearAll();

@@ -171,8 +171,7 @@ void Converter::feed(char32_t c) {
             }
             break;
         }
-        case SM::FAIL:
-            throw StatesMachineException(text::toUtf8(read_));
+        case SM::FAIL: throw StatesMachineException(text::toUtf8(read_));
         }
     }
     machines_.insert(machines_.end(), copies_.begin(), copies_.end());
@@ -194,9 +193,9 @@ void Converter::feed(char32_t c) {
     }
     machines_.resize(w);
     // There is always a path at a word boundary: the one that took c as a single character.
-    const SM& e = machines_[std::find_if(machines_.begin(), machines_.end(),
-                                         [](const SM& m) { return m.state == SM::END; }) -
-                            machines_.begin()];
+    const SM& e =
+        machines_[std::find_if(machines_.begin(), machines_.end(), [](const SM& m) { return m.state == SM::END; }) -
+                  machines_.begin()];
     pieceStart_.push_back(e.start);
     pieceNode_.push_back(e.node);
     if (!waiting) commit(i + 1);

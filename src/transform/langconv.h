@@ -21,9 +21,9 @@ using Dictionary = std::vector<std::pair<std::u32string, std::u32string>>;
 struct Node {
     std::u32string from_word;
     std::u32string to_word;
-    bool is_tail = true;      // the string is a word (or absent)
-    bool have_child = false;  // the string begins longer words
-    bool is_original = true;  // the string has no entry
+    bool is_tail = true;     // the string is a word (or absent)
+    bool have_child = false; // the string begins longer words
+    bool is_original = true; // the string has no entry
     bool is_original_long_word() const { return is_original && from_word.size() > 1; }
 };
 
@@ -156,9 +156,9 @@ private:
     const ConvertMap& map_;
     std::vector<StatesMachine> machines_;
     std::vector<StatesMachine> copies_;
-    std::u32string read_;                    // characters since the last commit
-    std::vector<std::uint32_t> pieceStart_;  // per position: where its best path's last piece began
-    std::vector<std::int32_t> pieceNode_;    // per position: the trie node of that piece (kNone: absent)
+    std::u32string read_;                   // characters since the last commit
+    std::vector<std::uint32_t> pieceStart_; // per position: where its best path's last piece began
+    std::vector<std::int32_t> pieceNode_;   // per position: the trie node of that piece (kNone: absent)
     std::vector<std::uint32_t> stack_;
     std::u32string final_;
 };

@@ -90,8 +90,7 @@ std::u32string filterText(const std::u32string& text, const StageOptions& o, Sta
     if (o.filterOrder == 0) return text;
     std::u32string t = text::isValid(text) ? text : text::sanitize(text);
     if (!o.filterCode.empty()) {
-        const std::u32string pattern =
-            o.filterMode == 1 ? U"[" + o.filterCode + U"]+" : U"(" + o.filterCode + U")";
+        const std::u32string pattern = o.filterMode == 1 ? U"[" + o.filterCode + U"]+" : U"(" + o.filterCode + U")";
         re::Regex rx(pattern, re::Multiline);
         const std::u32string name = U"干扰码@1" + shown(o.filterCode) + U"@1";
         const re::BudgetEntry entry(name);
@@ -218,8 +217,10 @@ SubstitutionTemplate::SubstitutionTemplate(std::u32string_view t, const re::Rege
             i += 2;
         }
     }
-    if (error_.empty()) flush();
-    else parts_.clear();
+    if (error_.empty())
+        flush();
+    else
+        parts_.clear();
 }
 
 std::u32string regexReplace(std::u32string_view text, std::u32string_view find, std::u32string_view templ,
@@ -231,12 +232,13 @@ std::u32string regexReplace(std::u32string_view text, std::u32string_view find, 
     if (!text::isValid(text)) return regexReplace(text::sanitize(text), find, templ, caseSensitive, error);
     re::Regex rx(find, re::Multiline | (caseSensitive ? re::None : re::IgnoreCase));
     if (!rx.valid())
-        return fail(U"查找内容@1" + shown(find) + U"@1不是有效的正则表达式：" + re::compileErrorMessage(rx, 0, find.size()) +
-                    U"，未替换");
+        return fail(U"查找内容@1" + shown(find) + U"@1不是有效的正则表达式：" +
+                    re::compileErrorMessage(rx, 0, find.size()) + U"，未替换");
     SubstitutionTemplate tpl(templ, rx);
     if (!tpl.ok()) return fail(tpl.error() + U"，未替换");
     re::Status st = re::Status::Ok;
-    std::u32string out = rx.replace(text, [&](const re::Match& m) { return tpl.expand(text, m); }, &st);
+    std::u32string out = rx.replace(
+        text, [&](const re::Match& m) { return tpl.expand(text, m); }, &st);
     if (st != re::Status::Ok && st != re::Status::NoMatch)
         return fail(U"查找内容@1" + shown(find) + U"@1" + re::limitMessage() + U"，未替换");
     return out;

@@ -15,12 +15,12 @@ class Regex;
 namespace quenlor::transform {
 
 struct StageOptions {
-    int filterOrder = 0;          // 0 off, 1 before capture, 2 after capture
-    std::u32string filterCode;    // interference code
-    int filterMode = 0;           // 0 组合 (alternatives), 1 并列 (set of characters)
-    int convertOrder = 0;         // 0 off, 1 before, 2 after
-    int conversion = 0;           // 0..13
-    int replaceOrder = 0;         // 0 off, 1 before, 2 after
+    int filterOrder = 0;       // 0 off, 1 before capture, 2 after capture
+    std::u32string filterCode; // interference code
+    int filterMode = 0;        // 0 组合 (alternatives), 1 并列 (set of characters)
+    int convertOrder = 0;      // 0 off, 1 before, 2 after
+    int conversion = 0;        // 0..13
+    int replaceOrder = 0;      // 0 off, 1 before, 2 after
     std::u32string find, replacement;
     bool regular = false;
     bool caseSensitive = false;

@@ -23,9 +23,7 @@ std::u32string u32(const QString& s) {
 }
 
 // Width of a box that shows n characters, plus its frame and drop-down arrow.
-int boxWidth(const QWidget* w, int chars) {
-    return w->fontMetrics().horizontalAdvance(QLatin1Char('0')) * chars + 26;
-}
+int boxWidth(const QWidget* w, int chars) { return w->fontMetrics().horizontalAdvance(QLatin1Char('0')) * chars + 26; }
 
 constexpr int kEntryMinChars = 8;
 
@@ -65,11 +63,11 @@ void setList(QComboBox* box, const std::vector<std::u32string>& items) {
 }
 
 const QStringList kConversions = {
-    QStringLiteral("全角转半角"),      QStringLiteral("转半角：字母"),     QStringLiteral("转半角：数字"),
+    QStringLiteral("全角转半角"),        QStringLiteral("转半角：字母"),     QStringLiteral("转半角：数字"),
     QStringLiteral("转半角：字母+数字"), QStringLiteral("转半角：链接符号"), QStringLiteral("转半角：连接符号"),
-    QStringLiteral("转半角：标点符号"), QStringLiteral("半角转全角"),       QStringLiteral("转全角：标点符号"),
-    QStringLiteral("HTML换转义符名称"), QStringLiteral("HTML换转义符编号"), QStringLiteral("转义符转HTML"),
-    QStringLiteral("简体转繁体"),       QStringLiteral("繁体转简体")};
+    QStringLiteral("转半角：标点符号"),  QStringLiteral("半角转全角"),       QStringLiteral("转全角：标点符号"),
+    QStringLiteral("HTML换转义符名称"),  QStringLiteral("HTML换转义符编号"), QStringLiteral("转义符转HTML"),
+    QStringLiteral("简体转繁体"),        QStringLiteral("繁体转简体")};
 
 } // namespace
 
@@ -83,18 +81,21 @@ StagePanel::StagePanel(Host& host, QWidget* parent) : QGroupBox(QStringLiteral("
     row1->setSpacing(4);
     row1->addWidget(new QLabel(QStringLiteral("过滤方式:"), this));
     ctrl_comboFilterOrder = makeBox(this, "ctrl_comboFilterOrder", 6,
-                                    {QStringLiteral("不过滤"), QStringLiteral("先过滤"), QStringLiteral("先捕获")}, false);
+                                    {QStringLiteral("不过滤"), QStringLiteral("先过滤"), QStringLiteral("先捕获")},
+                                    false);
     row1->addWidget(ctrl_comboFilterOrder);
     row1->addWidget(new QLabel(QStringLiteral("干扰码"), this));
     ctrl_comboFilterCode = makeBox(this, "ctrl_comboFilterCode", 22, {}, true);
     ctrl_comboFilterCode->setEnabled(false);
     row1->addWidget(ctrl_comboFilterCode, 1);
-    ctrl_comboFilterModel = makeBox(this, "ctrl_comboFilterModel", 4, {QStringLiteral("组合"), QStringLiteral("并列")}, false);
+    ctrl_comboFilterModel = makeBox(this, "ctrl_comboFilterModel", 4, {QStringLiteral("组合"), QStringLiteral("并列")},
+                                    false);
     ctrl_comboFilterModel->setEnabled(false);
     row1->addWidget(ctrl_comboFilterModel);
     row1->addWidget(new QLabel(QStringLiteral("转换方式:"), this));
     ctrl_comboConvertOrder = makeBox(this, "ctrl_comboConvertOrder", 6,
-                                     {QStringLiteral("不转换"), QStringLiteral("先转换"), QStringLiteral("先捕获")}, false);
+                                     {QStringLiteral("不转换"), QStringLiteral("先转换"), QStringLiteral("先捕获")},
+                                     false);
     row1->addWidget(ctrl_comboConvertOrder);
     ctrl_comboConvert = makeBox(this, "ctrl_comboConvert", 15, kConversions, false);
     ctrl_comboConvert->setMaxVisibleItems(kConversions.size());
@@ -109,7 +110,8 @@ StagePanel::StagePanel(Host& host, QWidget* parent) : QGroupBox(QStringLiteral("
     row2->addWidget(ctrl_chkFormatText);
     row2->addWidget(new QLabel(QStringLiteral("替换方式:"), this));
     ctrl_comboReplaceOrder = makeBox(this, "ctrl_comboReplaceOrder", 6,
-                                     {QStringLiteral("不替换"), QStringLiteral("先替换"), QStringLiteral("先捕获")}, false);
+                                     {QStringLiteral("不替换"), QStringLiteral("先替换"), QStringLiteral("先捕获")},
+                                     false);
     row2->addWidget(ctrl_comboReplaceOrder);
     row2->addWidget(new QLabel(QStringLiteral("查找"), this));
     ctrl_comboFind = makeBox(this, "ctrl_comboFind", 15, {}, true);
@@ -140,13 +142,13 @@ StagePanel::StagePanel(Host& host, QWidget* parent) : QGroupBox(QStringLiteral("
                         QStringLiteral("剪切板内容支持@2带格式的文本@2\n即将带格式的内容转换为@2HTML@2代码\n"
                                        "常见为从@2网页@2、@2Word@2中复制的数据\n@2文本模式@2时不建议启用"));
     host_.createToolTip(ctrl_comboReplaceOrder, QStringLiteral("选择是否启用@1替换功能@1\n可指定替换与捕获的顺序"));
-    host_.createToolTip(ctrl_comboFind,
-                        QStringLiteral("启用@2替换@2功能时需要匹配的表达式\n支持@2正则表达式@2格式"));
+    host_.createToolTip(ctrl_comboFind, QStringLiteral("启用@2替换@2功能时需要匹配的表达式\n支持@2正则表达式@2格式"));
     host_.createToolTip(ctrl_comboReplace,
                         QStringLiteral("启用@2替换@2功能时要替换的内容\n如果是过滤清除时本框可为@2空@2"));
     host_.createToolTip(ctrl_chkReg, QStringLiteral("@2替换@2时是否启用@1正则@1支持"));
-    host_.createToolTip(ctrl_chkCase, QStringLiteral("@2替换@2时是否要@1区分@1字母的@2大小写@2\n选中时表示@2区分大小写@2\n"
-                                                     "不启用正则时也适用"));
+    host_.createToolTip(ctrl_chkCase,
+                        QStringLiteral("@2替换@2时是否要@1区分@1字母的@2大小写@2\n选中时表示@2区分大小写@2\n"
+                                       "不启用正则时也适用"));
 
     connect(ctrl_comboFilterOrder, &QComboBox::activated, this, &StagePanel::onSetState_Filter);
     connect(ctrl_comboConvertOrder, &QComboBox::activated, this, &StagePanel::onSetState_Convert);
@@ -196,8 +198,9 @@ void StagePanel::onSetState_Filter(int index) {
     ctrl_comboFilterCode->setEnabled(on);
     ctrl_comboFilterModel->setEnabled(on);
     if (on)
-        host_.setStatusContent(QStringLiteral("干扰码大多是为了防网站屏蔽@2链接@2、@2个别关键字@2用的，注意干扰码的@2过滤模式@2，"
-                                              "@1并列@1模式时将匹配填写的所有字符，容易造成@2误删@2！"));
+        host_.setStatusContent(
+            QStringLiteral("干扰码大多是为了防网站屏蔽@2链接@2、@2个别关键字@2用的，注意干扰码的@2过滤模式@2，"
+                           "@1并列@1模式时将匹配填写的所有字符，容易造成@2误删@2！"));
 }
 
 void StagePanel::onSetState_Convert(int index) {
@@ -210,7 +213,9 @@ void StagePanel::onSetState_Replace(int index) {
     for (QWidget* w : {static_cast<QWidget*>(ctrl_comboFind), static_cast<QWidget*>(ctrl_comboReplace),
                        static_cast<QWidget*>(ctrl_chkReg), static_cast<QWidget*>(ctrl_chkCase)})
         w->setEnabled(on);
-    if (on) host_.setStatusContent(QStringLiteral("替换功能可以很方便地清除内容中的@1广告@1和@1无用信息@1，也能更灵活地清除干扰码！"));
+    if (on)
+        host_.setStatusContent(
+            QStringLiteral("替换功能可以很方便地清除内容中的@1广告@1和@1无用信息@1，也能更灵活地清除干扰码！"));
 }
 
 QString StagePanel::conversionMessage(int conversion, int order) {
@@ -222,17 +227,21 @@ QString StagePanel::conversionMessage(int conversion, int order) {
     case 2: d = QStringLiteral("所有@1全角@1@2数字@2转换为@1半角@1@2数字@2"); break;
     case 3: d = QStringLiteral("所有@1全角@1@2字母及数字@2转换为@1半角@1@2字母及数字@2"); break;
     case 4:
-        d = QStringLiteral("所有@1全角@1符合的@2链接字符@2（%1）转换为@1半角@1字符").arg(set(constant::STR_FULL_ANGLE_HYPERLINK));
+        d = QStringLiteral("所有@1全角@1符合的@2链接字符@2（%1）转换为@1半角@1字符")
+                .arg(set(constant::STR_FULL_ANGLE_HYPERLINK));
         break;
     case 5:
-        d = QStringLiteral("所有@1全角@1@2连接符号@2（%1）转换为@1半角@1字符").arg(set(constant::STR_FULL_ANGLE_CONNECT));
+        d = QStringLiteral("所有@1全角@1@2连接符号@2（%1）转换为@1半角@1字符")
+                .arg(set(constant::STR_FULL_ANGLE_CONNECT));
         break;
     case 6:
-        d = QStringLiteral("所有@1全角@1@2标点符号@2（%1）转换为@1半角@1符号").arg(set(constant::STR_FULL_ANGLE_PUNCTUATION));
+        d = QStringLiteral("所有@1全角@1@2标点符号@2（%1）转换为@1半角@1符号")
+                .arg(set(constant::STR_FULL_ANGLE_PUNCTUATION));
         break;
     case 7: d = QStringLiteral("所有@1半角@1@2字符@2转换为@1全角@1@2字符@2"); break;
     case 8:
-        d = QStringLiteral("所有@1半角@1@2标点符号@2（%1）转换为@1全角@1符号").arg(set(constant::STR_HALF_ANGLE_PUNCTUATION));
+        d = QStringLiteral("所有@1半角@1@2标点符号@2（%1）转换为@1全角@1符号")
+                .arg(set(constant::STR_HALF_ANGLE_PUNCTUATION));
         break;
     case 9: d = QStringLiteral("常见的@1HTML字符@1转换为@2转义实体名称@2，如：@2&nbsp;@2"); break;
     case 10: d = QStringLiteral("常见的@1HTML字符@1转换为@2转义实体编号@2如：@2&#160;@2"); break;
@@ -266,7 +275,8 @@ void StagePanel::onChooseFilter(int index) {
 }
 
 void StagePanel::recordFilterLog() {
-    transform::reorderFilgers(filters_, u32(ctrl_comboFilterCode->currentText()), ctrl_comboFilterModel->currentIndex());
+    transform::reorderFilgers(filters_, u32(ctrl_comboFilterCode->currentText()),
+                              ctrl_comboFilterModel->currentIndex());
     setList(ctrl_comboFilterCode, filters_.listFilterCodes);
 }
 

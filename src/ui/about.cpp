@@ -84,9 +84,9 @@ about::about(QWidget* owner, const QString& dataFolder) : QDialog(owner) {
     setModal(true);
     setFixedSize(550, 350);
     // The main window's built-in icon when it is there, otherwise this window's own copy.
-    const QString iconPath =
-        QFile::exists(QStringLiteral(":/quenlor/quenlor.ico")) ? QStringLiteral(":/quenlor/quenlor.ico")
-                                                               : QStringLiteral(":/about/icon.ico");
+    const QString iconPath = QFile::exists(QStringLiteral(":/quenlor/quenlor.ico"))
+                                 ? QStringLiteral(":/quenlor/quenlor.ico")
+                                 : QStringLiteral(":/about/icon.ico");
     setWindowIcon(QIcon(iconPath));
     if (owner) move(owner->pos() + QPoint(50, 20));
 
@@ -140,7 +140,8 @@ about::about(QWidget* owner, const QString& dataFolder) : QDialog(owner) {
 
     QTextCursor c(ctrl_textDonate->document());
     c.insertText(QStringLiteral("    软件说明。\n\n"), plain);
-    c.insertText(QStringLiteral("    如觉得本软件对您有帮助，可微信扫左侧二维码捐赠，捐赠为自愿行为，不强求！\n\n"), plain);
+    c.insertText(QStringLiteral("    如觉得本软件对您有帮助，可微信扫左侧二维码捐赠，捐赠为自愿行为，不强求！\n\n"),
+                 plain);
     c.insertText(QStringLiteral("    本软件为免费软件，捐赠以否均不影响正常使用！捐赠目的"), plain);
     c.insertText(QStringLiteral("仅为了给家人证明爱好编程不是坏毛病，一样能获得回报"), empha);
     c.insertText(QStringLiteral("！^_^\n\n    本软件的最新版也可以从下方链接获得！\n"), plain);

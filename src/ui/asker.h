@@ -42,8 +42,8 @@ public:
     struct Asked {
         QString kind, title, text;
     };
-    std::deque<Answer> answers;        // next answers; Yes when empty
-    std::deque<QString> savePaths;     // next save-dialog results; empty text when none
+    std::deque<Answer> answers;    // next answers; Yes when empty
+    std::deque<QString> savePaths; // next save-dialog results; empty text when none
     std::vector<Asked> asked;
     struct SaveCall {
         QString title, suggestedName;

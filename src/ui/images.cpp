@@ -29,8 +29,7 @@ QImage readLargest(const QString& path) {
     for (int i = 0; i < count; ++i) {
         if (i > 0 && !reader.jumpToImage(i)) break;
         QImage img = reader.read();
-        if (!img.isNull() && (best.isNull() || img.width() * img.height() > best.width() * best.height()))
-            best = img;
+        if (!img.isNull() && (best.isNull() || img.width() * img.height() > best.width() * best.height())) best = img;
     }
     return best;
 }

@@ -104,16 +104,20 @@ std::vector<NoticePiece> parseNotice(const std::u32string& notice) {
         bool valid = true;
         v = attribute(n, "size", present);
         if (present) {
-            if (auto size = parseSize(v)) style.size = *size;
-            else valid = false;
+            if (auto size = parseSize(v))
+                style.size = *size;
+            else
+                valid = false;
         }
         v = attribute(n, "color", present);
         if (present) style.color = v;
         if (!QColor::isValidColorName(style.color)) valid = false;
         v = attribute(n, "bold", present);
         style.bold = present && !v.isEmpty();
-        if (valid) piece.style = style;
-        else std::cout << "颜色设置出错：" << style.color.toStdString() << std::endl;
+        if (valid)
+            piece.style = style;
+        else
+            std::cout << "颜色设置出错：" << style.color.toStdString() << std::endl;
         pieces.push_back(std::move(piece));
     }
     xmlFreeDoc(d);
@@ -123,8 +127,8 @@ std::vector<NoticePiece> parseNotice(const std::u32string& notice) {
 readme::readme(std::filesystem::path programFolder, QWidget* parent)
     : QDialog(parent), folder_(std::move(programFolder)) {
     setObjectName(QStringLiteral("readme"));
-    setWindowTitle(QStringLiteral("“%1”说明").arg(QString::fromUtf8(constant::STR_SOFTWARE_NAME.data(),
-                                                                 constant::STR_SOFTWARE_NAME.size())));
+    setWindowTitle(QStringLiteral("“%1”说明")
+                       .arg(QString::fromUtf8(constant::STR_SOFTWARE_NAME.data(), constant::STR_SOFTWARE_NAME.size())));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(true);
     setFixedSize(kWidth, kHeight);

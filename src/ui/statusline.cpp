@@ -20,9 +20,7 @@ namespace {
 constexpr int EMBED_OBJECT_TYPE = QTextFormat::UserObject + 71;
 constexpr int EMBED_ID_PROPERTY = QTextFormat::UserProperty + 72;
 
-QString toQ(const std::u32string& s) {
-    return QString::fromUcs4(s.data(), static_cast<qsizetype>(s.size()));
-}
+QString toQ(const std::u32string& s) { return QString::fromUcs4(s.data(), static_cast<qsizetype>(s.size())); }
 std::u32string fromQ(const QString& s) {
     auto v = s.toUcs4();
     return std::u32string(v.begin(), v.end());

@@ -45,9 +45,7 @@ protected:
         case QEvent::Hide:
         // A press may open a popup (a combo box's list) that grabs the pointer, and then no
         // Leave ever comes: the tip would stand over the controls until its time runs out.
-        case QEvent::MouseButtonPress:
-            tip.hidetip();
-            break;
+        case QEvent::MouseButtonPress: tip.hidetip(); break;
         default: break;
         }
         return false;

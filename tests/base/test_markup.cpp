@@ -39,8 +39,7 @@ std::vector<Run> expectedRuns(const std::u32string& pattern) {
 
 std::string show(const std::vector<Run>& runs) {
     std::string out;
-    for (const auto& r : runs)
-        out += "[" + std::string(markup::styleName(r.style)) + ":" + text::toUtf8(r.text) + "]";
+    for (const auto& r : runs) out += "[" + std::string(markup::styleName(r.style)) + ":" + text::toUtf8(r.text) + "]";
     return out;
 }
 
@@ -68,8 +67,8 @@ TEST(Markup, CaseTable) {
 TEST(Markup, MeasuresForTooltips) {
     EXPECT_EQ(16, markup::realLen(U"打开@1软件设置@1窗口"));
     EXPECT_EQ(3, markup::realLen(U"abc"));
-    EXPECT_EQ(2, markup::realLen(U"\t"));      // control characters count two
-    EXPECT_EQ(2, markup::realLen(U"\u00e9"));  // so does anything outside printable ASCII
+    EXPECT_EQ(2, markup::realLen(U"\t"));     // control characters count two
+    EXPECT_EQ(2, markup::realLen(U"\u00e9")); // so does anything outside printable ASCII
     EXPECT_EQ(3, markup::countMarkers(U"打开@1软件设置@1窗口@2"));
     auto info = markup::textInfo(U"选择是否启用@1过滤功能@1\n可指定过滤与捕获的顺序");
     EXPECT_EQ(2, info.lines);

@@ -24,7 +24,9 @@ TEST(SplitLines, EveryLineBreakKind) {
 }
 
 TEST(Utf, InvalidInputIsReplaced) {
-    EXPECT_EQ(text::fromUtf8("a\xFF" "b"), U"a\uFFFDb");
+    EXPECT_EQ(text::fromUtf8("a\xFF"
+                             "b"),
+              U"a\uFFFDb");
     std::u16string lone = u"x";
     lone.push_back(char16_t(0xD800));
     EXPECT_EQ(text::fromUtf16(lone), U"x\uFFFD");

@@ -15,7 +15,9 @@ using namespace quenlor::clipboard;
 
 namespace {
 
-std::string u8(const std::optional<std::u32string>& s) { return s ? quenlor::text::toUtf8(*s) : std::string("<unset>"); }
+std::string u8(const std::optional<std::u32string>& s) {
+    return s ? quenlor::text::toUtf8(*s) : std::string("<unset>");
+}
 
 // The number after "Name:" in an entry's header.
 std::size_t headerNumber(const std::string& entry, const std::string& name) {

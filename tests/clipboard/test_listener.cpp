@@ -262,7 +262,7 @@ TEST_P(ListenerTest, StopFromInsideTheDispatch) {
     started();
     backend.putText(U"x");
     ASSERT_TRUE(poster.dispatchNext());
-    listener->stop(); // the dispatch stops listening (as a clipboard write does)
+    listener->stop();  // the dispatch stops listening (as a clipboard write does)
     listener->start(); // and starts again: the new run takes "x" as its previous text
     backend.waitTicks(3);
     EXPECT_EQ(0u, queue().size());

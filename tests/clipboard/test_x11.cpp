@@ -117,10 +117,10 @@ void drainLines(FILE* f) {
     }
 }
 
-#define NEED_DISPLAY()                                                                 \
-    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY"; \
-    auto backend = X11Backend::create();                                               \
-    ASSERT_TRUE(backend) << "DISPLAY is set but cannot be reached";                    \
+#define NEED_DISPLAY()                                                                                                 \
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY";                             \
+    auto backend = X11Backend::create();                                                                               \
+    ASSERT_TRUE(backend) << "DISPLAY is set but cannot be reached";                                                    \
     Backend& b = *backend
 
 } // namespace
@@ -333,7 +333,6 @@ TEST(X11Clipboard, ListenerTakesTenCopiesTwentyMillisecondsApart) {
         std::this_thread::sleep_for(20ms);
     }
     for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(quenlor::text::fromUtf8("复制 " + std::to_string(i)),
-                  poster.dispatchNext(5s).value_or(U"<nothing>"));
+        EXPECT_EQ(quenlor::text::fromUtf8("复制 " + std::to_string(i)), poster.dispatchNext(5s).value_or(U"<nothing>"));
     listener.stop();
 }

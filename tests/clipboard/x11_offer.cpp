@@ -118,8 +118,9 @@ int hostileOwner(int trickleMs, bool endless, int targets) {
         xcb_flush(c);
         int wait = 100;
         for (const auto& t : due)
-            wait = std::min<int>(wait, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                            t.second - now).count()) + 1);
+            wait = std::min<int>(
+                wait,
+                static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(t.second - now).count()) + 1);
         pollfd p{xcb_get_file_descriptor(c), POLLIN, 0};
         poll(&p, 1, std::max(wait, 0));
         while (xcb_generic_event_t* ev = xcb_poll_for_event(c)) {
@@ -137,8 +138,7 @@ int hostileOwner(int trickleMs, bool endless, int targets) {
             } else if (type == XCB_PROPERTY_NOTIFY) {
                 auto* n = reinterpret_cast<xcb_property_notify_event_t*>(ev);
                 if (n->state == XCB_PROPERTY_DELETE && n->window != w)
-                    due[{n->window, n->atom}] =
-                        Clock::now() + std::chrono::milliseconds(endless ? 0 : trickleMs);
+                    due[{n->window, n->atom}] = Clock::now() + std::chrono::milliseconds(endless ? 0 : trickleMs);
             } else if (type == XCB_SELECTION_REQUEST) {
                 auto* req = reinterpret_cast<xcb_selection_request_event_t*>(ev);
                 xcb_atom_t property = req->property ? req->property : req->target;
@@ -147,8 +147,8 @@ int hostileOwner(int trickleMs, bool endless, int targets) {
                                         static_cast<std::uint32_t>(offered.size()), offered.data());
                 } else if (req->target == utf8 && targets > 0) {
                     const char text[] = "many targets";
-                    xcb_change_property(c, XCB_PROP_MODE_REPLACE, req->requestor, property, utf8, 8,
-                                        sizeof text - 1, text);
+                    xcb_change_property(c, XCB_PROP_MODE_REPLACE, req->requestor, property, utf8, 8, sizeof text - 1,
+                                        text);
                 } else if (req->target == utf8) {
                     std::printf("asked\n");
                     std::fflush(stdout);
@@ -208,9 +208,10 @@ int burstOwner(int n, int gapUs) {
             }
             continue;
         }
-        int waitMs = copied < n ? static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                       next - Clock::now()).count())
-                                : 50;
+        int waitMs = copied < n
+                         ? static_cast<int>(
+                               std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count())
+                         : 50;
         pollfd p{xcb_get_file_descriptor(c), POLLIN, 0};
         poll(&p, 1, std::max(waitMs, 0)); // the loop below always takes every queued event
         while (xcb_generic_event_t* ev = xcb_poll_for_event(c)) {

@@ -13,9 +13,9 @@ using namespace quenlor;
 using namespace quenlor::linkcapture;
 
 TEST(LinkBudget, CatastrophicRulesEndInTime) {
-    for (const auto& c : test::loadCases(test::dataFile("budget.cases"),
-                                         {.required = {"unit", "count", "expr", "expect"},
-                                          .optional = {"tail", "code", "password", "records"}})) {
+    for (const auto& c :
+         test::loadCases(test::dataFile("budget.cases"), {.required = {"unit", "count", "expr", "expect"},
+                                                         .optional = {"tail", "code", "password", "records"}})) {
         std::u32string text;
         const std::u32string unit = c.u32("unit");
         for (int i = 0; i < c.integer("count", 0); ++i) text += unit;

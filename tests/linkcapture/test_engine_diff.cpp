@@ -342,10 +342,10 @@ LinkRule randomRule(std::mt19937& g) {
     static const std::u32string domains[] = {
         U"",          U"https://pan.example", U"pan.example", U"https://PAN.example", U"ftp://files.example.org",
         U"k.example", U"HTTPS://pan.example"};
-    static const std::u32string keywords[] = {
-        U"",         U"提取码|密码", U"提取码", U"解压密码|解压",   U"提取码(", U"提取|", U"提取 码",
-        U"[提密]码", U"k",           U"\\s*码", U"解压码|解压密码", U"码+",     U"a)|(b",
-        U"解压|解压密码", U"提取|提取码|码"};
+    static const std::u32string keywords[] = {U"",        U"提取码|密码",   U"提取码",          U"解压密码|解压",
+                                              U"提取码(", U"提取|",         U"提取 码",         U"[提密]码",
+                                              U"k",       U"\\s*码",        U"解压码|解压密码", U"码+",
+                                              U"a)|(b",   U"解压|解压密码", U"提取|提取码|码"};
     LinkRule r;
     r.name = U"R";
     r.expression = pick(g, exprs);

@@ -16,8 +16,8 @@
 using namespace quenlor;
 using quenlor::linkcapture::LinkRow;
 using quenlor::test::FakeHost;
-using quenlor::test::readBytes;
 using quenlor::test::OpenRecorder;
+using quenlor::test::readBytes;
 using quenlor::test::TempDir;
 using quenlor::test::writeBytes;
 
@@ -29,7 +29,6 @@ const std::vector<LinkRow> kRows = {
 };
 
 QString q(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
-
 
 void installTemplate(const TempDir& dir, const std::string& content) {
     std::filesystem::create_directories(dir / "images");

@@ -59,7 +59,8 @@ struct Fixture : ::testing::Test {
     QTreeWidget& table() { return *panel->table(); }
     std::vector<std::string> column(int c) {
         std::vector<std::string> out;
-        for (int i = 0; i < table().topLevelItemCount(); ++i) out.push_back(table().topLevelItem(i)->text(c).toStdString());
+        for (int i = 0; i < table().topLevelItemCount(); ++i)
+            out.push_back(table().topLevelItem(i)->text(c).toStdString());
         return out;
     }
     void fill(const std::vector<std::string>& links) {
@@ -189,12 +190,14 @@ TEST_F(Fixture, FieldChecksOnlyWarn) {
     const Case cases[] = {
         {r.ctrl_entryExpression, "ab", "表达式太短，请参考@2正则表达式@2格式！"},
         {r.ctrl_entryExpression, "", "表达式太短，请参考@2正则表达式@2格式！"},
-        {r.ctrl_entryExpression, "http://(*", "表达式填写不正确，请参考@2正则表达式@2格式！\n本工具的 @1*@1 号会匹配多个任何链接中的字符，即会替换为正则式的：@1[^\\s]+@1（遇到汉字、中文标点、引号和表情符号即结束）"},
+        {r.ctrl_entryExpression, "http://(*",
+         "表达式填写不正确，请参考@2正则表达式@2格式！\n本工具的 @1*@1 号会匹配多个任何链接中的字符，即会替换为正则式的：@1[^\\s]+@1（遇到汉字、中文标点、引号和表情符号即结束）"},
         {r.ctrl_entryExpression, "https://pan.example/s/*", "表达式填写无语法问题"},
         {r.ctrl_entryDomain, "pan.example", ""},
         {r.ctrl_entryDomain, "", ""},
         {r.ctrl_entryDomain, "https://pan.example/s", "域名填写格式不正确！例：@2https://xxx.xxx.xxx@2"},
-        {r.ctrl_entryCode, "提取码(", "提取码/解压密码填写@1格式不正确@1，请参考正则表达的@2并列格式@2，如：@2XX|XX|XX@2。"},
+        {r.ctrl_entryCode, "提取码(",
+         "提取码/解压密码填写@1格式不正确@1，请参考正则表达的@2并列格式@2，如：@2XX|XX|XX@2。"},
         {r.ctrl_entryPassword, "解压|密码", ""},
         {r.ctrl_entryPassword, "", ""},
     };
@@ -253,8 +256,8 @@ TEST_F(Fixture, AnInvalidStageEntryIsReportedOncePerCapture) {
     stage.regular = true;
     transform::StageReport report;
     report.problems.push_back(U"earlier");
-    ASSERT_TRUE(panel->captureLinks(U"https://a.example/1 提取码：ab12\nhttps://a.example/2\nhttps://a.example/3", stage,
-                                    &report));
+    ASSERT_TRUE(panel->captureLinks(U"https://a.example/1 提取码：ab12\nhttps://a.example/2\nhttps://a.example/3",
+                                    stage, &report));
     EXPECT_EQ(panel->rowCount(), 3);
     ASSERT_EQ(report.problems.size(), 3u); // what was there, the filter, the replacement
     EXPECT_EQ(report.problems[0], U"earlier");
@@ -443,7 +446,8 @@ TEST_F(Fixture, TableLayoutAndButtons) {
     EXPECT_EQ(table().columnWidth(4), 80);
     EXPECT_EQ(table().selectionMode(), QAbstractItemView::ExtendedSelection);
     ASSERT_EQ(panel->buttons().size(), 13u);
-    EXPECT_EQ(host.tooltips[panel->buttons()[3]], QStringLiteral("@1删除@1捕获到的@1重复@1链接\n将保留捕获信息最多的记录"));
+    EXPECT_EQ(host.tooltips[panel->buttons()[3]],
+              QStringLiteral("@1删除@1捕获到的@1重复@1链接\n将保留捕获信息最多的记录"));
     EXPECT_EQ(host.tooltips[rules().ctrl_comboScreen],
               QStringLiteral("选择要套用的@1链接筛选@1模式\n【@2自定义@2】时可手动设定\n各模式均下支持@2临时改动@2"));
     fill({"a"});
@@ -451,9 +455,8 @@ TEST_F(Fixture, TableLayoutAndButtons) {
 }
 
 TEST_F(Fixture, TheWholeNoteIsReachableBesideTheFirstTwoRows) {
-    const std::string longNote =
-        "这条规则的说明很长：提取码在链接后面，备注取链接前一行的标题文字，域名可以省略，"
-        "<b>标记</b>按原样显示。最后一句。";
+    const std::string longNote = "这条规则的说明很长：提取码在链接后面，备注取链接前一行的标题文字，域名可以省略，"
+                                 "<b>标记</b>按原样显示。最后一句。";
     addRule(dir.db(), "网盘", "/s/*", std::int64_t(1), "", "", 0, longNote);
     build();
     panel->resize(675, 440); // the link tab inside the fixed main window

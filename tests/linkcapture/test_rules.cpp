@@ -161,8 +161,9 @@ TEST_F(RulesTest, AddThenCloseAnsweredNoLeavesTheNewRuleFirstAtTheNextOpening) {
         auto q = host.asked("yesnocancel");
         ASSERT_EQ(q.size(), 2u);
         EXPECT_EQ(q[0].title, "筛选信息排序");
-        EXPECT_EQ(q[0].text,
-                  "筛选信息顺序已有改变，需要保存当前顺序吗？\n【是】 排序后关闭窗口\n【否】不排序直接关闭窗口\n取消操作");
+        EXPECT_EQ(
+            q[0].text,
+            "筛选信息顺序已有改变，需要保存当前顺序吗？\n【是】 排序后关闭窗口\n【否】不排序直接关闭窗口\n取消操作");
         EXPECT_TRUE(m.rulesChanged());
     }
     EXPECT_EQ(listedNames(), QStringList({"fresh", "old1", "old2"}));

@@ -59,8 +59,8 @@ TEST(TableAlgo, MovesCaseTable) {
             ADD_FAILURE() << "unknown move " << move;
             continue;
         }
-        MoveResult r = move == "top" ? moveTop(n, sel)
-                       : move == "up" ? moveUp(n, sel)
+        MoveResult r = move == "top"    ? moveTop(n, sel)
+                       : move == "up"   ? moveUp(n, sel)
                        : move == "down" ? moveDown(n, sel)
                                         : moveBottom(n, sel);
         EXPECT_EQ(r.order, places(c.at("order")));

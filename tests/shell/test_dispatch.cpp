@@ -126,8 +126,9 @@ TEST(Dispatch, NewCaptureAsksAndOnlyYesClears) {
     EXPECT_EQ(0, w.textPanel()->textCounter());
     ASSERT_EQ(3u, f.asker.asked.size());
     EXPECT_EQ(QStringLiteral("新建捕获任务"), f.asker.asked[0].title);
-    EXPECT_EQ(QStringLiteral("新建任务后原捕获的信息将全部丢失，是否真的要新建任务？\n建议将捕获到的信息导出到文件中。"),
-              f.asker.asked[0].text);
+    EXPECT_EQ(
+        QStringLiteral("新建任务后原捕获的信息将全部丢失，是否真的要新建任务？\n建议将捕获到的信息导出到文件中。"),
+        f.asker.asked[0].text);
 }
 
 TEST(Dispatch, AutoStartAndCaptureFirst) {
@@ -173,7 +174,8 @@ TEST(Dispatch, AutoSaveFailureIsNoted) {
     w.handleMethod(U"要保存的文字");
     std::string out = testing::internal::GetCapturedStdout();
     ASSERT_FALSE(w.textPanel()->isEmpty());
-    EXPECT_TRUE(statusText(w.statusLine()).endsWith(QStringLiteral("自动保存失败！"))) << statusText(w.statusLine()).toStdString();
+    EXPECT_TRUE(statusText(w.statusLine()).endsWith(QStringLiteral("自动保存失败！")))
+        << statusText(w.statusLine()).toStdString();
     EXPECT_FALSE(w.textPanel()->isEmpty()); // the capture itself stays
 }
 
@@ -223,7 +225,8 @@ TEST(Dispatch, BranchesFollowTheSelectedTab) {
     w.handleMethod(U"一段文字");
     ASSERT_FALSE(w.textPanel()->isEmpty());
     EXPECT_EQ(1, w.textPanel()->textCounter());
-    EXPECT_TRUE(statusText(w.statusLine()).startsWith(QStringLiteral("已成功追加"))) << statusText(w.statusLine()).toStdString();
+    EXPECT_TRUE(statusText(w.statusLine()).startsWith(QStringLiteral("已成功追加")))
+        << statusText(w.statusLine()).toStdString();
     EXPECT_TRUE(std::filesystem::exists(f.dir / "record.txt"));
     EXPECT_EQ(0, w.linkPanel()->rowCount());
 }

@@ -71,12 +71,23 @@ QPlainTextEdit* textBox(main& w) { return child<QPlainTextEdit>(w.textPanel(), "
 TEST(Lifecycle, StartUpBringsBackWhatTheLastCloseStored) {
     ShellFixture f;
     seedRules(f.dir.db());
-    for (auto [k, v] : std::vector<std::pair<const char*, const char*>>{
-             {"BlankLink", "0"}, {"BlankIndent", "0"}, {"CleanHtml", "0"}, {"MulScreen", "4,2"},
-             {"Screen", "2"}, {"ConnectModel", "3"}, {"EditEnable", "1"},
-             {"Find1", "新"}, {"Replace1", "new"}, {"Regular1", "0"}, {"Case1", "1"},
-             {"Find2", "旧"}, {"Replace2", "old"}, {"Regular2", "1"}, {"Case2", "0"},
-             {"FilterCode1", "★"}, {"FilterModel1", "1"}})
+    for (auto [k, v] : std::vector<std::pair<const char*, const char*>>{{"BlankLink", "0"},
+                                                                        {"BlankIndent", "0"},
+                                                                        {"CleanHtml", "0"},
+                                                                        {"MulScreen", "4,2"},
+                                                                        {"Screen", "2"},
+                                                                        {"ConnectModel", "3"},
+                                                                        {"EditEnable", "1"},
+                                                                        {"Find1", "新"},
+                                                                        {"Replace1", "new"},
+                                                                        {"Regular1", "0"},
+                                                                        {"Case1", "1"},
+                                                                        {"Find2", "旧"},
+                                                                        {"Replace2", "old"},
+                                                                        {"Regular2", "1"},
+                                                                        {"Case2", "0"},
+                                                                        {"FilterCode1", "★"},
+                                                                        {"FilterModel1", "1"}})
         ASSERT_TRUE(updateDbSetup(f.dir.db(), k, v));
     main w(f.deps());
     w.show();
@@ -385,7 +396,8 @@ TEST(Lifecycle, AWaylandSessionWithoutDataControlIsToldOnceAtStart) {
         w.show();
         const QString expected = autoStart ? QStringLiteral("已经开始对系统剪切板进行监听中！\n") + note : note;
         EXPECT_EQ(expected, w.statusLine()->toPlainText()) << w.statusLine()->toPlainText().toStdString();
-        EXPECT_NE(std::string::npos, statusRuns(w.statusLine()).find("[Empha1:可能漏掉]")) << statusRuns(w.statusLine());
+        EXPECT_NE(std::string::npos, statusRuns(w.statusLine()).find("[Empha1:可能漏掉]"))
+            << statusRuns(w.statusLine());
         // Stopping and starting again says nothing more about it.
         w.stop();
         w.start();

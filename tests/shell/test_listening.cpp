@@ -81,8 +81,8 @@ TEST(Listening, OverflowIsToldOnTheStatusLine) {
     ASSERT_TRUE(spinUntil([&] { return f.seen().size() >= 3; }));
     spinFor(100);
     EXPECT_EQ(numberedRange(0, 3), f.seen());
-    EXPECT_TRUE(statusRuns(w.statusLine())
-                    .ends_with("处！ 剪切板变化过快，有][Empha1:2][plain:次复制来不及处理，未能捕获！]"))
+    EXPECT_TRUE(
+        statusRuns(w.statusLine()).ends_with("处！ 剪切板变化过快，有][Empha1:2][plain:次复制来不及处理，未能捕获！]"))
         << statusRuns(w.statusLine());
     // The next burst starts counting afresh.
     copyWhileBusy(f, 5, 2);

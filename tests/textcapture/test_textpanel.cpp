@@ -97,7 +97,8 @@ TEST_F(TextPanelTest, AppendTable) {
         panel->clearAll();
         choose("ctrl_comConnectModel", c.integer("connect", 0));
         child<QLineEdit>("str_textSeparator")->setText(QString::fromStdU32String(c.u32("separator", U"")));
-        for (const auto& piece : splitBars(c.u32("captures"))) EXPECT_EQ(panel->insertTextContent(piece), !piece.empty());
+        for (const auto& piece : splitBars(c.u32("captures")))
+            EXPECT_EQ(panel->insertTextContent(piece), !piece.empty());
         EXPECT_EQ(text::toUtf8(panel->collectedText()), c.at("expect"));
         EXPECT_EQ(panel->textCounter(), c.integer("counter", -1));
     }
@@ -345,8 +346,7 @@ TEST_F(TextPanelTest, ConnectModeEnablesSeparatorAndKeepsItsText) {
     EXPECT_FALSE(sep->isEnabled());
     choose("ctrl_comConnectModel", 3);
     EXPECT_TRUE(sep->isEnabled());
-    EXPECT_EQ(host.last(),
-              QStringLiteral("可用来添加每段数据间的分隔符，如常见的@2-------------------------@2！"));
+    EXPECT_EQ(host.last(), QStringLiteral("可用来添加每段数据间的分隔符，如常见的@2-------------------------@2！"));
     sep->setText(QStringLiteral("--"));
     choose("ctrl_comConnectModel", 0);
     EXPECT_FALSE(sep->isEnabled());
@@ -395,10 +395,15 @@ TEST_F(TextPanelTest, InterceptModeEnablesItsControls) {
         const char* on;
         const char* message;
     };
-    const Row rows[] = {{1, "10001", "在整个数据中"}, {2, "01001", "在整个数据中"}, {3, "11001", "在整个数据中"},
-                        {4, "11001", "在整个数据中"}, {5, "10000", "根据关键字表达式的@2匹配@2"},
-                        {6, "10000", "根据关键字表达式的@2不匹配@2"}, {7, "00100", nullptr},
-                        {9, "00100", nullptr},        {10, "00110", nullptr},
+    const Row rows[] = {{1, "10001", "在整个数据中"},
+                        {2, "01001", "在整个数据中"},
+                        {3, "11001", "在整个数据中"},
+                        {4, "11001", "在整个数据中"},
+                        {5, "10000", "根据关键字表达式的@2匹配@2"},
+                        {6, "10000", "根据关键字表达式的@2不匹配@2"},
+                        {7, "00100", nullptr},
+                        {9, "00100", nullptr},
+                        {10, "00110", nullptr},
                         {0, "00000", nullptr}};
     QWidget* controls[] = {child<QLineEdit>("str_textInterceptKey1"), child<QLineEdit>("str_textInterceptKey2"),
                            child<QSpinBox>("str_spbLenght1"), child<QSpinBox>("str_spbLenght2"),

@@ -37,8 +37,9 @@ public:
         result_.clear();
         machines_.assign(1, Path{});
         for (char32_t c : text) feed(c);
-        machines_.erase(std::remove_if(machines_.begin(), machines_.end(), [](const Path& p) { return p.state != END; }),
-                        machines_.end());
+        machines_.erase(
+            std::remove_if(machines_.begin(), machines_.end(), [](const Path& p) { return p.state != END; }),
+            machines_.end());
         if (!machines_.empty()) clean();
         return result_;
     }
@@ -88,12 +89,14 @@ private:
             }
         }
         machines_.insert(machines_.end(), copies.begin(), copies.end());
-        machines_.erase(std::remove_if(machines_.begin(), machines_.end(), [](const Path& p) { return p.state == FAIL; }),
-                        machines_.end());
+        machines_.erase(
+            std::remove_if(machines_.begin(), machines_.end(), [](const Path& p) { return p.state == FAIL; }),
+            machines_.end());
         if (std::all_of(machines_.begin(), machines_.end(), [](const Path& p) { return p.state == END; })) clean();
     }
     void clean() {
-        std::stable_sort(machines_.begin(), machines_.end(), [](const Path& a, const Path& b) { return a.len < b.len; });
+        std::stable_sort(machines_.begin(), machines_.end(),
+                         [](const Path& a, const Path& b) { return a.len < b.len; });
         result_ += machines_.front().final;
         machines_.assign(1, Path{});
     }
@@ -114,9 +117,9 @@ std::u32string randomText(std::mt19937& rng, std::u32string_view alphabet, std::
 // apart: prefixes that are words and prefixes that are not, words that map to themselves.
 TEST(Langconv, BoundedEqualsReferenceOnOverlappingWords) {
     const langconv::Dictionary dict = {
-        {U"a", U"A"},     {U"ab", U"xy"},   {U"abc", U"123"}, {U"b", U"B"},     {U"bc", U"pq"},
-        {U"bcd", U"789"}, {U"cd", U"CD"},   {U"c", U"c"},     {U"da", U"ee"},   {U"dab", U"fgh"},
-        {U"abcd", U"wxyz"}, {U"ba", U"ba"}, {U"eab", U"EAB"}, {U"ee", U"ff"},  {U"bca", U"uvw"},
+        {U"a", U"A"},       {U"ab", U"xy"}, {U"abc", U"123"}, {U"b", U"B"},   {U"bc", U"pq"},
+        {U"bcd", U"789"},   {U"cd", U"CD"}, {U"c", U"c"},     {U"da", U"ee"}, {U"dab", U"fgh"},
+        {U"abcd", U"wxyz"}, {U"ba", U"ba"}, {U"eab", U"EAB"}, {U"ee", U"ff"}, {U"bca", U"uvw"},
     };
     const ConvertMap map("test-overlap", dict);
     ReferenceConverter ref(map);

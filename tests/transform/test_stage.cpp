@@ -29,7 +29,8 @@ StageOptions optionsOf(const test::Case& c) {
 TEST(Stage, CaseTable) {
     for (const auto& c : test::loadCases(test::dataFile("stage.cases"), test::casekeys::stage)) {
         StageReport report;
-        const std::u32string got = transform::baseSetupChange(c.u32("input"), c.integer("moment", 1), optionsOf(c), &report);
+        const std::u32string got = transform::baseSetupChange(c.u32("input"), c.integer("moment", 1), optionsOf(c),
+                                                              &report);
         EXPECT_EQ(text::toUtf8(got), c.at("expect"));
         EXPECT_EQ(static_cast<int>(report.problems.size()), c.integer("problems", 0));
     }
@@ -38,7 +39,8 @@ TEST(Stage, CaseTable) {
 TEST(Stage, TemplateCaseTable) {
     for (const auto& c : test::loadCases(test::dataFile("template.cases"), test::casekeys::stageTemplate)) {
         std::u32string error;
-        const std::u32string got = transform::regexReplace(c.u32("input"), c.u32("find"), c.u32("template"), true, &error);
+        const std::u32string got = transform::regexReplace(c.u32("input"), c.u32("find"), c.u32("template"), true,
+                                                           &error);
         EXPECT_EQ(text::toUtf8(got), c.at("expect"));
         EXPECT_EQ(!error.empty(), c.integer("error", 0) != 0) << text::toUtf8(error);
     }

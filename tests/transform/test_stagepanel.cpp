@@ -111,16 +111,13 @@ TEST_F(StagePanelTest, OrderBoxesEnableTheirWidgetsAndKeepContent) {
 TEST_F(StagePanelTest, ConversionMessages) {
     pick(box("ctrl_comboConvertOrder"), 1);
     EXPECT_TRUE(box("ctrl_comboConvert")->isEnabled());
-    EXPECT_EQ(host.last(),
-              QStringLiteral("先将剪切板中所有@1全角@1@2字符@2转换为@1半角@1@2字符@2后，再进行捕获。"));
+    EXPECT_EQ(host.last(), QStringLiteral("先将剪切板中所有@1全角@1@2字符@2转换为@1半角@1@2字符@2后，再进行捕获。"));
     pick(box("ctrl_comboConvertOrder"), 2);
     pick(box("ctrl_comboConvert"), 4);
-    EXPECT_EQ(host.last(),
-              QStringLiteral("先从剪切板中捕获数据，捕获到后再将所有@1全角@1符合的@2链接字符@2"
-                             "（＝＋－——～！＠＃￥％＆？＼／。·∶＇＂｜）转换为@1半角@1字符。"));
+    EXPECT_EQ(host.last(), QStringLiteral("先从剪切板中捕获数据，捕获到后再将所有@1全角@1符合的@2链接字符@2"
+                                          "（＝＋－——～！＠＃￥％＆？＼／。·∶＇＂｜）转换为@1半角@1字符。"));
     pick(box("ctrl_comboConvert"), 13);
-    EXPECT_EQ(host.last(),
-              QStringLiteral("先从剪切板中捕获数据，捕获到后再将全部@1繁体中文@1转换为@2简体中文@2。"));
+    EXPECT_EQ(host.last(), QStringLiteral("先从剪切板中捕获数据，捕获到后再将全部@1繁体中文@1转换为@2简体中文@2。"));
     EXPECT_EQ(panel.snapshot().conversion, 13);
     EXPECT_EQ(panel.snapshot().convertOrder, 2);
     pick(box("ctrl_comboConvertOrder"), 0);

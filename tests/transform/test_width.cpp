@@ -36,13 +36,20 @@ TEST(Width, CaseTable) {
         const std::u32string in = c.u32("input");
         const std::u32string set = c.has("set") ? namedSets(c.at("set")) : std::u32string();
         std::string got;
-        if (op == "q2b") got = text::toUtf8(publicMethods::convertQ2B(in, set));
-        else if (op == "b2q") got = text::toUtf8(publicMethods::convertB2Q(in, set));
-        else if (op == "html-name") got = text::toUtf8(publicMethods::convertHtmlChar(in, 0));
-        else if (op == "html-code") got = text::toUtf8(publicMethods::convertHtmlChar(in, 1));
-        else if (op == "unescape") got = text::toUtf8(publicMethods::convertHtmlEscape(in));
-        else if (op == "width") got = std::to_string(publicMethods::getTextRealLen(in));
-        else ADD_FAILURE() << "unknown op " << op;
+        if (op == "q2b")
+            got = text::toUtf8(publicMethods::convertQ2B(in, set));
+        else if (op == "b2q")
+            got = text::toUtf8(publicMethods::convertB2Q(in, set));
+        else if (op == "html-name")
+            got = text::toUtf8(publicMethods::convertHtmlChar(in, 0));
+        else if (op == "html-code")
+            got = text::toUtf8(publicMethods::convertHtmlChar(in, 1));
+        else if (op == "unescape")
+            got = text::toUtf8(publicMethods::convertHtmlEscape(in));
+        else if (op == "width")
+            got = std::to_string(publicMethods::getTextRealLen(in));
+        else
+            ADD_FAILURE() << "unknown op " << op;
         EXPECT_EQ(got, c.at("expect"));
     }
 }

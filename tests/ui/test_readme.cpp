@@ -26,8 +26,10 @@ namespace {
 std::string describe(const std::vector<NoticePiece>& pieces) {
     std::string out;
     for (const auto& p : pieces) {
-        if (p.styleName.isEmpty()) out += "[]";
-        else if (!p.style) out += "[" + p.styleName.toStdString() + " -]";
+        if (p.styleName.isEmpty())
+            out += "[]";
+        else if (!p.style)
+            out += "[" + p.styleName.toStdString() + " -]";
         else
             out += "[" + p.styleName.toStdString() + " " + p.style->family.toStdString() + " " +
                    std::to_string(p.style->size) + " " + p.style->color.toStdString() + " " +
@@ -86,8 +88,8 @@ TEST(ReadmeWindow, NoticeIsShownWithItsStyles) {
     TempDir dir;
     // Written in GBK: the notice's encoding is guessed.
     std::string gbk;
-    ASSERT_TRUE(publicMethods::encodeText(U"说明文字，请仔细阅读。<font size=\"80\" color=\"red\" bold=\"1\">重要提示</font>末尾",
-                                          "GBK", gbk));
+    ASSERT_TRUE(publicMethods::encodeText(
+        U"说明文字，请仔细阅读。<font size=\"80\" color=\"red\" bold=\"1\">重要提示</font>末尾", "GBK", gbk));
     writeBytes(dir / "readme.txt", gbk);
     readme w(dir.path());
     ASSERT_TRUE(w.loadNotice());

@@ -76,7 +76,8 @@ TEST(StatusLine, EmbeddedWidgetThenSecondMessage) {
     auto* button = new QPushButton(QStringLiteral(" 打开 "));
     int clicks = 0;
     QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
-    publicMethods::setStatusContent(&e, QStringLiteral("已导出@13@1条"), nullptr, button, QStringLiteral("文件@2x.txt@2"));
+    publicMethods::setStatusContent(&e, QStringLiteral("已导出@13@1条"), nullptr, button,
+                                    QStringLiteral("文件@2x.txt@2"));
     EXPECT_EQ("[plain:已导出][Empha1:3][plain:条\xef\xbf\xbc文件][Empha2:x.txt]", runs(e));
     ASSERT_EQ(1u, publicMethods::embeddedWidgets(&e).size());
     EXPECT_EQ(e.viewport(), button->parentWidget());

@@ -58,9 +58,13 @@ TEST(ToolTip, SizesPlaceAndRuns) {
         QSize size;
         std::string runs;
     } cases[] = {
-        {"one-line-red", QStringLiteral("打开@1软件设置@1窗口"), {105, 17},
+        {"one-line-red",
+         QStringLiteral("打开@1软件设置@1窗口"),
+         {105, 17},
          "[plain:打开][Empha1:软件设置][plain:窗口]"},
-        {"two-lines", QStringLiteral("选择是否启用@1过滤功能@1\n可指定过滤与捕获的顺序"), {141, 29},
+        {"two-lines",
+         QStringLiteral("选择是否启用@1过滤功能@1\n可指定过滤与捕获的顺序"),
+         {141, 29},
          "[plain:选择是否启用][Empha1:过滤功能][plain:\n可指定过滤与捕获的顺序]"},
         {"ascii", QStringLiteral("abc"), {23, 17}, "[plain:abc]"},
         {"unclosed-on-its-line", QStringLiteral("a@1b\nc@1"), {2 * 6 + 4 + 4 + 1, 29}, "[plain:a@1b\nc@1]"},
