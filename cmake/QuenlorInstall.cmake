@@ -65,7 +65,9 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${QUENLOR_DOWNLOAD_URL}")
 # plugins and a Chinese font are needed as well but are not linked.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-wqy-microhei | fonts-noto-cjk")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-translations-l10n")
+# qt6-wayland: the window on a Wayland desktop without XWayland (the clipboard needs only
+# libwayland-client, which the shared libraries name).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-translations-l10n, qt6-wayland")
 # The summary above is the first line; cpack indents these lines and marks the empty ones.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [=[Quenlor watches the clipboard and harvests what you copy. Link capture finds
 share links by rules (presets for the common Chinese cloud drives are
