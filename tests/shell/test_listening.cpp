@@ -144,6 +144,9 @@ TEST(Listening, OwnWriteKeepsTheCopiesQueuedBeforeIt) {
     w.start(1);
     spinFor(100);
     copyWhileBusy(f, 0, 5);
+    // The last copy has been read; let the listener put it in the queue before the write
+    // stops it (a read still under way at a stop is given up with it).
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_TRUE(w.writeClipboard(U"程序自己复制的"));
     ASSERT_TRUE(spinUntil([&] { return f.seen().size() >= 5; }));
     copyWhileBusy(f, 5, 1);
