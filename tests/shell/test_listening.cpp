@@ -37,6 +37,15 @@ void copyWhileBusy(ShellFixture& f, int first, int n) {
     }
 }
 
+// Shows the window on the text tab and starts listening; the listener's first read (what
+// is on the clipboard already) is over when this returns.
+void listenOnTheTextTab(main& w) {
+    w.show();
+    w.tabs()->setCurrentIndex(1);
+    w.start(1);
+    spinFor(100);
+}
+
 std::vector<std::u32string> numberedRange(int first, int n) {
     std::vector<std::u32string> v;
     for (int i = first; i < first + n; ++i) v.push_back(numbered(i));
@@ -52,10 +61,7 @@ std::string recordTxt(const ShellFixture& f) {
 TEST(Listening, BurstWhileTheWindowIsBusyIsDispatchedInOrderAndSaved) {
     ShellFixture f;
     main w(f.deps());
-    w.show();
-    w.tabs()->setCurrentIndex(1);
-    w.start(1);
-    spinFor(100);
+    listenOnTheTextTab(w);
     copyWhileBusy(f, 0, 200);
     ASSERT_TRUE(spinUntil([&] { return f.seen().size() >= 200; }, 20000));
     spinFor(50);
@@ -73,10 +79,7 @@ TEST(Listening, OverflowIsToldOnTheStatusLine) {
     MainDeps d = f.deps();
     d.queueLimits.entries = 3;
     main w(std::move(d));
-    w.show();
-    w.tabs()->setCurrentIndex(1);
-    w.start(1);
-    spinFor(100);
+    listenOnTheTextTab(w);
     copyWhileBusy(f, 0, 5);
     ASSERT_TRUE(spinUntil([&] { return f.seen().size() >= 3; }));
     spinFor(100);
@@ -97,10 +100,7 @@ TEST(Listening, OverflowIsToldOnTheStatusLine) {
 TEST(Listening, StopDuringABurstDeliversNothingAfterIt) {
     ShellFixture f;
     main w(f.deps());
-    w.show();
-    w.tabs()->setCurrentIndex(1);
-    w.start(1);
-    spinFor(100);
+    listenOnTheTextTab(w);
     copyWhileBusy(f, 0, 100);
     ASSERT_TRUE(spinUntil([&] { return f.seen().size() >= 5; }));
     w.toolButton(QStringLiteral("停止"))->click();
@@ -121,10 +121,7 @@ TEST(Listening, StopDuringABurstDeliversNothingAfterIt) {
 TEST(Listening, CloseDuringABurstSavesWhatWasDispatched) {
     ShellFixture f;
     main w(f.deps());
-    w.show();
-    w.tabs()->setCurrentIndex(1);
-    w.start(1);
-    spinFor(100);
+    listenOnTheTextTab(w);
     copyWhileBusy(f, 0, 50);
     ASSERT_TRUE(spinUntil([&] { return f.seen().size() >= 3; }));
     w.close();
@@ -139,10 +136,7 @@ TEST(Listening, CloseDuringABurstSavesWhatWasDispatched) {
 TEST(Listening, OwnWriteKeepsTheCopiesQueuedBeforeIt) {
     ShellFixture f;
     main w(f.deps());
-    w.show();
-    w.tabs()->setCurrentIndex(1);
-    w.start(1);
-    spinFor(100);
+    listenOnTheTextTab(w);
     copyWhileBusy(f, 0, 5);
     // The last copy has been read; let the listener put it in the queue before the write
     // stops it (a read still under way at a stop is given up with it).
@@ -161,10 +155,7 @@ TEST(Listening, AutoSaveOfALongBurstIsNotHeldBackForLong) {
     ShellFixture f;
     f.extra = [](const std::u32string&) { QThread::msleep(5); }; // dispatches slower than the copies
     main w(f.deps());
-    w.show();
-    w.tabs()->setCurrentIndex(1);
-    w.start(1);
-    spinFor(100);
+    listenOnTheTextTab(w);
     std::atomic<bool> copying{true};
     std::thread other([&] {
         for (int i = 0; copying; ++i) {
