@@ -9,9 +9,17 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace quenlor::cli {
 
@@ -106,6 +114,92 @@ std::string printRecords(const std::vector<linkcapture::LinkRecord>& records) {
     return out;
 }
 
+// A UTF-8 field as appendField writes its text (valid UTF-8 comes out as it is, escapes aside).
+void appendUtf8Field(std::string& out, std::string_view f) {
+    for (std::size_t from = 0;;) {
+        const std::size_t at = f.find_first_of("\\\t\n\r", from);
+        out.append(f.substr(from, at == std::string_view::npos ? at : at - from));
+        if (at == std::string_view::npos) return;
+        switch (f[at]) {
+        case '\\': out += "\\\\"; break;
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        default: out += "\\r"; break;
+        }
+        from = at + 1;
+    }
+}
+
+// The input held in memory (standard input, or a file that is not a regular one).
+class MemorySource : public linkcapture::ByteSource {
+public:
+    explicit MemorySource(std::string bytes) : bytes_(std::move(bytes)) {}
+    std::size_t size() const override { return bytes_.size(); }
+    bool read(std::size_t at, std::size_t n, char* out) const override {
+        if (at > bytes_.size() || n > bytes_.size() - at) return false;
+        std::memcpy(out, bytes_.data() + at, n);
+        return true;
+    }
+
+private:
+    std::string bytes_;
+};
+
+#ifndef _WIN32
+// A regular file, read where it lies piece by piece (never held whole).
+class FileSource : public linkcapture::ByteSource {
+public:
+    FileSource(int fd, std::size_t size) : fd_(fd), size_(size) {}
+    ~FileSource() override { ::close(fd_); }
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+    std::size_t size() const override { return size_; }
+    bool read(std::size_t at, std::size_t n, char* out) const override {
+        while (n > 0) {
+            const ssize_t got = ::pread(fd_, out, n, static_cast<off_t>(at));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return false;
+            out += got;
+            at += static_cast<std::size_t>(got);
+            n -= static_cast<std::size_t>(got);
+        }
+        return true;
+    }
+
+private:
+    int fd_;
+    std::size_t size_;
+};
+#endif
+
+// The input (FILE, or standard input for none or "-") as a source of bytes.
+std::unique_ptr<linkcapture::ByteSource> openSource(const std::optional<std::string>& file) {
+#ifndef _WIN32
+    if (file && *file != "-") {
+        const int fd = ::open(file->c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) throw failure("cannot read " + *file);
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+            return std::make_unique<FileSource>(fd, static_cast<std::size_t>(st.st_size));
+        ::close(fd);
+    }
+#endif
+    return std::make_unique<MemorySource>(readInput(file));
+}
+
+// The whole text of a source, decoded block by block.
+std::u32string readText(const linkcapture::ByteSource& source, const std::string& unreadable) {
+    text::Utf8Decoder decoder(source.size());
+    constexpr std::size_t kBlock = 1u << 20;
+    std::string block;
+    for (std::size_t at = 0; at < source.size(); at += kBlock) {
+        block.resize(std::min(kBlock, source.size() - at));
+        if (!source.read(at, block.size(), block.data())) throw failure(unreadable);
+        decoder.append(block);
+    }
+    return decoder.take();
+}
+
 // The whole input (FILE, or standard input for none or "-") as text, decoded block by
 // block as it is read, so that a text of many megabytes is never held twice.
 std::u32string readText(const std::optional<std::string>& file) {
@@ -192,7 +286,36 @@ int cmdLinks(const Args& args) {
 
     linkcapture::CaptureOptions options;
     options.formatted = p.has("html");
-    linkcapture::LinkCapture result = linkcapture::captureLinks(readText(file), choice, options);
+    linkcapture::LinkCapture result;
+    if (!choice.several && !p.has("json") && linkcapture::capturesInPieces(choice.rule, options)) {
+        // A large text is searched in pieces, its records written as they are handed over.
+        const std::unique_ptr<linkcapture::ByteSource> source = openSource(file);
+        const std::string unreadable = "cannot read " + (!file || *file == "-" ? std::string("standard input") : *file);
+        std::string out;
+        long long k = 0;
+        linkcapture::PiecedCapture pieced = linkcapture::captureLinksInPieces(
+            *source, choice.rule, options, [&](const linkcapture::PieceRecord& r) {
+                out += std::to_string(++k);
+                for (std::string_view f : {r.link, r.code, r.remarks, r.type}) {
+                    out.push_back('\t');
+                    appendUtf8Field(out, f);
+                }
+                out.push_back('\n');
+                if (out.size() >= (1u << 20)) {
+                    std::fwrite(out.data(), 1, out.size(), stdout);
+                    out.clear();
+                }
+            });
+        if (pieced.unreadable) throw failure(unreadable);
+        if (!pieced.whole) {
+            if (pieced.result.failed()) throw failure(text::toUtf8(markup::stripMarkers(pieced.result.message)));
+            writeOutput(out);
+            return 0;
+        }
+        result = linkcapture::captureLinks(readText(*source, unreadable), choice, options);
+    } else {
+        result = linkcapture::captureLinks(readText(file), choice, options);
+    }
     if (result.failure == linkcapture::CaptureFailure::OverBudget ||
         result.failure == linkcapture::CaptureFailure::TooLarge)
         throw failure(text::toUtf8(markup::stripMarkers(result.message)));

@@ -48,6 +48,13 @@ std::u32string ruleEntry(const LinkRule& rule) {
 
 LinkCapture captureWithin(std::u32string text, const RuleChoice& rules, const CaptureOptions& given);
 
+LinkCapture tooLarge() {
+    LinkCapture out;
+    out.failure = CaptureFailure::TooLarge;
+    out.message = U"@1已放弃本次捕获@1：链接的备注合计超过1600万字，请减少备注的行数或让表达式只匹配链接！";
+    return out;
+}
+
 } // namespace
 
 std::vector<std::u32string> ruleProblems(const LinkRule& rule) {
@@ -96,11 +103,31 @@ LinkCapture captureLinks(std::u32string text, const RuleChoice& rules, const Cap
         out.message = re::budgetMessage(e.entry());
         return out;
     } catch (const RemarksTooLarge&) {
-        LinkCapture out;
-        out.failure = CaptureFailure::TooLarge;
-        out.message = U"@1已放弃本次捕获@1：链接的备注合计超过1600万字，请减少备注的行数或让表达式只匹配链接！";
+        return tooLarge();
+    }
+}
+
+PiecedCapture captureLinksInPieces(const ByteSource& source, const LinkRule& rule, const CaptureOptions& options,
+                                   const std::function<void(const PieceRecord&)>& each) {
+    PiecedCapture out;
+    // An empty expression or one that does not compile is told as captureLinks tells it.
+    if (!capturesInPieces(rule, options) || !isCorrectRegular(convertExpression(rule.expression))) {
+        out.whole = true;
         return out;
     }
+    const std::u32string entryName = ruleEntry(rule);
+    std::u32string exceeded;
+    switch (captureInPieces(source, rule, entryName, each, &exceeded)) {
+    case PiecesOutcome::Done: break;
+    case PiecesOutcome::Whole: out.whole = true; break;
+    case PiecesOutcome::ReadError: out.unreadable = true; break;
+    case PiecesOutcome::TooLarge: out.result = tooLarge(); break;
+    case PiecesOutcome::OverBudget:
+        out.result.failure = CaptureFailure::OverBudget;
+        out.result.message = re::budgetMessage(exceeded);
+        break;
+    }
+    return out;
 }
 
 namespace {

@@ -6,10 +6,14 @@
 #include "linkcapture/linktext.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <tuple>
 
 #if defined(__SSE2__)
@@ -138,6 +142,9 @@ void appendRemarks(std::u32string& out, const LineIndex& idx, std::u32string_vie
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
+// A password goes into the remarks, in front of the lines, written so.
+constexpr std::u32string_view kPasswordOpen = U"解压密码：【", kPasswordClose = U"】";
+
 // The keyword patterns. The keywords are one atomic group, so that a quantifier inside
 // them cannot nest into the repetition of the keywords; a label number N before a colon
 // may follow them; the separator (colons and blanks, then perhaps an opening bracket) is
@@ -216,13 +223,16 @@ class KeywordHits {
 public:
     KeywordHits() = default;
     KeywordHits(const Keywords& kw, std::u32string_view t, re::Match& m) {
-        detail::forEachMatch(kw.rx, t, m, [&](const re::Match& x) {
+        const re::Status st = detail::forEachMatch(kw.rx, t, m, [&](const re::Match& x) {
             const re::Span& g = x.groups[kw.group];
             if (g.matched() && g.end > g.start)
                 hits_.push_back({x.start(), static_cast<std::size_t>(g.start), static_cast<std::size_t>(g.end)});
             return true;
         });
+        limited_ = st != re::Status::Ok;
     }
+    // The search ended at a limit overrun: the hits after it are missing.
+    bool limited() const { return limited_; }
     // The first match that starts at or after from and whose code begins before limit; the
     // code is cut at end (the next link) at the latest.
     Hit first(std::u32string_view t, std::size_t from, std::size_t end, std::size_t limit) const {
@@ -258,6 +268,7 @@ private:
     }
     std::vector<H> hits_;
     mutable std::size_t hint_ = 0;
+    bool limited_ = false;
 };
 
 // Where one link stands in the searched copy, and how far its windows may reach: from the
@@ -567,7 +578,7 @@ std::vector<LinkRecord> CaptureText::records(const std::vector<LinkRule>& rules,
         }
     }
 
-    static constexpr std::u32string_view open = U"解压密码：【", close = U"】";
+    static constexpr std::u32string_view open = kPasswordOpen, close = kPasswordClose;
     std::vector<LinkRecord> out;
     out.reserve(codes.size());
     std::size_t k = 0, remarksTotal = 0;
@@ -783,6 +794,472 @@ void stripLineIndentInPlace(std::u32string& s) {
         i = e;
     }
     s.resize(w);
+}
+
+// ---- one rule over a large text, in pieces ---------------------------------------------
+//
+// The text is cut only just after a line feed that the indentation removal keeps (the
+// character in front of it is not blank, or is a CR after one that is not), so every piece
+// begins a line of the stripped text and the stripped pieces put together are the
+// stripped text. A link never holds a line feed (capturesInPieces), so the links of a piece
+// together with whole lines around it are the links of the text there. A keyword match
+// crosses a line feed only in the blanks and colons between keyword (and its number) and
+// code; a cut where the text in front does not end in a keyword, a number and such blanks
+// ("clean") is crossed by no keyword match, so the keyword matches searched from a clean
+// cut to a clean cut are those of the whole text there. A piece is searched with at least
+// INT_PASSWORD_WINDOW characters and three line feeds of the text on either side (from a
+// clean cut to a clean cut): enough for the windows, neighbour links and remarks of the
+// links that start in it. What is decided over the whole capture (which side "自动" takes,
+// the one password for all) is decided once every piece is done.
+
+namespace {
+
+bool isRunChar(char32_t c) {
+    return (c >= U'0' && c <= U'9') ||
+           std::u32string_view(U"一二三四五六七八九十").find(c) != std::u32string_view::npos;
+}
+
+bool staysInLine(std::u32string_view e) {
+    if (e.empty()) return false;
+    bool atom = false; // the character before may take '?' or '+'
+    for (std::size_t i = 0; i < e.size(); ++i) {
+        const char32_t c = e[i];
+        if (c == U'*') {
+            const char32_t next = i + 1 < e.size() ? e[i + 1] : 0;
+            if (next == U'{') return false;
+            if (next == U'?' || next == U'+') ++i;
+            atom = false;
+            continue;
+        }
+        if (c == U'?' || c == U'+') {
+            if (!atom) return false;
+            atom = false;
+            continue;
+        }
+        if (c == U'\\') {
+            if (i + 1 == e.size()) return false;
+            const char32_t next = e[++i];
+            const bool punctuation = (next >= U'!' && next <= U'/') || (next >= U':' && next <= U'@') ||
+                                     (next >= U'[' && next <= U'`') || (next >= U'{' && next <= U'~');
+            if (!punctuation) return false;
+        } else if (std::u32string_view(U"^$|()[]{}").find(c) != std::u32string_view::npos || text::isSpace(c)) {
+            return false;
+        }
+        atom = true;
+    }
+    return true;
+}
+
+// Keywords written as words between '|', none empty, none holding a blank or a character
+// that means more than itself in an expression. 0 when they are not; else the longest
+// word's length.
+std::size_t plainWordsLength(std::u32string_view k) {
+    if (k.find_first_of(U"\\^$.?*+()[]{}") != std::u32string_view::npos) return 0;
+    std::size_t longest = 0;
+    for (std::size_t from = 0;;) {
+        const std::size_t bar = std::min(k.find(U'|', from), k.size());
+        if (bar == from) return 0;
+        for (std::size_t i = from; i < bar; ++i)
+            if (text::isSpace(k[i])) return 0;
+        longest = std::max(longest, bar - from);
+        if (bar == k.size()) return longest;
+        from = bar + 1;
+    }
+}
+
+struct ReadFailed {};
+
+// The tests of a cut, and the cuts of a source.
+class Cuts {
+public:
+    Cuts(const ByteSource& src, const LinkRule& rule) : src_(src), size_(src.size()) {
+        for (const std::u32string* k : {&rule.extraction, &rule.password}) {
+            if (k->empty()) continue;
+            ends_.push_back({re::Regex(U"(?:" + *k + U")\\z", re::IgnoreCase | re::Multiline), plainWordsLength(*k)});
+        }
+    }
+    std::size_t size() const { return size_; }
+
+    // The first cut at or after n (the end of the text counts as one).
+    std::size_t atOrAfter(std::size_t n) {
+        if (n == 0 || n >= size_) return std::min(n, size_);
+        std::size_t p = n - 1; // a line feed at p gives the cut p + 1
+        while (p < size_) {
+            const std::size_t got = std::min<std::size_t>(kScan, size_ - p);
+            readInto(scan_, p, got);
+            for (std::size_t i = 0; i < got; ++i)
+                if (scan_[i] == '\n' && clean(p + i + 1)) return p + i + 1;
+            p += got;
+        }
+        return size_;
+    }
+    // The last cut at or before n (the start of the text counts as one).
+    std::size_t atOrBefore(std::size_t n) {
+        n = std::min(n, size_);
+        std::size_t p = n; // line feeds below p
+        while (p > 0) {
+            const std::size_t from = p > kScan ? p - kScan : 0;
+            readInto(scan_, from, p - from);
+            for (std::size_t i = p - from; i > 0; --i)
+                if (scan_[i - 1] == '\n' && clean(from + i)) return from + i;
+            p = from;
+        }
+        return 0;
+    }
+
+private:
+    static constexpr std::size_t kScan = 4096, kWindow = 1024;
+
+    void readInto(std::string& buf, std::size_t at, std::size_t n) const {
+        buf.resize(n);
+        if (n && !src_.read(at, n, buf.data())) throw ReadFailed{};
+    }
+
+    // Whether the line feed just before x (0 < x < size) is a clean cut.
+    bool clean(std::size_t x) {
+        if (x >= size_) return true;
+        std::size_t w = x > kWindow ? x - kWindow : 0;
+        readInto(window_, w, x - w);
+        std::size_t skip = 0; // a window starts at the first byte of a character
+        while (skip < 3 && skip < window_.size() && (static_cast<unsigned char>(window_[skip]) & 0xC0) == 0x80) ++skip;
+        const bool whole = w == 0; // the window begins the text
+        text::assignFromUtf8(t_, std::string_view(window_).substr(skip));
+        if (t_.size() < 2) return false;
+        std::size_t j = t_.size() - 2; // the character before the line feed
+        if (t_[j] == U'\r') {
+            if (j == 0) return false;
+            --j;
+        }
+        if (text::isSpace(t_[j])) return false; // the line feed goes with the indentation
+        if (ends_.empty()) return true;
+        // Back over the blanks and colons in front of the line feed, then over a number.
+        std::size_t s = t_.size() - 1;
+        while (s > 0 && (t_[s - 1] == U':' || t_[s - 1] == U'：' || text::isSpace(t_[s - 1]))) --s;
+        while (s > 0 && isRunChar(t_[s - 1])) --s;
+        if (s == 0 && !whole) return false;
+        for (const auto& [rx, longest] : ends_) {
+            if (!rx.valid()) return false;
+            for (std::size_t y = std::max<std::size_t>(s, 1); y < t_.size(); ++y) {
+                if (text::isSpace(t_[y - 1])) continue;
+                if (y < longest && !whole) return false;
+                const std::size_t from = y > longest ? y - longest : 0;
+                if (rx.find(std::u32string_view(t_).substr(from, y - from), 0, m_)) return false;
+            }
+        }
+        return true;
+    }
+
+    const ByteSource& src_;
+    std::size_t size_;
+    std::vector<std::pair<re::Regex, std::size_t>> ends_; // a keyword ending the text; longest word
+    std::string scan_, window_;
+    std::u32string t_;
+    re::Match m_;
+};
+
+struct StoredHit {
+    std::uint32_t off = 0, len = 0; // in PieceResult::codes
+    std::size_t at = kNone;         // in the piece's searched text
+};
+
+struct PieceLink {
+    std::uint32_t link = 0, linkLen = 0, remarks = 0, remarksLen = 0; // UTF-8, in PieceResult::bytes
+    std::uint32_t own = 0, ownLen = 0;                                // the code written in the link
+    std::size_t start = 0, remarksChars = 0;
+    StoredHit codeAfter, codeBefore, pwAfter, pwBefore;
+};
+
+struct PieceResult {
+    std::size_t ownStart = 0, ownLength = 0; // the piece's own part in its searched text
+    std::string bytes;
+    std::u32string codes;
+    std::vector<PieceLink> links;
+    StoredHit head, tail; // the one password for all, above the first link and below the last
+};
+
+class PieceWorker {
+public:
+    PieceWorker(const ByteSource& src, const LinkRule& rule)
+        : rule_(rule), cuts_(src, rule), src_(src), finder_(rule.expression, rule.domain),
+          codeKw_(keywordsOf(rule.extraction, false)), pwKw_(keywordsOf(rule.password, true)) {}
+    bool valid() const { return finder_.valid(); }
+
+    // The links that start in the piece of bytes [n0, n1) (moved to cuts); false when a
+    // search ran into its limits.
+    bool run(std::size_t n0, std::size_t n1, PieceResult& out) {
+        const std::size_t size = cuts_.size();
+        const std::size_t x0 = cuts_.atOrAfter(n0), x1 = cuts_.atOrAfter(n1);
+        if (x0 >= x1) return true;
+        std::size_t A = 0, B = 0;
+        for (std::size_t margin = kMargin;; margin *= 4) {
+            const std::size_t c0 = x0 == 0 ? 0 : cuts_.atOrBefore(x0 > margin ? x0 - margin : 0);
+            const std::size_t c1 = x1 == size ? size : cuts_.atOrAfter(std::min(size, x1 + margin));
+            bytes_.resize(c1 - c0);
+            if (!src_.read(c0, c1 - c0, bytes_.data())) throw ReadFailed{};
+            text_.clear();
+            const std::string_view b = bytes_;
+            append(b.substr(0, x0 - c0));
+            A = text_.size();
+            append(b.substr(x0 - c0, x1 - x0));
+            B = text_.size();
+            append(b.substr(x1 - c0));
+            const auto enough = [&](std::size_t from, std::size_t to) {
+                return to - from >= kReach && std::count(text_.begin() + from, text_.begin() + to, U'\n') >= 3;
+            };
+            if ((c0 == 0 || enough(0, A)) && (c1 == size || enough(B, text_.size()))) break;
+        }
+        out.ownStart = A;
+        out.ownLength = B - A;
+        const std::u32string_view t = text_;
+        re::Status status = re::Status::Ok;
+        std::vector<FoundLink> found = finder_.find(t, status);
+        if (status == re::Status::LimitExceeded) return false;
+        const auto own0 = std::lower_bound(found.begin(), found.end(), A,
+                                           [](const FoundLink& f, std::size_t p) { return f.start < p; });
+        const auto own1 = std::lower_bound(own0, found.end(), B,
+                                           [](const FoundLink& f, std::size_t p) { return f.start < p; });
+        if (own0 == own1) return true;
+        trimLinkEnds(t, finder_, found);
+        const std::size_t i0 = static_cast<std::size_t>(own0 - found.begin()),
+                          i1 = static_cast<std::size_t>(own1 - found.begin());
+        const SearchedText st(text_, spansOf(found), CaptureOptions{}, nullptr);
+        KeywordHits codeHits, pwHits;
+        if (codeKw_.valid()) codeHits = KeywordHits(codeKw_, t, m_);
+        if (pwKw_.valid()) pwHits = KeywordHits(pwKw_, t, m_);
+        if (codeHits.limited() || pwHits.limited()) return false;
+        const auto store = [&](const Hit& h) {
+            StoredHit s;
+            if (!h.found()) return s;
+            s.off = static_cast<std::uint32_t>(out.codes.size());
+            s.len = static_cast<std::uint32_t>(h.text.size());
+            s.at = h.at;
+            out.codes.append(h.text);
+            return s;
+        };
+        const int remarks = clampMode(rule_.remarks, 6);
+        out.links.reserve(i1 - i0);
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            const FoundLink& f = found[i];
+            const Place p = st.place(f.start, f.end);
+            if (i < i0 || i >= i1) continue; // places asked in text order keep the search short
+            PieceLink& l = out.links.emplace_back();
+            l.start = p.start;
+            if (codeKw_.valid()) {
+                const Slot s = slotOf(codeHits, t, p, INT_CODE_WINDOW, rule_.excLocat);
+                l.codeAfter = store(s.after);
+                l.codeBefore = store(s.before);
+            }
+            if (pwKw_.valid()) {
+                const Slot s = slotOf(pwHits, t, p, INT_PASSWORD_WINDOW, rule_.pwLocat);
+                l.pwAfter = store(s.after);
+                l.pwBefore = store(s.before);
+            }
+            l.link = static_cast<std::uint32_t>(out.bytes.size());
+            text::appendUtf8(out.bytes, f.link);
+            l.linkLen = static_cast<std::uint32_t>(out.bytes.size() - l.link);
+            if (!rule_.extraction.empty()) {
+                const std::u32string code = linkCode(f.link);
+                l.own = static_cast<std::uint32_t>(out.codes.size());
+                l.ownLen = static_cast<std::uint32_t>(code.size());
+                out.codes.append(code);
+            }
+            if (remarks) {
+                scratch_.clear();
+                appendRemarks(scratch_, st.lines(), t, p.start, remarks);
+                l.remarksChars = scratch_.size();
+                l.remarks = static_cast<std::uint32_t>(out.bytes.size());
+                text::appendUtf8(out.bytes, scratch_);
+                l.remarksLen = static_cast<std::uint32_t>(out.bytes.size() - l.remarks);
+            }
+            if (!pwKw_.valid()) continue;
+            const LineIndex& idx = st.lines();
+            if (i == 0) { // the first link of the text, if no piece before holds one
+                const std::size_t headEnd = std::min(p.start, idx.start(idx.lineOf(p.start)));
+                const std::size_t headFrom = std::max(
+                    p.lo, p.start > INT_PASSWORD_WINDOW ? p.start - INT_PASSWORD_WINDOW : 0);
+                out.head = store(pwHits.last(t, headFrom, headEnd));
+            }
+            if (i + 1 == found.size()) { // the last one, if no piece after holds one
+                const std::size_t tailFrom = std::max(p.end, idx.end(idx.lineOf(p.end)));
+                const std::size_t tailLimit = std::min(p.hi, p.start + INT_PASSWORD_WINDOW);
+                out.tail = store(pwHits.first(t, tailFrom, p.hi, tailLimit));
+            }
+        }
+        return true;
+    }
+
+private:
+    // What a piece is searched with on either side, at least.
+    static constexpr std::size_t kReach = INT_PASSWORD_WINDOW + 8, kMargin = 4096;
+
+    void append(std::string_view bytes) {
+        text::assignFromUtf8(scratch_, bytes);
+        stripLineIndentInPlace(scratch_);
+        text_.append(scratch_);
+    }
+
+    const LinkRule& rule_;
+    Cuts cuts_;
+    const ByteSource& src_;
+    detail::LinkFinder finder_;
+    Keywords codeKw_, pwKw_;
+    std::string bytes_;
+    std::u32string text_, scratch_;
+    re::Match m_;
+};
+
+} // namespace
+
+bool capturesInPieces(const LinkRule& rule, const CaptureOptions& options) {
+    const transform::StageOptions& stage = options.stage;
+    if (options.formatted || stage.filterOrder != 0 || stage.convertOrder != 0 || stage.replaceOrder != 0) return false;
+    if (!staysInLine(rule.expression)) return false;
+    for (const std::u32string* k : {&rule.extraction, &rule.password})
+        if (!k->empty() && plainWordsLength(*k) == 0) return false;
+    return true;
+}
+
+PiecesOutcome captureInPieces(const ByteSource& source, const LinkRule& rule, const std::u32string& budgetEntry,
+                              const std::function<void(const PieceRecord&)>& each, std::u32string* exceeded,
+                              unsigned threads) {
+    const std::size_t size = source.size();
+    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+    // Pieces small enough to keep each thread's text small, many enough to share the work.
+    const std::size_t pieceSize = std::clamp<std::size_t>(size / (std::size_t{threads} * 8), 32u << 10, 256u << 10);
+    const std::size_t count = std::max<std::size_t>(1, (size + pieceSize - 1) / pieceSize);
+    threads = static_cast<unsigned>(std::min<std::size_t>(threads, count));
+    std::vector<PieceResult> results(count);
+
+    std::atomic<std::size_t> next{0}, remarksChars{0};
+    std::atomic<int> outcome{static_cast<int>(PiecesOutcome::Done)};
+    std::mutex failMutex;
+    std::u32string budgetName;
+    std::exception_ptr unexpected;
+    const auto fail = [&](PiecesOutcome o) {
+        int expected = static_cast<int>(PiecesOutcome::Done);
+        outcome.compare_exchange_strong(expected, static_cast<int>(o));
+    };
+    const auto work = [&] {
+        const re::Budget budget;
+        const re::BudgetEntry entry(budgetEntry);
+        try {
+            PieceWorker worker(source, rule);
+            if (!worker.valid()) return fail(PiecesOutcome::Whole);
+            for (;;) {
+                const std::size_t k = next.fetch_add(1);
+                if (k >= count || outcome.load() != static_cast<int>(PiecesOutcome::Done)) return;
+                PieceResult& r = results[k];
+                if (!worker.run(k * pieceSize, std::min(size, (k + 1) * pieceSize), r))
+                    return fail(PiecesOutcome::Whole);
+                std::size_t chars = 0;
+                for (const PieceLink& l : r.links) chars += l.remarksChars;
+                if (remarksChars.fetch_add(chars) + chars > INT_REMARKS_TOTAL) return fail(PiecesOutcome::TooLarge);
+            }
+        } catch (const re::BudgetExceeded& e) {
+            const std::lock_guard<std::mutex> lock(failMutex);
+            if (budgetName.empty()) budgetName = e.entry();
+            fail(PiecesOutcome::OverBudget);
+        } catch (const ReadFailed&) {
+            fail(PiecesOutcome::ReadError);
+        } catch (...) {
+            const std::lock_guard<std::mutex> lock(failMutex);
+            if (!unexpected) unexpected = std::current_exception();
+            fail(PiecesOutcome::Whole);
+        }
+    };
+    std::vector<std::thread> pool;
+    pool.reserve(threads - 1);
+    for (unsigned i = 1; i < threads; ++i) pool.emplace_back(work);
+    work();
+    for (std::thread& th : pool) th.join();
+    if (unexpected) std::rethrow_exception(unexpected);
+    const auto done = static_cast<PiecesOutcome>(outcome.load());
+    if (done == PiecesOutcome::OverBudget && exceeded) *exceeded = budgetName;
+    if (done != PiecesOutcome::Done) return done;
+
+    // Every link of the capture in text order, its places in the stripped text.
+    std::size_t total = 0;
+    for (const PieceResult& r : results) total += r.links.size();
+    const bool codes = keywordsOf(rule.extraction, false).valid(), passwords = keywordsOf(rule.password, true).valid();
+    const int codeWhere = codes ? clampMode(rule.excLocat, 2) : 0, pwWhere = passwords ? clampMode(rule.pwLocat, 2) : 0;
+    std::vector<Slot> codeSlots, pwSlots;
+    std::vector<std::size_t> starts;
+    std::vector<std::u32string_view> own, none(total);
+    codeSlots.reserve(total);
+    pwSlots.reserve(total);
+    starts.reserve(total);
+    own.reserve(total);
+    std::size_t offset = 0; // where the piece's own part begins in the stripped text
+    const PieceResult* first = nullptr;
+    const PieceResult* last = nullptr;
+    std::vector<std::size_t> shift(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        const PieceResult& r = results[k];
+        shift[k] = offset - r.ownStart;
+        const auto hit = [&](const StoredHit& h) {
+            if (h.at == kNone) return Hit{};
+            return Hit{std::u32string_view(r.codes).substr(h.off, h.len), h.at + shift[k]};
+        };
+        for (const PieceLink& l : r.links) {
+            Slot c, p;
+            c.where = codeWhere;
+            p.where = pwWhere;
+            c.after = hit(l.codeAfter);
+            c.before = hit(l.codeBefore);
+            p.after = hit(l.pwAfter);
+            p.before = hit(l.pwBefore);
+            codeSlots.push_back(c);
+            pwSlots.push_back(p);
+            starts.push_back(l.start + shift[k]);
+            own.push_back(std::u32string_view(r.codes).substr(l.own, l.ownLen));
+        }
+        if (!r.links.empty()) {
+            if (!first) first = &r;
+            last = &r;
+        }
+        offset += r.ownLength;
+    }
+    pairSlots(codeSlots, starts, own);
+    pairSlots(pwSlots, starts, none);
+    if (total >= 2 && passwords) { // one password for all (see CaptureText::records)
+        const auto text = [](const PieceResult& r, const StoredHit& h) {
+            return h.at == kNone ? Hit{} : Hit{std::u32string_view(r.codes).substr(h.off, h.len), h.at};
+        };
+        const Hit head = text(*first, first->head), tail = text(*last, last->tail);
+        std::optional<Hit> all;
+        if (head.found() != tail.found())
+            all = head.found() ? head : tail;
+        else if (head.found() && head.text == tail.text)
+            all = head;
+        if (all)
+            for (Slot& s : pwSlots)
+                if (!s.chosen.found()) s.chosen = *all;
+    }
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < total; ++i)
+        if (pwSlots[i].chosen.found())
+            chars += kPasswordOpen.size() + pwSlots[i].chosen.text.size() + kPasswordClose.size();
+    if (remarksChars.load() + chars > INT_REMARKS_TOTAL) return PiecesOutcome::TooLarge;
+
+    const std::string type = text::toUtf8(rule.name);
+    std::string code, remarks;
+    std::size_t i = 0;
+    for (const PieceResult& r : results)
+        for (const PieceLink& l : r.links) {
+            code.clear();
+            if (codes) text::appendUtf8(code, own[i].empty() ? codeSlots[i].chosen.text : own[i]);
+            remarks.clear();
+            if (pwSlots[i].chosen.found()) {
+                text::appendUtf8(remarks, kPasswordOpen);
+                text::appendUtf8(remarks, pwSlots[i].chosen.text);
+                text::appendUtf8(remarks, kPasswordClose);
+            }
+            const std::string_view bytes = r.bytes;
+            remarks.append(bytes.substr(l.remarks, l.remarksLen));
+            each({bytes.substr(l.link, l.linkLen), code, remarks, type});
+            ++i;
+        }
+    return PiecesOutcome::Done;
 }
 
 } // namespace quenlor::linkcapture

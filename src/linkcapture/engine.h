@@ -5,6 +5,7 @@
 #include "transform/stage.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -95,6 +96,47 @@ std::vector<std::pair<std::size_t, std::size_t>> spansOf(const std::vector<Found
 
 // Records of several rules as one list: by position, then link, code, remarks and type.
 void sortRecords(std::vector<LinkRecord>& records);
+
+// ---- one rule over a large text, in pieces ---------------------------------------------
+
+// A UTF-8 text read in pieces, from several threads at once.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    virtual std::size_t size() const = 0;
+    // Bytes [at, at + n) of the text into out; false when they cannot be read.
+    virtual bool read(std::size_t at, std::size_t n, char* out) const = 0;
+};
+
+// Whether the capture in pieces gives the records of getHyperlinksInfo on the whole text
+// (its indentation removed) for this rule: an expression whose matches stay within a line
+// (characters, '.', escaped punctuation, '*' runs, '?' and '+' after one character), code
+// and password keywords written as plain words, no stage steps, no formatted text.
+bool capturesInPieces(const LinkRule& rule, const CaptureOptions& options);
+
+// One record as the capture in pieces hands it over: UTF-8, the remarks with the password
+// in front of the lines as in LinkRecord.
+struct PieceRecord {
+    std::string_view link, code, remarks, type;
+};
+
+enum class PiecesOutcome {
+    Done,       // every record was handed over, in text order
+    Whole,      // a search ran into its limits: capture the whole text instead
+    OverBudget, // the capture budget ran out (budgetEntry names the searching rule)
+    TooLarge,   // the remarks would exceed INT_REMARKS_TOTAL
+    ReadError,  // the source could not be read
+};
+
+// The capture of one rule (capturesInPieces) over the text of source: the text is
+// decoded, its indentation removed and searched in pieces split at line feeds, each with
+// enough of the text around it to find what its links' windows and remarks reach, on up
+// to threads threads (0: one per processor), each under a capture budget (re::Budget)
+// whose searches are named by budgetEntry. The records are handed to each once all of
+// the text is searched; nothing is handed over unless the outcome is Done.
+PiecesOutcome captureInPieces(const ByteSource& source, const LinkRule& rule, const std::u32string& budgetEntry,
+                              const std::function<void(const PieceRecord&)>& each, std::u32string* exceeded = nullptr,
+                              unsigned threads = 0);
 
 // Removes the white space at the start of every line, line breaks included, so that
 // indentation and empty lines disappear.
