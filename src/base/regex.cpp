@@ -190,6 +190,9 @@ Regex::Regex(std::u32string_view pattern, unsigned flags) : d(std::make_unique<I
         withCallouts.append(pattern.substr(from));
         pattern = withCallouts;
     }
+    // A pattern anchored where its search starts would be anchored at every slice's start
+    // (a match found far from the start): its search is not cut into slices.
+    if (flags & AnchoredStart) d->sliceable = false;
     options |= PCRE2_USE_OFFSET_LIMIT;
     d->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options, &errcode, &erroffset,
                             cctx);

@@ -1013,7 +1013,7 @@ public:
         const std::u32string_view t = text_;
         re::Status status = re::Status::Ok;
         std::vector<FoundLink> found = finder_.find(t, status);
-        if (status == re::Status::LimitExceeded) return false;
+        if (status != re::Status::Ok) return false; // a limit overrun or an error ends the whole search
         const auto own0 = std::lower_bound(found.begin(), found.end(), A,
                                            [](const FoundLink& f, std::size_t p) { return f.start < p; });
         const auto own1 = std::lower_bound(own0, found.end(), B,
@@ -1121,11 +1121,13 @@ bool capturesInPieces(const LinkRule& rule, const CaptureOptions& options) {
 
 PiecesOutcome captureInPieces(const ByteSource& source, const LinkRule& rule, const std::u32string& budgetEntry,
                               const std::function<void(const PieceRecord&)>& each, std::u32string* exceeded,
-                              unsigned threads) {
+                              unsigned threads, std::size_t pieceBytes) {
     const std::size_t size = source.size();
     if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
     // Pieces small enough to keep each thread's text small, many enough to share the work.
-    const std::size_t pieceSize = std::clamp<std::size_t>(size / (std::size_t{threads} * 8), 32u << 10, 256u << 10);
+    const std::size_t pieceSize = pieceBytes ? pieceBytes
+                                             : std::clamp<std::size_t>(size / (std::size_t{threads} * 8), 32u << 10,
+                                                                       256u << 10);
     const std::size_t count = std::max<std::size_t>(1, (size + pieceSize - 1) / pieceSize);
     threads = static_cast<unsigned>(std::min<std::size_t>(threads, count));
     std::vector<PieceResult> results(count);

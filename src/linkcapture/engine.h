@@ -131,12 +131,13 @@ enum class PiecesOutcome {
 // The capture of one rule (capturesInPieces) over the text of source: the text is
 // decoded, its indentation removed and searched in pieces split at line feeds, each with
 // enough of the text around it to find what its links' windows and remarks reach, on up
-// to threads threads (0: one per processor), each under a capture budget (re::Budget)
+// to threads threads (0: one per processor), pieces of about pieceBytes bytes (0: sized
+// to the text and the threads), each under a capture budget (re::Budget)
 // whose searches are named by budgetEntry. The records are handed to each once all of
 // the text is searched; nothing is handed over unless the outcome is Done.
 PiecesOutcome captureInPieces(const ByteSource& source, const LinkRule& rule, const std::u32string& budgetEntry,
                               const std::function<void(const PieceRecord&)>& each, std::u32string* exceeded = nullptr,
-                              unsigned threads = 0);
+                              unsigned threads = 0, std::size_t pieceBytes = 0);
 
 // Removes the white space at the start of every line, line breaks included, so that
 // indentation and empty lines disappear.
