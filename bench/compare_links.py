@@ -128,7 +128,7 @@ def main():
     ap.add_argument("--texts", type=int, default=300)
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("forum", nargs="*")
-    a = ap.parse_args()
+    a = ap.parse_intermixed_args()
     rng = random.Random(a.seed)
     bad = 0
     runs = 0

@@ -291,25 +291,21 @@ int cmdLinks(const Args& args) {
         // A large text is searched in pieces, its records written as they are handed over.
         const std::unique_ptr<linkcapture::ByteSource> source = openSource(file);
         const std::string unreadable = "cannot read " + (!file || *file == "-" ? std::string("standard input") : *file);
-        std::string out;
-        long long k = 0;
-        linkcapture::PiecedCapture pieced = linkcapture::captureLinksInPieces(
-            *source, choice.rule, options, [&](const linkcapture::PieceRecord& r) {
-                out += std::to_string(++k);
-                for (std::string_view f : {r.link, r.code, r.remarks, r.type}) {
-                    out.push_back('\t');
-                    appendUtf8Field(out, f);
-                }
-                out.push_back('\n');
-                if (out.size() >= (1u << 20)) {
-                    std::fwrite(out.data(), 1, out.size(), stdout);
-                    out.clear();
-                }
-            });
+        const auto format = [](std::string& out, const linkcapture::PieceRecord& r) {
+            out += std::to_string(r.index);
+            for (std::string_view f : {r.link, r.code, r.remarks, r.type}) {
+                out.push_back('\t');
+                appendUtf8Field(out, f);
+            }
+            out.push_back('\n');
+        };
+        const auto emit = [](std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); };
+        const linkcapture::PiecedCapture pieced = linkcapture::captureLinksInPieces(*source, choice.rule, options,
+                                                                                    format, emit);
         if (pieced.unreadable) throw failure(unreadable);
         if (!pieced.whole) {
             if (pieced.result.failed()) throw failure(text::toUtf8(markup::stripMarkers(pieced.result.message)));
-            writeOutput(out);
+            std::fflush(stdout);
             return 0;
         }
         result = linkcapture::captureLinks(readText(*source, unreadable), choice, options);

@@ -108,7 +108,7 @@ LinkCapture captureLinks(std::u32string text, const RuleChoice& rules, const Cap
 }
 
 PiecedCapture captureLinksInPieces(const ByteSource& source, const LinkRule& rule, const CaptureOptions& options,
-                                   const std::function<void(const PieceRecord&)>& each) {
+                                   const PieceFormat& format, const std::function<void(std::string_view)>& emit) {
     PiecedCapture out;
     // An empty expression or one that does not compile is told as captureLinks tells it.
     if (!capturesInPieces(rule, options) || !isCorrectRegular(convertExpression(rule.expression))) {
@@ -117,7 +117,7 @@ PiecedCapture captureLinksInPieces(const ByteSource& source, const LinkRule& rul
     }
     const std::u32string entryName = ruleEntry(rule);
     std::u32string exceeded;
-    switch (captureInPieces(source, rule, entryName, each, &exceeded)) {
+    switch (captureInPieces(source, rule, entryName, format, emit, &exceeded)) {
     case PiecesOutcome::Done: break;
     case PiecesOutcome::Whole: out.whole = true; break;
     case PiecesOutcome::ReadError: out.unreadable = true; break;

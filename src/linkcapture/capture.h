@@ -43,8 +43,8 @@ struct LinkCapture {
 // The capture of one text (taken over, so a large text is not held twice).
 LinkCapture captureLinks(std::u32string text, const RuleChoice& rules, const CaptureOptions& options = {});
 // The capture of one rule over a large UTF-8 text read from source, in pieces
-// (captureInPieces), when the rule and options allow it (capturesInPieces): the records go
-// to each, in text order, and the result holds no records. whole is set when the capture
+// (captureInPieces), when the rule and options allow it (capturesInPieces): the records are
+// written with format and go to emit in text order; the result holds no records. whole is set when the capture
 // cannot be made in pieces: captureLinks on the whole text gives the result then. A read
 // error sets unreadable.
 struct PiecedCapture {
@@ -52,7 +52,7 @@ struct PiecedCapture {
     bool whole = false, unreadable = false;
 };
 PiecedCapture captureLinksInPieces(const ByteSource& source, const LinkRule& rule, const CaptureOptions& options,
-                                   const std::function<void(const PieceRecord&)>& each);
+                                   const PieceFormat& format, const std::function<void(std::string_view)>& emit);
 
 // What stands in the way of a rule as typed, worded for the user: an empty expression or
 // one that does not compile, a domain the check refuses (then not applied), keywords that

@@ -300,13 +300,24 @@ Slot slotOf(const KeywordHits& hits, std::u32string_view t, const Place& p, std:
 // side. A link without one there takes the code on the other side if no link took that
 // code on its own side and the code is not a repetition of the code of the link on that
 // side ("…?pwd=ab12 提取码：ab12" ahead of a link without code). starts[i] is where slot i's
-// link begins, own[i] the code written in it (it goes before any keyword's).
-void pairSlots(std::vector<Slot>& slots, const std::vector<std::size_t>& starts,
-               const std::vector<std::u32string_view>& own) {
+// link begins, own[i] the code written in it (it goes before any keyword's). beforeSide:
+// the side "自动" takes (codesBefore of all the capture's slots).
+struct SideCount {
     std::size_t after = 0, before = 0;
-    for (const Slot& s : slots)
+    void add(const Slot& s) {
         if (s.where == 0) after += s.after.found(), before += s.before.found();
-    const bool beforeSide = before > after;
+    }
+    bool beforeSide() const { return before > after; }
+};
+
+bool codesBefore(const std::vector<Slot>& slots) {
+    SideCount n;
+    for (const Slot& s : slots) n.add(s);
+    return n.beforeSide();
+}
+
+void pairSlots(std::vector<Slot>& slots, const std::vector<std::size_t>& starts,
+               const std::vector<std::u32string_view>& own, bool beforeSide) {
     std::vector<std::size_t> taken;
     bool fallback = false;
     for (Slot& s : slots) {
@@ -544,8 +555,8 @@ std::vector<LinkRecord> CaptureText::records(const std::vector<LinkRule>& rules,
             ownCodes.push_back(found[r][i].code);
         }
     noCodes.resize(total);
-    pairSlots(codes, starts, ownCodes);
-    pairSlots(passwords, starts, noCodes);
+    pairSlots(codes, starts, ownCodes, codesBefore(codes));
+    pairSlots(passwords, starts, noCodes, codesBefore(passwords));
 
     // One password for all: a capture of several links and exactly one password that no
     // link's own line or the text between the links holds (above the first link's line or
@@ -975,6 +986,9 @@ struct PieceResult {
     std::u32string codes;
     std::vector<PieceLink> links;
     StoredHit head, tail; // the one password for all, above the first link and below the last
+    SideCount codeSides, pwSides;
+    std::string out; // the records as written
+    std::size_t passwordChars = 0;
 };
 
 class PieceWorker {
@@ -991,7 +1005,9 @@ public:
         const std::size_t x0 = cuts_.atOrAfter(n0), x1 = cuts_.atOrAfter(n1);
         if (x0 >= x1) return true;
         std::size_t A = 0, B = 0;
-        for (std::size_t margin = kMargin;; margin *= 4) {
+        // The text around is read in a margin that grows until it holds enough; small pieces
+        // begin with a small one.
+        for (std::size_t margin = std::clamp<std::size_t>((n1 - n0) / 8, 64, 4096);; margin *= 4) {
             const std::size_t c0 = x0 == 0 ? 0 : cuts_.atOrBefore(x0 > margin ? x0 - margin : 0);
             const std::size_t c1 = x1 == size ? size : cuts_.atOrAfter(std::min(size, x1 + margin));
             bytes_.resize(c1 - c0);
@@ -1046,11 +1062,13 @@ public:
             l.start = p.start;
             if (codeKw_.valid()) {
                 const Slot s = slotOf(codeHits, t, p, INT_CODE_WINDOW, rule_.excLocat);
+                out.codeSides.add(s);
                 l.codeAfter = store(s.after);
                 l.codeBefore = store(s.before);
             }
             if (pwKw_.valid()) {
                 const Slot s = slotOf(pwHits, t, p, INT_PASSWORD_WINDOW, rule_.pwLocat);
+                out.pwSides.add(s);
                 l.pwAfter = store(s.after);
                 l.pwBefore = store(s.before);
             }
@@ -1090,7 +1108,7 @@ public:
 
 private:
     // What a piece is searched with on either side, at least.
-    static constexpr std::size_t kReach = INT_PASSWORD_WINDOW + 8, kMargin = 4096;
+    static constexpr std::size_t kReach = INT_PASSWORD_WINDOW + 8;
 
     void append(std::string_view bytes) {
         text::assignFromUtf8(scratch_, bytes);
@@ -1120,8 +1138,8 @@ bool capturesInPieces(const LinkRule& rule, const CaptureOptions& options) {
 }
 
 PiecesOutcome captureInPieces(const ByteSource& source, const LinkRule& rule, const std::u32string& budgetEntry,
-                              const std::function<void(const PieceRecord&)>& each, std::u32string* exceeded,
-                              unsigned threads, std::size_t pieceBytes) {
+                              const PieceFormat& format, const std::function<void(std::string_view)>& emit,
+                              std::u32string* exceeded, unsigned threads, std::size_t pieceBytes) {
     const std::size_t size = source.size();
     if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
     // Pieces small enough to keep each thread's text small, many enough to share the work.
@@ -1179,88 +1197,121 @@ PiecesOutcome captureInPieces(const ByteSource& source, const LinkRule& rule, co
     if (done == PiecesOutcome::OverBudget && exceeded) *exceeded = budgetName;
     if (done != PiecesOutcome::Done) return done;
 
-    // Every link of the capture in text order, its places in the stripped text.
-    std::size_t total = 0;
-    for (const PieceResult& r : results) total += r.links.size();
-    const bool codes = keywordsOf(rule.extraction, false).valid(), passwords = keywordsOf(rule.password, true).valid();
-    const int codeWhere = codes ? clampMode(rule.excLocat, 2) : 0, pwWhere = passwords ? clampMode(rule.pwLocat, 2) : 0;
-    std::vector<Slot> codeSlots, pwSlots;
-    std::vector<std::size_t> starts;
-    std::vector<std::u32string_view> own, none(total);
-    codeSlots.reserve(total);
-    pwSlots.reserve(total);
-    starts.reserve(total);
-    own.reserve(total);
-    std::size_t offset = 0; // where the piece's own part begins in the stripped text
+    // What is decided over the whole capture: the side "自动" takes, the one password for
+    // all, the number of each piece's first record and the places of its links in the
+    // stripped text.
+    SideCount codeSides, pwSides;
+    std::size_t total = 0, offset = 0;
+    std::vector<std::size_t> firstIndex(count), shift(count), before(count), after(count);
     const PieceResult* first = nullptr;
     const PieceResult* last = nullptr;
-    std::vector<std::size_t> shift(count);
-    for (std::size_t k = 0; k < count; ++k) {
+    for (std::size_t k = 0, with = count; k < count; ++k) {
         const PieceResult& r = results[k];
+        codeSides.after += r.codeSides.after, codeSides.before += r.codeSides.before;
+        pwSides.after += r.pwSides.after, pwSides.before += r.pwSides.before;
+        firstIndex[k] = total + 1;
         shift[k] = offset - r.ownStart;
-        const auto hit = [&](const StoredHit& h) {
-            if (h.at == kNone) return Hit{};
-            return Hit{std::u32string_view(r.codes).substr(h.off, h.len), h.at + shift[k]};
-        };
-        for (const PieceLink& l : r.links) {
-            Slot c, p;
-            c.where = codeWhere;
-            p.where = pwWhere;
-            c.after = hit(l.codeAfter);
-            c.before = hit(l.codeBefore);
-            p.after = hit(l.pwAfter);
-            p.before = hit(l.pwBefore);
-            codeSlots.push_back(c);
-            pwSlots.push_back(p);
-            starts.push_back(l.start + shift[k]);
-            own.push_back(std::u32string_view(r.codes).substr(l.own, l.ownLen));
-        }
+        before[k] = with; // the last piece before k that holds links (count: none)
+        total += r.links.size();
+        offset += r.ownLength;
         if (!r.links.empty()) {
             if (!first) first = &r;
             last = &r;
+            with = k;
         }
-        offset += r.ownLength;
     }
-    pairSlots(codeSlots, starts, own);
-    pairSlots(pwSlots, starts, none);
+    for (std::size_t k = count, with = count; k-- > 0;) {
+        after[k] = with;
+        if (!results[k].links.empty()) with = k;
+    }
+    const bool codes = keywordsOf(rule.extraction, false).valid(), passwords = keywordsOf(rule.password, true).valid();
+    std::optional<Hit> all;
     if (total >= 2 && passwords) { // one password for all (see CaptureText::records)
         const auto text = [](const PieceResult& r, const StoredHit& h) {
             return h.at == kNone ? Hit{} : Hit{std::u32string_view(r.codes).substr(h.off, h.len), h.at};
         };
         const Hit head = text(*first, first->head), tail = text(*last, last->tail);
-        std::optional<Hit> all;
         if (head.found() != tail.found())
             all = head.found() ? head : tail;
         else if (head.found() && head.text == tail.text)
             all = head;
-        if (all)
-            for (Slot& s : pwSlots)
-                if (!s.chosen.found()) s.chosen = *all;
     }
-    std::size_t chars = 0;
-    for (std::size_t i = 0; i < total; ++i)
-        if (pwSlots[i].chosen.found())
-            chars += kPasswordOpen.size() + pwSlots[i].chosen.text.size() + kPasswordClose.size();
-    if (remarksChars.load() + chars > INT_REMARKS_TOTAL) return PiecesOutcome::TooLarge;
 
+    // Each piece's records, written on the threads: its links paired with their codes as
+    // over the whole capture (a link's code on the other side depends on its neighbours
+    // only, so the last link of the piece before and the first of the piece after go
+    // with them).
     const std::string type = text::toUtf8(rule.name);
-    std::string code, remarks;
-    std::size_t i = 0;
-    for (const PieceResult& r : results)
-        for (const PieceLink& l : r.links) {
-            code.clear();
-            if (codes) text::appendUtf8(code, own[i].empty() ? codeSlots[i].chosen.text : own[i]);
-            remarks.clear();
-            if (pwSlots[i].chosen.found()) {
-                text::appendUtf8(remarks, kPasswordOpen);
-                text::appendUtf8(remarks, pwSlots[i].chosen.text);
-                text::appendUtf8(remarks, kPasswordClose);
+    const int codeWhere = codes ? clampMode(rule.excLocat, 2) : 0, pwWhere = passwords ? clampMode(rule.pwLocat, 2) : 0;
+    next = 0;
+    const auto write = [&] {
+        std::vector<Slot> codeSlots, pwSlots;
+        std::vector<std::size_t> starts;
+        std::vector<std::u32string_view> own, none;
+        std::string code, remarks;
+        for (;;) {
+            const std::size_t k = next.fetch_add(1);
+            if (k >= count) return;
+            PieceResult& r = results[k];
+            if (r.links.empty()) continue;
+            codeSlots.clear(), pwSlots.clear(), starts.clear(), own.clear();
+            const auto add = [&](std::size_t piece, const PieceLink& l) {
+                const PieceResult& q = results[piece];
+                const auto hit = [&](const StoredHit& h) {
+                    if (h.at == kNone) return Hit{};
+                    return Hit{std::u32string_view(q.codes).substr(h.off, h.len), h.at + shift[piece]};
+                };
+                Slot c, p;
+                c.where = codeWhere;
+                p.where = pwWhere;
+                c.after = hit(l.codeAfter);
+                c.before = hit(l.codeBefore);
+                p.after = hit(l.pwAfter);
+                p.before = hit(l.pwBefore);
+                codeSlots.push_back(c);
+                pwSlots.push_back(p);
+                starts.push_back(l.start + shift[piece]);
+                own.push_back(std::u32string_view(q.codes).substr(l.own, l.ownLen));
+            };
+            const bool prev = before[k] < count, following = after[k] < count;
+            if (prev) add(before[k], results[before[k]].links.back());
+            for (const PieceLink& l : r.links) add(k, l);
+            if (following) add(after[k], results[after[k]].links.front());
+            none.assign(own.size(), {});
+            pairSlots(codeSlots, starts, own, codeSides.beforeSide());
+            pairSlots(pwSlots, starts, none, pwSides.beforeSide());
+            for (std::size_t i = 0; i < r.links.size(); ++i) {
+                const PieceLink& l = r.links[i];
+                const std::size_t w = i + prev;
+                code.clear();
+                if (codes) text::appendUtf8(code, own[w].empty() ? codeSlots[w].chosen.text : own[w]);
+                remarks.clear();
+                Hit pw = pwSlots[w].chosen;
+                if (!pw.found() && all) pw = *all;
+                if (pw.found()) {
+                    text::appendUtf8(remarks, kPasswordOpen);
+                    text::appendUtf8(remarks, pw.text);
+                    text::appendUtf8(remarks, kPasswordClose);
+                    r.passwordChars += kPasswordOpen.size() + pw.text.size() + kPasswordClose.size();
+                }
+                const std::string_view bytes = r.bytes;
+                remarks.append(bytes.substr(l.remarks, l.remarksLen));
+                format(r.out, {firstIndex[k] + i, bytes.substr(l.link, l.linkLen), code, remarks, type});
             }
-            const std::string_view bytes = r.bytes;
-            remarks.append(bytes.substr(l.remarks, l.remarksLen));
-            each({bytes.substr(l.link, l.linkLen), code, remarks, type});
-            ++i;
+            r.bytes = std::string(); // read by no other piece
         }
+    };
+    pool.clear();
+    for (unsigned i = 1; i < threads; ++i) pool.emplace_back(write);
+    write();
+    for (std::thread& th : pool) th.join();
+    std::size_t chars = remarksChars.load();
+    for (const PieceResult& r : results) chars += r.passwordChars;
+    if (chars > INT_REMARKS_TOTAL) return PiecesOutcome::TooLarge;
+    for (PieceResult& r : results) {
+        if (!r.out.empty()) emit(r.out);
+        r.out = std::string();
+    }
     return PiecesOutcome::Done;
 }
 

@@ -117,8 +117,11 @@ bool capturesInPieces(const LinkRule& rule, const CaptureOptions& options);
 // One record as the capture in pieces hands it over: UTF-8, the remarks with the password
 // in front of the lines as in LinkRecord.
 struct PieceRecord {
+    std::size_t index = 0; // the record's number in the capture, from 1
     std::string_view link, code, remarks, type;
 };
+// Appends a record to out as the caller writes records; called on several threads at once.
+using PieceFormat = std::function<void(std::string& out, const PieceRecord& record)>;
 
 enum class PiecesOutcome {
     Done,       // every record was handed over, in text order
@@ -132,12 +135,13 @@ enum class PiecesOutcome {
 // decoded, its indentation removed and searched in pieces split at line feeds, each with
 // enough of the text around it to find what its links' windows and remarks reach, on up
 // to threads threads (0: one per processor), pieces of about pieceBytes bytes (0: sized
-// to the text and the threads), each under a capture budget (re::Budget)
-// whose searches are named by budgetEntry. The records are handed to each once all of
-// the text is searched; nothing is handed over unless the outcome is Done.
+// to the text and the threads), each thread under a capture budget (re::Budget) whose
+// searches are named by budgetEntry. The records are written with format once all of the
+// text is searched and handed to emit in text order, a run of them at a time; nothing is
+// handed over unless the outcome is Done.
 PiecesOutcome captureInPieces(const ByteSource& source, const LinkRule& rule, const std::u32string& budgetEntry,
-                              const std::function<void(const PieceRecord&)>& each, std::u32string* exceeded = nullptr,
-                              unsigned threads = 0, std::size_t pieceBytes = 0);
+                              const PieceFormat& format, const std::function<void(std::string_view)>& emit,
+                              std::u32string* exceeded = nullptr, unsigned threads = 0, std::size_t pieceBytes = 0);
 
 // Removes the white space at the start of every line, line breaks included, so that
 // indentation and empty lines disappear.
