@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 #ifdef QUENLOR_CLI_HELPERS
-    if (it->second.helper) return runInHelper(quenlor::constant::STR_SELF_PATH(), it->second.helper, cmd, rest);
+    if (it->second.helper) return runInHelper(quenlor::constant::STR_SELF_PATH(), it->second.helper, cmd, argv);
 #endif
     return runCommand(cmd, [&] { return it->second.run(rest); });
 }

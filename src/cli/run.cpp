@@ -4,10 +4,12 @@
 #include "cli/cliutil.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 
 #ifndef _WIN32
+#include <sys/prctl.h>
 #include <unistd.h>
 #endif
 
@@ -34,6 +36,7 @@ ProgramFolders foldersOf(const std::filesystem::path& executableFolder) {
 namespace {
 
 const char* kHelperFolder = "lib/quenlor";
+const char* kFolderVariable = "QUENLOR_CLI_FOLDER";
 
 } // namespace
 
@@ -45,8 +48,7 @@ std::filesystem::path findHelper(const std::filesystem::path& folder, const std:
     return {};
 }
 
-int runInHelper(const std::filesystem::path& folder, const std::string& name, const std::string& cmd,
-                const Args& args) {
+int runInHelper(const std::filesystem::path& folder, const std::string& name, const std::string& cmd, char** argv) {
     const std::filesystem::path helper = findHelper(folder, name);
     if (helper.empty()) {
         std::cerr << "quenlor-cli " << cmd << ": the helper program " << name << " is missing (looked in "
@@ -54,12 +56,7 @@ int runInHelper(const std::filesystem::path& folder, const std::string& name, co
                   << "); reinstall quenlor-cli" << std::endl;
         return 1;
     }
-    std::vector<std::string> line = {helper.string(), folder.string(), cmd};
-    line.insert(line.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : line) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
+    if (setenv(kFolderVariable, folder.c_str(), 1) == 0) execv(helper.c_str(), argv);
     const int err = errno;
     std::cerr << "quenlor-cli " << cmd << ": cannot start " << helper.string() << ": " << std::strerror(err)
               << std::endl;
@@ -67,15 +64,18 @@ int runInHelper(const std::filesystem::path& folder, const std::string& name, co
 }
 
 int helperMain(int argc, char** argv, const std::map<std::string, HelperCommand>& commands) {
-    const auto it = argc >= 3 ? commands.find(argv[2]) : commands.end();
+    const char* folder = std::getenv(kFolderVariable);
+    const auto it = folder && argc >= 2 ? commands.find(argv[1]) : commands.end();
     if (it == commands.end()) {
-        std::cerr << (argc > 0 ? argv[0] : "quenlor-cli helper") << ": a helper of quenlor-cli, started by it"
-                  << std::endl;
+        std::cerr << "a helper program of quenlor-cli: run the command through quenlor-cli" << std::endl;
         return 2;
     }
-    const std::filesystem::path folder = argv[1];
-    const Args rest(argv + 3, argv + argc);
-    return runCommand(it->first, [&] { return it->second(rest, folder); });
+    const std::filesystem::path programFolder = folder;
+    unsetenv(kFolderVariable);
+    // The process name quenlor-cli had (the name it was started by), not the helper's.
+    prctl(PR_SET_NAME, std::filesystem::path(argv[0]).filename().c_str());
+    const Args rest(argv + 2, argv + argc);
+    return runCommand(it->first, [&] { return it->second(rest, programFolder); });
 }
 
 #endif

@@ -19,20 +19,22 @@ ProgramFolders foldersOf(const std::filesystem::path& executableFolder);
 // On Linux the commands that need large libraries of their own (the workbook writer, the
 // HTML parser, X11 and Wayland) run in helper programs, each linked with only what its
 // commands need, so that the other commands start without loading those libraries.
-// quenlor-cli replaces itself by the helper, which gets the command line unchanged after
-// quenlor-cli's own folder; output, messages and exit codes are the command's own.
+// quenlor-cli replaces itself by the helper with the same command line (argv[0] too) and
+// tells it its own folder in the environment (QUENLOR_CLI_FOLDER); the helper takes the
+// process name back, so that output, messages, exit codes and the process (a clipboard
+// server left behind is still "quenlor-cli") are the command's own.
 //
 // The helper NAME of quenlor-cli in FOLDER: FOLDER/lib/quenlor/NAME (a portable folder),
 // else FOLDER/../lib/quenlor/NAME (installed in <prefix>/bin, or the build folder's bin);
 // empty when neither exists.
 std::filesystem::path findHelper(const std::filesystem::path& folder, const std::string& name);
 
-// Replaces this process by helper NAME running command CMD with ARGS. Returns only when
-// the helper cannot be started, after saying so: exit code 1.
-int runInHelper(const std::filesystem::path& folder, const std::string& name, const std::string& cmd, const Args& args);
+// Replaces this process by helper NAME running the command line ARGV (argv[1] the command
+// CMD). Returns only when the helper cannot be started, after saying so: exit code 1.
+int runInHelper(const std::filesystem::path& folder, const std::string& name, const std::string& cmd, char** argv);
 
-// The main of a helper program, started as "HELPER FOLDER CMD ARGS...": runs CMD, one of
-// COMMANDS, as quenlor-cli in FOLDER would.
+// The main of a helper program: runs the command argv[1], one of COMMANDS, as quenlor-cli
+// in the folder given would. Started otherwise, it says so (exit 2).
 using HelperCommand = std::function<int(const Args&, const std::filesystem::path& folder)>;
 int helperMain(int argc, char** argv, const std::map<std::string, HelperCommand>& commands);
 
