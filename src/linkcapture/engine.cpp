@@ -1141,7 +1141,11 @@ PiecesOutcome captureInPieces(const ByteSource& source, const LinkRule& rule, co
                               const PieceFormat& format, const std::function<void(std::string_view)>& emit,
                               std::u32string* exceeded, unsigned threads, std::size_t pieceBytes) {
     const std::size_t size = source.size();
-    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+    // One thread per processor, and per megabyte of text at most (a thread that would
+    // search less costs more in starting than it saves).
+    if (threads == 0)
+        threads = static_cast<unsigned>(
+            std::clamp<std::size_t>(size >> 20, 1, std::max(1u, std::thread::hardware_concurrency())));
     // Pieces small enough to keep each thread's text small, many enough to share the work.
     const std::size_t pieceSize = pieceBytes ? pieceBytes
                                              : std::clamp<std::size_t>(size / (std::size_t{threads} * 8), 32u << 10,
