@@ -19,6 +19,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 namespace quenlor::linkcapture {
 
@@ -1126,6 +1129,15 @@ private:
     re::Match m_;
 };
 
+// The processors this process may run on.
+std::size_t processors() {
+#ifdef __linux__
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<std::size_t>(std::max(1, CPU_COUNT(&set)));
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 } // namespace
 
 bool capturesInPieces(const LinkRule& rule, const CaptureOptions& options) {
@@ -1143,9 +1155,7 @@ PiecesOutcome captureInPieces(const ByteSource& source, const LinkRule& rule, co
     const std::size_t size = source.size();
     // One thread per processor, and per megabyte of text at most (a thread that would
     // search less costs more in starting than it saves).
-    if (threads == 0)
-        threads = static_cast<unsigned>(
-            std::clamp<std::size_t>(size >> 20, 1, std::max(1u, std::thread::hardware_concurrency())));
+    if (threads == 0) threads = static_cast<unsigned>(std::clamp<std::size_t>(size >> 20, 1, processors()));
     // Pieces small enough to keep each thread's text small, many enough to share the work.
     const std::size_t pieceSize = pieceBytes ? pieceBytes
                                              : std::clamp<std::size_t>(size / (std::size_t{threads} * 8), 32u << 10,

@@ -24,6 +24,21 @@ check links-json '[
 "$cli" links --expr 'a*' --code-at 3 "$tmp/post.txt" >/dev/null 2>&1; check links-location-range-exit 2 $?
 "$cli" links --help >/dev/null; check links-help-exit 0 $?
 
+# A text of a few megabytes is searched in pieces on several threads, read from the file
+# piece by piece: the same records as the capture of the whole text, which keywords written
+# as an expression take. A directory cannot be read.
+python3 "$(dirname "$0")/../../bench/gen_forum.py" "$tmp/forum.txt" 3
+for remarks in 0 3 4; do
+  pieced=$("$cli" links --expr 'https://pan.example/s/*' --domain https://pan.example --code '提取码|密码' \
+    --password '解压密码|解压' --remarks $remarks "$tmp/forum.txt" | md5sum)
+  whole=$("$cli" links --expr 'https://pan.example/s/*' --domain https://pan.example --code '(?:提取码|密码)' \
+    --password '(?:解压密码|解压)' --remarks $remarks "$tmp/forum.txt" | md5sum)
+  check links-pieces-as-whole-remarks-$remarks "$whole" "$pieced"
+done
+check links-pieces-count 7179 "$("$cli" links --expr 'https://pan.example/s/*' --domain https://pan.example "$tmp/forum.txt" | wc -l)"
+err=$("$cli" links --expr 'https://*' "$tmp" 2>&1 >/dev/null); check links-directory-exit 1 $?
+check links-directory-message "quenlor-cli links: cannot read $tmp" "$err"
+
 # Stored rules: two rules on the same text merge in text order; unknown ids are skipped.
 python3 - "$tmp/system.db" <<'PY'
 import sqlite3, sys
