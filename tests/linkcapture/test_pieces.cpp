@@ -94,6 +94,7 @@ std::vector<LinkRule> rules() {
     out.push_back(rule(U"https?://*", U"", U"提取码1|提取码", U"以上全部解压密码|解压", 5));
     out.push_back(rule(U"*", U"", U"码", U"", 6));
     for (int at : {0, 1}) out.push_back(rule(U"https://pan.example/s/*", U"", U"pwd|提取码", U"", 0, at));
+    out.push_back(rule(U"s/.*", U"", U"", U"解压密码", 0, 0, 1));
     return out;
 }
 
@@ -113,6 +114,11 @@ void expectSameInPieces(const std::string& text, const std::string& what) {
 } // namespace
 
 TEST(Pieces, LineCutsGiveTheRecordsOfTheWholeText) {
+    const auto cjk = [](std::size_t n) {
+        std::string s;
+        for (std::size_t i = 0; i < n; ++i) s += "资";
+        return s;
+    };
     const std::string p = std::string(260, 'a'); // longer than the password window
     const std::vector<std::string> texts = {
         // codes and passwords after their keyword on the next line (the blanks cross the line feed)
@@ -139,6 +145,12 @@ TEST(Pieces, LineCutsGiveTheRecordsOfTheWholeText) {
         // a keyword whose code begins on the next line, and that code holding the keyword
         // again: a piece's text must not begin inside that match
         "pwd:\n" + std::string(120, 'x') + "pwd1234 " + std::string(81, 'f') + "\ny\nz\nhttps://pan.example/s/a\n",
+        // a password 150 characters before its link, most of them in one line
+        "解压密码：pw12\n" + cjk(140) + "\na\nb\nhttps://pan.example/s/a\n",
+        // a line feed that goes with the indentation after another line break: '.' matches
+        // that break, so a link may run on into the next line
+        cjk(300) + "\n1\n2\n3\nhttps://pan.example/s/\u2028\n  abc\n" + cjk(300) + "\n4\n5\n6\ns/\u2028 \n\n  def\n" +
+            cjk(300),
     };
     for (std::size_t i = 0; i < texts.size(); ++i) expectSameInPieces(texts[i], "text " + std::to_string(i));
 }
