@@ -73,7 +73,8 @@ int helperMain(int argc, char** argv, const std::map<std::string, HelperCommand>
     const std::filesystem::path programFolder = folder;
     unsetenv(kFolderVariable);
     // The process name quenlor-cli had (the name it was started by), not the helper's.
-    prctl(PR_SET_NAME, std::filesystem::path(argv[0]).filename().c_str());
+    const std::string name = std::filesystem::path(argv[0]).filename().string();
+    prctl(PR_SET_NAME, name.empty() ? "quenlor-cli" : name.c_str());
     const Args rest(argv + 2, argv + argc);
     return runCommand(it->first, [&] { return it->second(rest, programFolder); });
 }
