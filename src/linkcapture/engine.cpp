@@ -1258,7 +1258,7 @@ PiecesOutcome captureInPieces(const ByteSource& source, const LinkRule& rule, co
     const std::string type = text::toUtf8(rule.name);
     const int codeWhere = codes ? clampMode(rule.excLocat, 2) : 0, pwWhere = passwords ? clampMode(rule.pwLocat, 2) : 0;
     next = 0;
-    const auto write = [&] {
+    const auto writePieces = [&] {
         std::vector<Slot> codeSlots, pwSlots;
         std::vector<std::size_t> starts;
         std::vector<std::u32string_view> own, none;
@@ -1315,10 +1315,20 @@ PiecesOutcome captureInPieces(const ByteSource& source, const LinkRule& rule, co
             r.bytes = std::string(); // read by no other piece
         }
     };
+    const auto write = [&] {
+        try {
+            writePieces();
+        } catch (...) {
+            const std::lock_guard<std::mutex> lock(failMutex);
+            if (!unexpected) unexpected = std::current_exception();
+            next = count;
+        }
+    };
     pool.clear();
     for (unsigned i = 1; i < threads; ++i) pool.emplace_back(write);
     write();
     for (std::thread& th : pool) th.join();
+    if (unexpected) std::rethrow_exception(unexpected);
     std::size_t chars = remarksChars.load();
     for (const PieceResult& r : results) chars += r.passwordChars;
     if (chars > INT_REMARKS_TOTAL) return PiecesOutcome::TooLarge;
