@@ -1129,8 +1129,13 @@ private:
     re::Match m_;
 };
 
-// The processors this process may run on.
+// The processors this process may run on. The Windows build searches on one thread: there,
+// several threads compiling and running their patterns crashed in PCRE2's JIT code (seen
+// under Wine, one run in two).
 std::size_t processors() {
+#ifdef _WIN32
+    return 1;
+#endif
 #ifdef __linux__
     cpu_set_t set;
     if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<std::size_t>(std::max(1, CPU_COUNT(&set)));
@@ -1156,6 +1161,9 @@ PiecesOutcome captureInPieces(const ByteSource& source, const LinkRule& rule, co
     // One thread per processor, and per megabyte of text at most (a thread that would
     // search less costs more in starting than it saves).
     if (threads == 0) threads = static_cast<unsigned>(std::clamp<std::size_t>(size >> 20, 1, processors()));
+#ifdef _WIN32
+    threads = 1; // see processors()
+#endif
     // Pieces small enough to keep each thread's text small, many enough to share the work.
     const std::size_t pieceSize = pieceBytes ? pieceBytes
                                              : std::clamp<std::size_t>(size / (std::size_t{threads} * 8), 32u << 10,
