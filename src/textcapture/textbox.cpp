@@ -7,6 +7,7 @@
 
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -209,6 +210,87 @@ void TextBox::insertFromMimeData(const QMimeData* source) {
     cursor.endEditBlock();
     setTextCursor(cursor);
     ensureCursorVisible();
+}
+
+namespace {
+
+// Calls f(block, line, blanks, sep, topLeft) for each line that ends in a U+2028 and meets
+// the rows from `top` to `bottom` of the viewport, in the blocks from `block` on: sep is
+// the break's place in the block, blanks where the line's trailing blanks start, topLeft
+// the block's corner in the viewport.
+template <class Geometry, class F>
+void forEachSoftLineEnd(QTextBlock block, qreal top, qreal bottom, const Geometry& geometry, F&& f) {
+    const QTextDocument* doc = block.document();
+    for (; block.isValid(); block = block.next()) {
+        const QRectF box = geometry(block);
+        if (box.top() > bottom) break;
+        const QTextLayout* layout = block.layout();
+        if (!block.isVisible() || layout->lineCount() < 2 || box.bottom() < top) continue;
+        const int pos = block.position();
+        for (int i = 0; i + 1 < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            if (box.top() + line.y() > bottom) break;
+            if (box.top() + line.y() + line.height() < top) continue;
+            const int sep = line.textStart() + line.textLength() - 1;
+            if (sep < 0 || doc->characterAt(pos + sep) != QChar::LineSeparator) continue;
+            int blanks = sep;
+            for (QChar c;
+                 blanks > line.textStart() && ((c = doc->characterAt(pos + blanks - 1)) == u' ' || c == u'\t');)
+                --blanks;
+            f(block, line, blanks, sep, box.topLeft());
+        }
+    }
+}
+
+// The part of the line from position `from` to `to` (block positions), `extra` wider; as
+// Qt fills a character's background, `aligned` widens it to whole pixels.
+QRectF lineRect(const QTextLine& line, QPointF topLeft, int from, int to, qreal extra, bool aligned) {
+    const qreal x = line.cursorToX(from);
+    const QRectF r(topLeft.x() + x, topLeft.y() + line.y(), line.cursorToX(to) - x + extra, line.height());
+    return aligned ? QRectF(r.toAlignedRect()) : r;
+}
+
+} // namespace
+
+void TextBox::paintEvent(QPaintEvent* e) {
+    // Qt draws neither the background of the blanks before a soft break nor a selection
+    // over them and over the break itself; they are painted as at a block's end. The
+    // backgrounds go under the text, the selection over it.
+    const QPointF origin = contentOffset();
+    const qreal top = e->rect().top(), bottom = e->rect().bottom() + 1;
+    auto geometry = [&](const QTextBlock& b) { return blockBoundingGeometry(b).translated(origin); };
+    {
+        QPainter painter(viewport());
+        forEachSoftLineEnd(firstVisibleBlock(), top, bottom, geometry,
+                           [&](const QTextBlock& block, const QTextLine& line, int blanks, int sep, QPointF topLeft) {
+                               if (blanks == sep) return;
+                               const int pos = block.position();
+                               for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+                                   const QTextFragment piece = it.fragment();
+                                   const int from = std::max(blanks, piece.position() - pos);
+                                   const int to = std::min(sep, piece.position() - pos + piece.length());
+                                   const QBrush background = piece.charFormat().background();
+                                   if (from < to && background.style() != Qt::NoBrush)
+                                       painter.fillRect(lineRect(line, topLeft, from, to, 0, true), background);
+                               }
+                           });
+    }
+    QPlainTextEdit::paintEvent(e);
+    const QTextCursor selection = textCursor();
+    if (!selection.hasSelection()) return;
+    const int selStart = selection.selectionStart(), selEnd = selection.selectionEnd();
+    const QBrush highlight = palette().brush(hasFocus() ? QPalette::Active : QPalette::Inactive, QPalette::Highlight);
+    QPainter painter(viewport());
+    forEachSoftLineEnd(firstVisibleBlock(), top, bottom, geometry,
+                       [&](const QTextBlock& block, const QTextLine& line, int blanks, int sep, QPointF topLeft) {
+                           const int pos = block.position();
+                           const int from = std::max(blanks, selStart - pos), to = std::min(sep, selEnd - pos);
+                           const bool breakSelected = pos + sep >= selStart && pos + sep < selEnd;
+                           if (from < to || (breakSelected && from <= to))
+                               painter.fillRect(lineRect(line, topLeft, from, std::max(from, to),
+                                                         breakSelected ? line.height() / 4 : 0, false),
+                                                highlight);
+                       });
 }
 
 bool TextBox::undoCapture() {

@@ -38,6 +38,8 @@ protected:
     // Shift+Enter and pasted text keep a U+2028 they put in the box as U+2028.
     void keyPressEvent(QKeyEvent* e) override;
     void insertFromMimeData(const QMimeData* source) override;
+    // Paints the blanks before a soft break and a selection over them as at a block's end.
+    void paintEvent(QPaintEvent* e) override;
 
 private:
     int counter_ = 0;
