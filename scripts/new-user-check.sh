@@ -32,6 +32,11 @@ apt-get update -q >/dev/null
 grep -E "^Setting up (quenlor|libqt6widgets6|fonts-wqy)" /tmp/apt-quenlor.log || true
 command -v quenlor >/dev/null || fail "quenlor is not on the PATH"
 quenlor-cli --version
+# The commands that run in quenlor-cli's helper programs (/usr/lib/quenlor), from the PATH.
+[[ "$(quenlor-cli numeral 12)" == "一十二" ]] || fail "quenlor-cli numeral (its helper in /usr/lib/quenlor)"
+printf '1\thttps://pan.example/s/a\tab12\t\tR\n' | quenlor-cli export --format xlsx /tmp/cli-export.xlsx ||
+  fail "quenlor-cli export (its helper in /usr/lib/quenlor)"
+quenlor-cli clipboard --help >/dev/null || fail "quenlor-cli clipboard (its helper in /usr/lib/quenlor)"
 
 echo "-- 2. desktop entry"
 # The tools of the check itself (not of the program).
@@ -136,4 +141,6 @@ unzip -p "$folder/record.xlsx" xl/sharedStrings.xml | grep -q "pan.baidu.com/s/1
   fail "the portable program did not capture the link"
 [[ "$(stat -c %Y "$data/system.db")" == "$stamp" ]] || fail "the portable run wrote into $data"
 echo "portable folder: $(ls "$folder" | tr '\n' ' ')"
+[[ "$(su - li -c "$folder/quenlor-cli numeral 12")" == "一十二" ]] ||
+  fail "the portable quenlor-cli does not find its helpers in $folder/lib/quenlor"
 echo "new-user-check: passed"

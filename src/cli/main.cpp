@@ -1,8 +1,8 @@
 // quenlor-cli: the program's core for batch work on files and pipes.
 #include "base/constant.h"
-#include "base/datafolder.h"
 #include "cli/cliutil.h"
 #include "cli/commands.h"
+#include "cli/run.h"
 
 #include <cstring>
 #include <functional>
@@ -39,11 +39,6 @@ int main(int argc, char** argv) {
     }
     const std::string cmd = all.front();
     Args rest(all.begin() + 1, all.end());
-    // The program's folders, decided once from where the executable is: the default export
-    // template comes from its resources (beside the executable, or <prefix>/share/quenlor
-    // for an installed program).
-    const quenlor::ProgramFolders folders = quenlor::folders::chooseFolders(
-        quenlor::folders::currentFacts(quenlor::constant::STR_SELF_PATH()));
     if (cmd == "--version") {
         writeOutput(std::string("Quenlor V1.0.0\n"));
         return 0;
@@ -52,26 +47,42 @@ int main(int argc, char** argv) {
         writeOutput(std::string(kUsage));
         return 0;
     }
-    const std::map<std::string, std::function<int(const Args&)>> table = {
-        {"read", cmdRead},           {"write", cmdWrite},
-        {"markup", cmdMarkup},       {"cfhtml", cmdCfhtml},
-        {"clipboard", cmdClipboard}, {"convert", cmdConvert},
-        {"stage", cmdStage},         {"numeral", cmdNumeral},
-        {"text", cmdText},           {"links", cmdLinks},
-        {"dedup", cmdDedup},         {"export", [&folders](const Args& a) { return cmdExport(a, folders); }},
+    // A command runs here or in the helper program named (see run.h). The export template's
+    // default comes from the program's resources, which depend on where this executable is
+    // (beside it, or <prefix>/share/quenlor for an installed program).
+    struct Command {
+        std::function<int(const Args&)> run; // runs here
+        const char* helper = nullptr;        // otherwise runs in this helper
+    };
+    const std::map<std::string, Command> table = {
+        {"read", {cmdRead}},
+        {"write", {cmdWrite}},
+        {"markup", {cmdMarkup}},
+        {"convert", {cmdConvert}},
+        {"stage", {cmdStage}},
+        {"links", {cmdLinks}},
+        {"dedup", {cmdDedup}},
+#ifdef QUENLOR_CLI_HELPERS
+        {"cfhtml", {nullptr, "quenlor-cli-clipboard"}},
+        {"clipboard", {nullptr, "quenlor-cli-clipboard"}},
+        {"text", {nullptr, "quenlor-cli-text"}},
+        {"numeral", {nullptr, "quenlor-cli-text"}},
+        {"export", {nullptr, "quenlor-cli-export"}},
+#else
+        {"cfhtml", {cmdCfhtml}},
+        {"clipboard", {cmdClipboard}},
+        {"text", {cmdText}},
+        {"numeral", {cmdNumeral}},
+        {"export", {[](const Args& a) { return cmdExport(a, foldersOf(quenlor::constant::STR_SELF_PATH())); }}},
+#endif
     };
     auto it = table.find(cmd);
     if (it == table.end()) {
         std::cerr << "quenlor-cli: unknown command '" << cmd << "' (try --help)" << std::endl;
         return 2;
     }
-    try {
-        return it->second(rest);
-    } catch (const CliError& e) {
-        std::cerr << "quenlor-cli " << cmd << ": " << e.what() << std::endl;
-        return e.code;
-    } catch (const std::exception& e) {
-        std::cerr << "quenlor-cli " << cmd << ": " << e.what() << std::endl;
-        return 1;
-    }
+#ifdef QUENLOR_CLI_HELPERS
+    if (it->second.helper) return runInHelper(quenlor::constant::STR_SELF_PATH(), it->second.helper, cmd, argv);
+#endif
+    return runCommand(cmd, [&] { return it->second.run(rest); });
 }

@@ -2,7 +2,8 @@
 # `cmake --install` into a fresh prefix: every file of the installed layout is there, the
 # desktop entry validates and names what the program sets, the manual page covers every
 # command, and the installed quenlor-cli finds its export template in share/quenlor
-# (the data-folder rule sees the prefix layout).
+# (the data-folder rule sees the prefix layout) and its helper programs in lib/quenlor: every
+# command runs from the prefix, and a missing helper is named, not crashed on.
 # Usage: install_layout.sh BUILD-DIR SOURCE-DIR
 set -euo pipefail
 build="$1" src="$2"
@@ -11,7 +12,8 @@ trap 'rm -rf "$prefix"' EXIT
 fail() { echo "FAILED: $*"; exit 1; }
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for f in bin/quenlor bin/quenlor-cli share/quenlor/system.db share/quenlor/images/Template.html \
+for f in bin/quenlor bin/quenlor-cli lib/quenlor/quenlor-cli-export lib/quenlor/quenlor-cli-text \
+  lib/quenlor/quenlor-cli-clipboard share/quenlor/system.db share/quenlor/images/Template.html \
   share/quenlor/images/start.ico share/applications/org.quenlor.Quenlor.desktop share/man/man1/quenlor-cli.1.gz; do
   [[ -e "$prefix/$f" ]] || fail "$f is not installed"
 done
@@ -47,4 +49,20 @@ grep -q '^\.TH QUENLOR\\-CLI 1' <<<"$page" || fail "manual page header"
 printf '1\thttps://pan.example/s/a\tab12\t\tR\n' | "$prefix/bin/quenlor-cli" export --format html "$prefix/out.html" ||
   fail "the installed quenlor-cli cannot export a page from its template"
 grep -q 'https://pan.example/s/a' "$prefix/out.html" || fail "the exported page lacks the link"
+
+# The commands of each helper, from the prefix (the clipboard without a display: its usage).
+cli="$prefix/bin/quenlor-cli"
+[[ "$(printf '  第1章 开始\n' | "$cli" text)" == "第1章 开始" ]] || fail "the installed text command"
+[[ "$("$cli" numeral 12)" == "一十二" ]] || fail "the installed numeral command"
+printf '<b>x</b>' | "$cli" cfhtml --encode | "$cli" cfhtml | grep -q '<b>x</b>' || fail "the installed cfhtml command"
+"$cli" clipboard --help | grep -q '^Usage: quenlor-cli clipboard' || fail "the installed clipboard command"
+# Without its helper a command says which one is missing and fails; the others still run.
+rm "$prefix/lib/quenlor/quenlor-cli-text"
+set +e
+msg="$("$cli" numeral 12 2>&1)"
+rc=$?
+set -e
+[[ $rc == 1 && "$msg" == *"quenlor-cli numeral: the helper program quenlor-cli-text is missing"* ]] ||
+  fail "a missing helper: exit $rc, '$msg'"
+[[ "$(printf '漢' | "$cli" convert t2s)" == "汉" ]] || fail "convert without the text helper"
 echo "install layout: passed"
