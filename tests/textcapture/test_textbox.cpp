@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QKeyEvent>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -104,6 +105,53 @@ TEST(TextBoxTest, MultiLineCaptureIsShadedThroughout) {
         const bool shaded = f.background().style() != Qt::NoBrush && f.background().color() == TextBox::shadeColor();
         EXPECT_EQ(shaded ? 'S' : 'P', expect[p]) << p;
     }
+}
+
+// Pixels that differ between two images of one size, other than in rows of one pixel
+// (where a line boundary falls at a fraction of a pixel, the shading of the line above or
+// below may take the row).
+int differingBeyondSingleRows(const QImage& a, const QImage& b) {
+    auto differs = [&](int x, int y) { return y >= 0 && y < a.height() && a.pixel(x, y) != b.pixel(x, y); };
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (differs(x, y) && (differs(x, y - 1) || differs(x, y + 1))) ++count;
+    return count;
+}
+
+// The box looks as a box does that holds every line of the captures as a block of its
+// own: shaded captures, blanks at line ends, empty lines, a line that wraps, a selection.
+TEST(TextBoxTest, LooksAsWithOneBlockPerLine) {
+    const std::vector<std::u32string> captures = {
+        U"第1段 trailing   \n\tindented\t\nend  \n\n  x", U"第2段 trailing \t\r\nend  \n\n\n",
+        U"第3段 " + std::u32string(80, U'长') + U"  \nend ", U"第4段  \n  \n末"};
+    TextBox box;
+    QPlainTextEdit reference;
+    QTextCharFormat plain, shaded;
+    plain.setBackground(Qt::NoBrush);
+    shaded.setBackground(TextBox::shadeColor());
+    QTextCursor end(reference.document());
+    for (std::size_t k = 0; k < captures.size(); ++k) {
+        box.insertTextContent(captures[k], 0, U"");
+        end.insertText(QString::fromStdU32String(captures[k]), k % 2 ? shaded : plain);
+    }
+    for (QPlainTextEdit* edit : {static_cast<QPlainTextEdit*>(&box), &reference}) {
+        edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        edit->resize(400, 420);
+        edit->show();
+    }
+    QApplication::processEvents();
+    ASSERT_EQ(box.collectedText(),
+              reference.document()->toRawText().replace(QChar::ParagraphSeparator, u'\n').toStdU32String());
+    EXPECT_EQ(differingBeyondSingleRows(box.viewport()->grab().toImage(), reference.viewport()->grab().toImage()), 0);
+    for (QPlainTextEdit* edit : {static_cast<QPlainTextEdit*>(&box), &reference}) {
+        QTextCursor selection(edit->document());
+        selection.setPosition(3);
+        selection.setPosition(edit->document()->characterCount() - 4, QTextCursor::KeepAnchor);
+        edit->setTextCursor(selection);
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(differingBeyondSingleRows(box.viewport()->grab().toImage(), reference.viewport()->grab().toImage()), 0);
 }
 
 void press(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = QString()) {
