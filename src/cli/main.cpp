@@ -55,20 +55,22 @@ int main(int argc, char** argv) {
         const char* helper = nullptr;        // otherwise runs in this helper
     };
     const std::map<std::string, Command> table = {
-        {"read", {cmdRead}},
-        {"write", {cmdWrite}},
         {"markup", {cmdMarkup}},
         {"convert", {cmdConvert}},
         {"stage", {cmdStage}},
         {"links", {cmdLinks}},
         {"dedup", {cmdDedup}},
 #ifdef QUENLOR_CLI_HELPERS
+        {"read", {nullptr, "quenlor-cli-files"}},
+        {"write", {nullptr, "quenlor-cli-files"}},
         {"cfhtml", {nullptr, "quenlor-cli-clipboard"}},
         {"clipboard", {nullptr, "quenlor-cli-clipboard"}},
         {"text", {nullptr, "quenlor-cli-text"}},
         {"numeral", {nullptr, "quenlor-cli-text"}},
         {"export", {nullptr, "quenlor-cli-export"}},
 #else
+        {"read", {cmdRead}},
+        {"write", {cmdWrite}},
         {"cfhtml", {cmdCfhtml}},
         {"clipboard", {cmdClipboard}},
         {"text", {cmdText}},

@@ -12,9 +12,10 @@ trap 'rm -rf "$prefix"' EXIT
 fail() { echo "FAILED: $*"; exit 1; }
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for f in bin/quenlor bin/quenlor-cli lib/quenlor/quenlor-cli-export lib/quenlor/quenlor-cli-text \
-  lib/quenlor/quenlor-cli-clipboard share/quenlor/system.db share/quenlor/images/Template.html \
-  share/quenlor/images/start.ico share/applications/org.quenlor.Quenlor.desktop share/man/man1/quenlor-cli.1.gz; do
+for f in bin/quenlor bin/quenlor-cli lib/quenlor/quenlor-cli-files lib/quenlor/quenlor-cli-export \
+  lib/quenlor/quenlor-cli-text lib/quenlor/quenlor-cli-clipboard share/quenlor/system.db \
+  share/quenlor/images/Template.html share/quenlor/images/start.ico share/applications/org.quenlor.Quenlor.desktop \
+  share/man/man1/quenlor-cli.1.gz; do
   [[ -e "$prefix/$f" ]] || fail "$f is not installed"
 done
 for s in 16 22 24 32 48 64 128 256; do
@@ -54,6 +55,8 @@ grep -q 'https://pan.example/s/a' "$prefix/out.html" || fail "the exported page 
 cli="$prefix/bin/quenlor-cli"
 [[ "$(printf '  第1章 开始\n' | "$cli" text)" == "第1章 开始" ]] || fail "the installed text command"
 [[ "$("$cli" numeral 12)" == "一十二" ]] || fail "the installed numeral command"
+printf 'a\nb' | "$cli" write --encoding GBK "$prefix/w.txt" && [[ "$("$cli" read "$prefix/w.txt")" == $'a\nb' ]] ||
+  fail "the installed write and read commands"
 printf '<b>x</b>' | "$cli" cfhtml --encode | "$cli" cfhtml | grep -q '<b>x</b>' || fail "the installed cfhtml command"
 "$cli" clipboard --help | grep -q '^Usage: quenlor-cli clipboard' || fail "the installed clipboard command"
 # Without its helper a command says which one is missing and fails; the others still run.
