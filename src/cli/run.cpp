@@ -1,12 +1,14 @@
 #include "cli/run.h"
 
 #include "base/datafolder.h"
+#include "base/platform.h"
 #include "cli/cliutil.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <string_view>
 
 #ifndef _WIN32
 #include <sys/prctl.h>
@@ -48,8 +50,41 @@ std::filesystem::path findHelper(const std::filesystem::path& folder, const std:
     return {};
 }
 
+namespace {
+
+// The folder of the executable argv[0] names (symbolic links resolved): a path, or a name
+// found in PATH as a shell finds it. Empty when there is none.
+std::filesystem::path startedFolder(const char* argv0) {
+    if (!argv0 || !*argv0) return {};
+    const std::string name = argv0;
+    std::error_code ec;
+    auto folderOf = [&](const std::filesystem::path& exe) {
+        const auto real = std::filesystem::canonical(exe, ec);
+        return ec ? std::filesystem::path() : real.parent_path();
+    };
+    if (name.find('/') != std::string::npos) return folderOf(name);
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path ? path : "";
+    for (;;) {
+        const std::size_t colon = rest.find(':');
+        std::filesystem::path dir(std::string(rest.substr(0, colon)));
+        if (dir.empty()) dir = ".";
+        if (access((dir / name).c_str(), X_OK) == 0) return folderOf(dir / name);
+        if (colon == std::string_view::npos) return {};
+        rest.remove_prefix(colon + 1);
+    }
+}
+
+} // namespace
+
 int runInHelper(const std::filesystem::path& folder, const std::string& name, const std::string& cmd, char** argv) {
-    const std::filesystem::path helper = findHelper(folder, name);
+    std::filesystem::path helper = findHelper(folder, name);
+    // Without /proc the executable's folder is not known (the working folder stands in):
+    // the helper is then looked for beside the program argv[0] names.
+    if (helper.empty() && platform::executablePath().empty()) {
+        const std::filesystem::path started = startedFolder(argv[0]);
+        if (!started.empty()) helper = findHelper(started, name);
+    }
     if (helper.empty()) {
         std::cerr << "quenlor-cli " << cmd << ": the helper program " << name << " is missing (looked in "
                   << (folder / kHelperFolder).string() << " and " << (folder.parent_path() / kHelperFolder).string()

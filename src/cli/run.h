@@ -29,8 +29,9 @@ ProgramFolders foldersOf(const std::filesystem::path& executableFolder);
 // empty when neither exists.
 std::filesystem::path findHelper(const std::filesystem::path& folder, const std::string& name);
 
-// Replaces this process by helper NAME running the command line ARGV (argv[1] the command
-// CMD). Returns only when the helper cannot be started, after saying so: exit code 1.
+// Replaces this process by helper NAME of quenlor-cli in FOLDER (without /proc: beside the
+// program argv[0] names) running the command line ARGV (argv[1] the command CMD). Returns
+// only when the helper cannot be started, after saying so: exit code 1.
 int runInHelper(const std::filesystem::path& folder, const std::string& name, const std::string& cmd, char** argv);
 
 // The main of a helper program: runs the command argv[1], one of COMMANDS, as quenlor-cli

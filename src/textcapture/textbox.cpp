@@ -3,10 +3,16 @@
 #include "base/constant.h"
 #include "base/strings.h"
 
+#include <algorithm>
+
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 
 namespace quenlor {
 
@@ -15,6 +21,63 @@ namespace {
 QString toQString(const std::u32string& s) { return QString::fromUcs4(s.data(), static_cast<qsizetype>(s.size())); }
 
 bool isBreak(char32_t c) { return c == 0x2029 || text::isLineBreak(c); }
+
+// A capture's own line breaks go into the box as soft breaks (U+2028, drawn as a line
+// break inside one block) rather than one block per line: every block costs its piece of
+// the document, its undo commands and, once shown, a layout kept for good. A real block
+// is started at a break once the block holds this many lines or characters, so a huge
+// capture is not laid out as one block.
+constexpr int kBlockLines = 32;
+constexpr int kBlockChars = 4096;
+
+// Marks a U+2028 that stands for itself (captured, typed or pasted as U+2028); every other
+// U+2028 in the box is a soft break and is read back as LF.
+constexpr int kOwnSeparator = QTextFormat::UserProperty;
+
+QTextCharFormat ownSeparatorFormat(QTextCharFormat f) {
+    f.setProperty(kOwnSeparator, true);
+    return f;
+}
+
+// What QTextCursor::insertText turns into a block separator.
+bool startsBlock(QChar c) {
+    return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == u'\xFDD0' || c == u'\xFDD1';
+}
+
+// Inserts a capture's text at the cursor in the given format: each line break (CR LF
+// counts as one) becomes a soft break or, when the block is full, a new block; a U+2028
+// of the text is kept and marked as its own.
+void insertLines(QTextCursor& cursor, const QString& body, const QTextCharFormat& format) {
+    const QTextBlock block = cursor.block();
+    int chars = cursor.positionInBlock();
+    int lines = chars < kBlockChars ? static_cast<int>(block.text().left(chars).count(QChar::LineSeparator)) : 0;
+    QString run;
+    run.reserve(body.size());
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        const QChar c = body.at(i);
+        if (c == QChar::LineSeparator) {
+            if (!run.isEmpty()) cursor.insertText(run, format);
+            run.clear();
+            cursor.insertText(QString(QChar::LineSeparator), ownSeparatorFormat(format));
+            ++chars;
+            ++lines;
+        } else if (startsBlock(c)) {
+            if (c == u'\r' && i + 1 < body.size() && body.at(i + 1) == u'\n') ++i;
+            if (lines + 1 >= kBlockLines || chars >= kBlockChars) {
+                run.append(u'\n');
+                chars = lines = 0;
+            } else {
+                run.append(QChar::LineSeparator);
+                ++chars;
+                ++lines;
+            }
+        } else {
+            run.append(c);
+            ++chars;
+        }
+    }
+    if (!run.isEmpty()) cursor.insertText(run, format);
+}
 
 // Restores the read-only state on every way out.
 class WritableScope {
@@ -55,9 +118,19 @@ bool TextBox::endsWithLineBreak() const {
 }
 
 std::u32string TextBox::collectedText() const {
-    QString raw = document()->toRawText();
-    raw.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    return raw.toStdU32String();
+    QString out;
+    out.reserve(document()->characterCount());
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        if (block != document()->begin()) out.append(u'\n');
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment piece = it.fragment();
+            const qsizetype from = out.size();
+            out.append(piece.text());
+            if (!piece.charFormat().boolProperty(kOwnSeparator))
+                std::replace(out.begin() + from, out.end(), QChar(QChar::LineSeparator), QChar(u'\n'));
+        }
+    }
+    return out.toStdU32String();
 }
 
 bool TextBox::insertTextContent(const std::u32string& text, int connectModel, const std::u32string& separator) {
@@ -77,8 +150,10 @@ bool TextBox::insertTextContent(const std::u32string& text, int connectModel, co
 
     WritableScope writable(this);
     QTextCursor cursor(document());
-    cursor.movePosition(QTextCursor::End);
+    // Moved inside the edit block, the cursor leaves its horizontal position to be worked
+    // out later instead of laying out the last block now (and keeping its layout data).
     cursor.beginEditBlock();
+    cursor.movePosition(QTextCursor::End);
     QString body = toQString(text);
     switch (connectModel) {
     case 1:
@@ -89,7 +164,7 @@ bool TextBox::insertTextContent(const std::u32string& text, int connectModel, co
     case 3: body.prepend(toQString(text::replaceAll(separator, U"\\n", U"\n"))); break;
     default: break;
     }
-    cursor.insertText(body, current);
+    insertLines(cursor, body, current);
     cursor.endEditBlock();
     ++counter_;
     if (follow) {
@@ -103,6 +178,119 @@ bool TextBox::insertTextContent(const std::u32string& text, int connectModel, co
         view->setUpdatesEnabled(updates);
     }
     return true;
+}
+
+void TextBox::keyPressEvent(QKeyEvent* e) {
+    if (!isReadOnly() && e == QKeySequence::InsertLineSeparator) {
+        QTextCursor cursor = textCursor();
+        cursor.insertText(QString(QChar::LineSeparator), ownSeparatorFormat(cursor.charFormat()));
+        setTextCursor(cursor);
+        ensureCursorVisible();
+        e->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(e);
+}
+
+void TextBox::insertFromMimeData(const QMimeData* source) {
+    const QString pasted = source && !isReadOnly() ? source->text() : QString();
+    if (!pasted.contains(QChar::LineSeparator)) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    // As the plain box pastes it, piece by piece, each U+2028 between the pieces marked.
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    const QStringList pieces = pasted.split(QChar::LineSeparator);
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        if (i > 0) cursor.insertText(QString(QChar::LineSeparator), ownSeparatorFormat(cursor.charFormat()));
+        if (!pieces[i].isEmpty()) cursor.insertFragment(QTextDocumentFragment::fromPlainText(pieces[i]));
+    }
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+namespace {
+
+// Calls f(block, line, blanks, sep, topLeft) for each line that ends in a U+2028 and meets
+// the rows from `top` to `bottom` of the viewport, in the blocks from `block` on: sep is
+// the break's place in the block, blanks where the line's trailing blanks start, topLeft
+// the block's corner in the viewport.
+template <class Geometry, class F>
+void forEachSoftLineEnd(QTextBlock block, qreal top, qreal bottom, const Geometry& geometry, F&& f) {
+    const QTextDocument* doc = block.document();
+    for (; block.isValid(); block = block.next()) {
+        const QRectF box = geometry(block);
+        if (box.top() > bottom) break;
+        const QTextLayout* layout = block.layout();
+        if (!block.isVisible() || layout->lineCount() < 2 || box.bottom() < top) continue;
+        const int pos = block.position();
+        for (int i = 0; i + 1 < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            if (box.top() + line.y() > bottom) break;
+            if (box.top() + line.y() + line.height() < top) continue;
+            const int sep = line.textStart() + line.textLength() - 1;
+            if (sep < 0 || doc->characterAt(pos + sep) != QChar::LineSeparator) continue;
+            int blanks = sep;
+            for (QChar c;
+                 blanks > line.textStart() && ((c = doc->characterAt(pos + blanks - 1)) == u' ' || c == u'\t');)
+                --blanks;
+            f(block, line, blanks, sep, box.topLeft());
+        }
+    }
+}
+
+// The part of the line from position `from` to `to` (block positions), `extra` wider; as
+// Qt fills a character's background, `aligned` widens it to whole pixels.
+QRectF lineRect(const QTextLine& line, QPointF topLeft, int from, int to, qreal extra, bool aligned) {
+    const qreal x = line.cursorToX(from);
+    const QRectF r(topLeft.x() + x, topLeft.y() + line.y(), line.cursorToX(to) - x + extra, line.height());
+    return aligned ? QRectF(r.toAlignedRect()) : r;
+}
+
+} // namespace
+
+void TextBox::paintEvent(QPaintEvent* e) {
+    // Qt draws neither the background of the blanks before a soft break nor a selection
+    // over them and over the break itself; they are painted as at a block's end. The
+    // backgrounds go under the text, the selection over it.
+    const QPointF origin = contentOffset();
+    const qreal top = e->rect().top(), bottom = e->rect().bottom() + 1;
+    auto geometry = [&](const QTextBlock& b) { return blockBoundingGeometry(b).translated(origin); };
+    {
+        QPainter painter(viewport());
+        forEachSoftLineEnd(firstVisibleBlock(), top, bottom, geometry,
+                           [&](const QTextBlock& block, const QTextLine& line, int blanks, int sep, QPointF topLeft) {
+                               if (blanks == sep) return;
+                               const int pos = block.position();
+                               for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+                                   const QTextFragment piece = it.fragment();
+                                   const int from = std::max(blanks, piece.position() - pos);
+                                   const int to = std::min(sep, piece.position() - pos + piece.length());
+                                   const QBrush background = piece.charFormat().background();
+                                   if (from < to && background.style() != Qt::NoBrush)
+                                       painter.fillRect(lineRect(line, topLeft, from, to, 0, true), background);
+                               }
+                           });
+    }
+    QPlainTextEdit::paintEvent(e);
+    const QTextCursor selection = textCursor();
+    if (!selection.hasSelection()) return;
+    const int selStart = selection.selectionStart(), selEnd = selection.selectionEnd();
+    const QBrush highlight = palette().brush(hasFocus() ? QPalette::Active : QPalette::Inactive, QPalette::Highlight);
+    QPainter painter(viewport());
+    forEachSoftLineEnd(firstVisibleBlock(), top, bottom, geometry,
+                       [&](const QTextBlock& block, const QTextLine& line, int blanks, int sep, QPointF topLeft) {
+                           const int pos = block.position();
+                           const int from = std::max(blanks, selStart - pos), to = std::min(sep, selEnd - pos);
+                           const bool breakSelected = pos + sep >= selStart && pos + sep < selEnd;
+                           if (from < to || (breakSelected && from <= to))
+                               painter.fillRect(lineRect(line, topLeft, from, std::max(from, to),
+                                                         breakSelected ? line.height() / 4 : 0, false),
+                                                highlight);
+                       });
 }
 
 bool TextBox::undoCapture() {

@@ -25,13 +25,21 @@ public:
 
     bool isEmpty() const;
     int counter() const { return counter_; }
-    // The whole content, line breaks as LF.
+    // The whole content, line breaks as LF; a U+2028 captured, typed or pasted as such stays
+    // U+2028.
     std::u32string collectedText() const;
     // Whether the content ends with a line break.
     bool endsWithLineBreak() const;
 
     // Background of the shaded captures ("ODD").
     static QColor shadeColor();
+
+protected:
+    // Shift+Enter and pasted text keep a U+2028 they put in the box as U+2028.
+    void keyPressEvent(QKeyEvent* e) override;
+    void insertFromMimeData(const QMimeData* source) override;
+    // Paints the blanks before a soft break and a selection over them as at a block's end.
+    void paintEvent(QPaintEvent* e) override;
 
 private:
     int counter_ = 0;

@@ -59,6 +59,12 @@ printf 'a\nb' | "$cli" write --encoding GBK "$prefix/w.txt" && [[ "$("$cli" read
   fail "the installed write and read commands"
 printf '<b>x</b>' | "$cli" cfhtml --encode | "$cli" cfhtml | grep -q '<b>x</b>' || fail "the installed cfhtml command"
 "$cli" clipboard --help | grep -q '^Usage: quenlor-cli clipboard' || fail "the installed clipboard command"
+# Without /proc (a root that has none) the helper is found beside the program quenlor-cli was
+# started as, here by name through PATH (root only: a mount namespace of its own).
+if [[ $(id -u) == 0 ]] && unshare -m true 2>/dev/null; then
+  [[ "$(unshare -m bash -c 'mount -t tmpfs none /proc && cd / && PATH="$1/bin:$PATH" quenlor-cli numeral 12' _ "$prefix")" == "一十二" ]] ||
+    fail "the installed numeral command without /proc"
+fi
 # Without its helper a command says which one is missing and fails; the others still run.
 rm "$prefix/lib/quenlor/quenlor-cli-text"
 set +e

@@ -189,8 +189,9 @@ TEST_F(TextPanelTest, ViewFollowsNewCaptures) {
     // The last line of the newest capture is on screen.
     TextBox* box = panel->textBox();
     const int lineHeight = box->fontMetrics().height();
-    const QTextBlock shown = box->cursorForPosition(QPoint(5, box->viewport()->height() - lineHeight)).block();
-    EXPECT_EQ(shown.text(), QStringLiteral("末9"));
+    QTextCursor shown = box->cursorForPosition(QPoint(5, box->viewport()->height() - lineHeight));
+    shown.select(QTextCursor::LineUnderCursor);
+    EXPECT_EQ(shown.selectedText(), QStringLiteral("末9"));
 }
 
 // A user who scrolled away from the end keeps the view where it is; back at the end, the
