@@ -94,12 +94,16 @@ std::u32string getTextfileContent(const std::filesystem::path& path) { return de
 
 namespace {
 
+// Every line feed written as CR LF; one that already follows a CR keeps its pair as it is
+// (a text read with CRLF line ends must not come out as CR CR LF).
 std::string withCrLf(std::u32string_view textIn) {
     std::u32string crlf;
     crlf.reserve(textIn.size() + textIn.size() / 16);
+    char32_t previous = 0;
     for (char32_t c : textIn) {
-        if (c == U'\n') crlf.push_back(U'\r');
+        if (c == U'\n' && previous != U'\r') crlf.push_back(U'\r');
         crlf.push_back(c);
+        previous = c;
     }
     return text::toUtf8(crlf);
 }

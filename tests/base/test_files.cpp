@@ -76,6 +76,14 @@ TEST(SaveTextFile, Utf8WritesCrLfAndNoBom) {
     EXPECT_EQ(readBytes(dir / "a.txt"), "x\r\ny");
 }
 
+TEST(SaveTextFile, LineEndsAlreadyCrLfAreNotDoubled) {
+    TempDir dir;
+    ASSERT_TRUE(publicMethods::saveTextFile(dir / "a.txt", U"a\r\nb\nc\rd\r\n"));
+    EXPECT_EQ(readBytes(dir / "a.txt"), "a\r\nb\r\nc\rd\r\n");
+    ASSERT_TRUE(publicMethods::saveTextFile(dir / "b.txt", U"a\r\nb", "GBK"));
+    EXPECT_EQ(readBytes(dir / "b.txt"), "a\r\nb");
+}
+
 TEST(SaveTextFile, UnrepresentableCharacterFailsAndKeepsOldFile) {
     TempDir dir;
     auto path = dir / "keep.txt";

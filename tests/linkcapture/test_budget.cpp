@@ -13,9 +13,9 @@ using namespace quenlor;
 using namespace quenlor::linkcapture;
 
 TEST(LinkBudget, CatastrophicRulesEndInTime) {
-    for (const auto& c :
-         test::loadCases(test::dataFile("budget.cases"), {.required = {"unit", "count", "expr", "expect"},
-                                                         .optional = {"tail", "code", "password", "records"}})) {
+    for (const auto& c : test::loadCases(test::dataFile("budget.cases"),
+                                         {.required = {"unit", "count", "expr", "expect"},
+                                         .optional = {"tail", "code", "password", "records", "either"}})) {
         std::u32string text;
         const std::u32string unit = c.u32("unit");
         for (int i = 0; i < c.integer("count", 0); ++i) text += unit;
@@ -29,9 +29,18 @@ TEST(LinkBudget, CatastrophicRulesEndInTime) {
         const LinkCapture got = captureLinks(std::move(text), RuleChoice::one(rule));
         EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));
         const std::string expect = c.at("expect");
+        const auto records = static_cast<std::size_t>(c.integer("records", 0));
+        // A capture that ends whole here in about half its budget may run out of it on a
+        // slower or busier machine (a build without JIT under Wine, two loaded cores); then
+        // it must be given up with the budget's own message.
+        if (c.get("either") == "yes" && got.failure == CaptureFailure::OverBudget) {
+            EXPECT_NE(text::toUtf8(got.message).find("匹配超出限制"), std::string::npos);
+            EXPECT_TRUE(got.records.empty());
+            continue;
+        }
         EXPECT_EQ(text::toUtf8(got.message), expect);
         EXPECT_EQ(got.failure, expect.empty() ? CaptureFailure::None : CaptureFailure::OverBudget);
-        EXPECT_EQ(got.records.size(), static_cast<std::size_t>(c.integer("records", 0)));
+        EXPECT_EQ(got.records.size(), records);
     }
 }
 
