@@ -46,19 +46,28 @@ bool startsBlock(QChar c) {
 
 // Inserts a capture's text at the cursor in the given format: each line break (CR LF
 // counts as one) becomes a soft break or, when the block is full, a new block; a U+2028
-// of the text is kept and marked as its own.
+// of the text is kept and marked as its own. A stretch of text that holds such a U+2028
+// but no soft break goes in marked as a whole, so that a text of many U+2028 is not
+// inserted piece by piece.
 void insertLines(QTextCursor& cursor, const QString& body, const QTextCharFormat& format) {
     const QTextBlock block = cursor.block();
     int chars = cursor.positionInBlock();
     int lines = chars < kBlockChars ? static_cast<int>(block.text().left(chars).count(QChar::LineSeparator)) : 0;
+    const QTextCharFormat own = ownSeparatorFormat(format);
     QString run;
-    run.reserve(body.size());
+    bool runOwn = false;  // the run holds a U+2028 of the text (and no soft break)
+    bool runSoft = false; // the run holds a soft break
+    auto flush = [&] {
+        if (!run.isEmpty()) cursor.insertText(run, runOwn ? own : format);
+        run.clear();
+        runOwn = runSoft = false;
+    };
     for (qsizetype i = 0; i < body.size(); ++i) {
         const QChar c = body.at(i);
         if (c == QChar::LineSeparator) {
-            if (!run.isEmpty()) cursor.insertText(run, format);
-            run.clear();
-            cursor.insertText(QString(QChar::LineSeparator), ownSeparatorFormat(format));
+            if (runSoft) flush();
+            runOwn = true;
+            run.append(c);
             ++chars;
             ++lines;
         } else if (startsBlock(c)) {
@@ -67,6 +76,8 @@ void insertLines(QTextCursor& cursor, const QString& body, const QTextCharFormat
                 run.append(u'\n');
                 chars = lines = 0;
             } else {
+                if (runOwn) flush();
+                runSoft = true;
                 run.append(QChar::LineSeparator);
                 ++chars;
                 ++lines;
@@ -76,7 +87,7 @@ void insertLines(QTextCursor& cursor, const QString& body, const QTextCharFormat
             ++chars;
         }
     }
-    if (!run.isEmpty()) cursor.insertText(run, format);
+    flush();
 }
 
 // Restores the read-only state on every way out.
