@@ -895,17 +895,20 @@ public:
     std::size_t size() const { return size_; }
 
     // The first cut at or after n (the end of the text counts as one).
-    std::size_t atOrAfter(std::size_t n) {
-        if (n == 0 || n >= size_) return std::min(n, size_);
+    // The first cut at or after n (the end of the text counts as one); with before, the
+    // first one before that, or kNone.
+    std::size_t atOrAfter(std::size_t n, std::size_t before = kNone) {
+        if (n == 0 || n >= size_) return n < before ? std::min(n, size_) : kNone;
         std::size_t p = n - 1; // a line feed at p gives the cut p + 1
-        while (p < size_) {
-            const std::size_t got = std::min<std::size_t>(kScan, size_ - p);
+        const std::size_t end = std::min(size_, before == kNone ? kNone : before - 1);
+        while (p < end) {
+            const std::size_t got = std::min<std::size_t>(kScan, end - p);
             readInto(scan_, p, got);
             for (std::size_t i = 0; i < got; ++i)
                 if (scan_[i] == '\n' && clean(p + i + 1)) return p + i + 1;
             p += got;
         }
-        return size_;
+        return before == kNone ? size_ : kNone;
     }
     // The last cut at or before n (the start of the text counts as one).
     std::size_t atOrBefore(std::size_t n) {
@@ -1003,10 +1006,14 @@ public:
 
     // The links that start in the piece of bytes [n0, n1) (moved to cuts); false when a
     // search ran into its limits.
-    bool run(std::size_t n0, std::size_t n1, PieceResult& out) {
+    enum Outcome { Searched, Limited, OverCap };
+    Outcome run(std::size_t n0, std::size_t n1, PieceResult& out, std::atomic<std::size_t>& remarksChars) {
         const std::size_t size = cuts_.size();
-        const std::size_t x0 = cuts_.atOrAfter(n0), x1 = cuts_.atOrAfter(n1);
-        if (x0 >= x1) return true;
+        // No cut in [n0, n1): the piece is empty (its text goes with the piece before).
+        const std::size_t x0 = cuts_.atOrAfter(n0, n1);
+        if (x0 == kNone) return Searched;
+        const std::size_t x1 = cuts_.atOrAfter(n1);
+        if (x0 >= x1) return Searched;
         std::size_t A = 0, B = 0;
         // The text around is read in a margin that grows until it holds enough; small pieces
         // begin with a small one.
@@ -1032,12 +1039,12 @@ public:
         const std::u32string_view t = text_;
         re::Status status = re::Status::Ok;
         std::vector<FoundLink> found = finder_.find(t, status);
-        if (status != re::Status::Ok) return false; // a limit overrun or an error ends the whole search
+        if (status != re::Status::Ok) return Limited; // a limit overrun or an error ends the whole search
         const auto own0 = std::lower_bound(found.begin(), found.end(), A,
                                            [](const FoundLink& f, std::size_t p) { return f.start < p; });
         const auto own1 = std::lower_bound(own0, found.end(), B,
                                            [](const FoundLink& f, std::size_t p) { return f.start < p; });
-        if (own0 == own1) return true;
+        if (own0 == own1) return Searched;
         trimLinkEnds(t, finder_, found);
         const std::size_t i0 = static_cast<std::size_t>(own0 - found.begin()),
                           i1 = static_cast<std::size_t>(own1 - found.begin());
@@ -1045,7 +1052,7 @@ public:
         KeywordHits codeHits, pwHits;
         if (codeKw_.valid()) codeHits = KeywordHits(codeKw_, t, m_);
         if (pwKw_.valid()) pwHits = KeywordHits(pwKw_, t, m_);
-        if (codeHits.limited() || pwHits.limited()) return false;
+        if (codeHits.limited() || pwHits.limited()) return Limited;
         const auto store = [&](const Hit& h) {
             StoredHit s;
             if (!h.found()) return s;
@@ -1088,6 +1095,10 @@ public:
                 scratch_.clear();
                 appendRemarks(scratch_, st.lines(), t, p.start, remarks);
                 l.remarksChars = scratch_.size();
+                // The cap holds for the remarks of all pieces together: a piece stops as soon
+                // as the count is over it (a text of few lines would otherwise hold the square
+                // of its size).
+                if (remarksChars.fetch_add(l.remarksChars) + l.remarksChars > INT_REMARKS_TOTAL) return OverCap;
                 l.remarks = static_cast<std::uint32_t>(out.bytes.size());
                 text::appendUtf8(out.bytes, scratch_);
                 l.remarksLen = static_cast<std::uint32_t>(out.bytes.size() - l.remarks);
@@ -1106,7 +1117,7 @@ public:
                 out.tail = store(pwHits.first(t, tailFrom, p.hi, tailLimit));
             }
         }
-        return true;
+        return Searched;
     }
 
 private:
@@ -1191,11 +1202,11 @@ PiecesOutcome captureInPieces(const ByteSource& source, const LinkRule& rule, co
                 const std::size_t k = next.fetch_add(1);
                 if (k >= count || outcome.load() != static_cast<int>(PiecesOutcome::Done)) return;
                 PieceResult& r = results[k];
-                if (!worker.run(k * pieceSize, std::min(size, (k + 1) * pieceSize), r))
-                    return fail(PiecesOutcome::Whole);
-                std::size_t chars = 0;
-                for (const PieceLink& l : r.links) chars += l.remarksChars;
-                if (remarksChars.fetch_add(chars) + chars > INT_REMARKS_TOTAL) return fail(PiecesOutcome::TooLarge);
+                switch (worker.run(k * pieceSize, std::min(size, (k + 1) * pieceSize), r, remarksChars)) {
+                case PieceWorker::Searched: break;
+                case PieceWorker::Limited: return fail(PiecesOutcome::Whole);
+                case PieceWorker::OverCap: return fail(PiecesOutcome::TooLarge);
+                }
             }
         } catch (const re::BudgetExceeded& e) {
             const std::lock_guard<std::mutex> lock(failMutex);
