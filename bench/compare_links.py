@@ -142,8 +142,11 @@ def main():
     with tempfile.TemporaryDirectory() as tmp:
         for n in range(a.texts):
             path = os.path.join(tmp, "t%d.txt" % n)
+            text = random_text(rng, rng.choice([3000, 40000, 150000, 400000]))
+            if n % 25 == 24:  # a text of one line: one piece
+                text = text.replace(b"\n", b" ")
             with open(path, "wb") as f:
-                f.write(random_text(rng, rng.choice([3000, 40000, 150000, 400000])))
+                f.write(text)
             all_rules = rules(rng)
             picked = [all_rules[0]] + rng.sample(all_rules[1:], 3)
             for args in picked:
