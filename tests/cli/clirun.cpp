@@ -41,10 +41,19 @@ CliRun runCli(const std::vector<std::string>& args, const std::string& input) {
     si.hStdOutput = out;
     si.hStdError = err;
     PROCESS_INFORMATION pi{};
-    const bool started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                        nullptr, &si, &pi);
+    // Under Wine on a busy machine a process start now and then fails outright; only the
+    // start is tried again (the run itself is never repeated).
+    bool started = false;
+    DWORD error = 0;
+    for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+        if (attempt > 0) Sleep(200);
+        started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si,
+                                 &pi);
+        if (!started) error = GetLastError();
+    }
     CloseHandle(in), CloseHandle(out), CloseHandle(err);
-    if (!started) throw std::runtime_error(std::string("cannot start ") + QUENLOR_CLI);
+    if (!started)
+        throw std::runtime_error(std::string("cannot start ") + QUENLOR_CLI + " (error " + std::to_string(error) + ")");
     WaitForSingleObject(pi.hProcess, INFINITE);
     DWORD code = 0;
     GetExitCodeProcess(pi.hProcess, &code);
