@@ -116,18 +116,16 @@ std::string printRecords(const std::vector<linkcapture::LinkRecord>& records) {
 
 // A UTF-8 field as appendField writes its text (valid UTF-8 comes out as it is, escapes aside).
 void appendUtf8Field(std::string& out, std::string_view f) {
-    for (std::size_t from = 0;;) {
-        const std::size_t at = f.find_first_of("\\\t\n\r", from);
-        out.append(f.substr(from, at == std::string_view::npos ? at : at - from));
-        if (at == std::string_view::npos) return;
-        switch (f[at]) {
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        default: out += "\\r"; break;
-        }
+    const auto special = [](char c) { return c == '\\' || c == '\t' || c == '\n' || c == '\r'; };
+    std::size_t from = 0;
+    for (std::size_t at = 0; at < f.size(); ++at) {
+        const char c = f[at];
+        if (!special(c)) continue;
+        out.append(f.substr(from, at - from));
+        out += c == '\\' ? "\\\\" : c == '\t' ? "\\t" : c == '\n' ? "\\n" : "\\r";
         from = at + 1;
     }
+    out.append(f.substr(from));
 }
 
 // The input held in memory (standard input, or a file that is not a regular one).
