@@ -2,12 +2,15 @@
 // of 100,000 rows.
 // With QUENLOR_FORUM_TEXT naming a file (bench/gen_forum.py writes one), the engine also
 // runs on that file as the link tab would see it (indentation stripped): the in-process
-// figure that bench/compare_grep.sh sets against grep -oP.
+// figure that bench/compare_grep.sh sets against grep -oP; and in pieces, as quenlor-cli
+// links searches a file.
 #include "linkcapture/engine.h"
 #include "linkcapture/tablealgo.h"
 #include "base/strings.h"
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -90,6 +93,47 @@ void BM_TypicalRuleOnFile(benchmark::State& state) {
     runRule(state, text, typicalRule());
 }
 BENCHMARK(BM_TypicalRuleOnFile)->Unit(benchmark::kMillisecond);
+
+// The capture in pieces on the same file's bytes (decoding and stripping included, the
+// records written as quenlor-cli writes them, not printed), on one thread and on one per
+// processor (argument 0).
+class FileBytes : public ByteSource {
+public:
+    explicit FileBytes(std::string s) : s_(std::move(s)) {}
+    std::size_t size() const override { return s_.size(); }
+    bool read(std::size_t at, std::size_t n, char* out) const override {
+        std::copy_n(s_.data() + at, n, out);
+        return true;
+    }
+
+private:
+    std::string s_;
+};
+
+void BM_TypicalRuleInPiecesOnFile(benchmark::State& state) {
+    const char* path = std::getenv("QUENLOR_FORUM_TEXT");
+    if (!path || !*path) {
+        state.SkipWithError("QUENLOR_FORUM_TEXT names no file");
+        return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const FileBytes source(bytes.str());
+    const LinkRule rule = typicalRule();
+    const std::u32string entry = U"网盘";
+    std::size_t written = 0;
+    for (auto _ : state) {
+        written = 0;
+        captureInPieces(
+            source, rule, entry,
+            [](std::string& out, const PieceRecord& r) { out.append(r.link).append(r.code).append(r.remarks); },
+            [&](std::string_view run) { written += run.size(); }, nullptr, static_cast<unsigned>(state.range(0)));
+        benchmark::DoNotOptimize(written);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * source.size()));
+}
+BENCHMARK(BM_TypicalRuleInPiecesOnFile)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Links one after the other, Chinese glued to each, every other one with its code, and one
 // password for all at the end: each window ends at the neighbouring links, so the time

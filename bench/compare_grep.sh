@@ -5,7 +5,8 @@
 # links process's wall time (best of several runs; reading, decoding, indentation
 # stripping, extraction and printing), their ratio, and quenlor-cli's peak memory against
 # the size of the text; then the extraction engine in process on the 10 MB text (the median
-# of bench_linkengine's BM_TypicalRuleOnFile, the whole text decoded at once, one thread).
+# of bench_linkengine's BM_TypicalRuleOnFile, the whole text decoded at once, one thread)
+# and the capture in pieces in process (BM_TypicalRuleInPiecesOnFile).
 # (quenlor-cli captures more links than grep matches: the domain completes those written
 # without scheme.)
 # Usage: bench/compare_grep.sh [BUILD_DIR] [SIZES_MB...]   (default: build-bench, 10 100)
@@ -54,6 +55,9 @@ for mb in "${sizes[@]}"; do
           --benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null |
         awk -F, '/_median"/ { print $3 }')
     echo "  engine in process, whole text on one thread: $(echo "scale=4; $e / 1000" | bc)s   ratio: $(echo "scale=2; $e / 1000 / $g" | bc)"
+    QUENLOR_FORUM_TEXT="$text" "$bench" --benchmark_filter='^BM_TypicalRuleInPiecesOnFile' --benchmark_format=csv \
+        2>/dev/null | awk -F, '/InPieces/ { split($1, n, "/"); printf "  in pieces in process (decoding included), %s: %.4fs\n", n[2] == "1" ? "one thread" : "a thread per processor", $3 / 1000 }'
+
   fi
   rm -f "$text"
 done
