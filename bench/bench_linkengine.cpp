@@ -15,6 +15,8 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <string>
+#include <utility>
 
 using namespace quenlor::linkcapture;
 
@@ -80,16 +82,24 @@ void BM_RuleWithoutDomain(benchmark::State& state) {
 }
 BENCHMARK(BM_RuleWithoutDomain)->Unit(benchmark::kMillisecond);
 
-void BM_TypicalRuleOnFile(benchmark::State& state) {
+// The bytes of the file QUENLOR_FORUM_TEXT names; false (the benchmark skipped) without one.
+bool forumFile(benchmark::State& state, std::string& bytes) {
     const char* path = std::getenv("QUENLOR_FORUM_TEXT");
     if (!path || !*path) {
         state.SkipWithError("QUENLOR_FORUM_TEXT names no file");
-        return;
+        return false;
     }
     std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    const std::u32string text = stripLineIndent(quenlor::text::fromUtf8(bytes.str()));
+    std::stringstream read;
+    read << in.rdbuf();
+    bytes = read.str();
+    return true;
+}
+
+void BM_TypicalRuleOnFile(benchmark::State& state) {
+    std::string bytes;
+    if (!forumFile(state, bytes)) return;
+    const std::u32string text = stripLineIndent(quenlor::text::fromUtf8(bytes));
     runRule(state, text, typicalRule());
 }
 BENCHMARK(BM_TypicalRuleOnFile)->Unit(benchmark::kMillisecond);
@@ -111,15 +121,9 @@ private:
 };
 
 void BM_TypicalRuleInPiecesOnFile(benchmark::State& state) {
-    const char* path = std::getenv("QUENLOR_FORUM_TEXT");
-    if (!path || !*path) {
-        state.SkipWithError("QUENLOR_FORUM_TEXT names no file");
-        return;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    const FileBytes source(bytes.str());
+    std::string bytes;
+    if (!forumFile(state, bytes)) return;
+    const FileBytes source(std::move(bytes));
     const LinkRule rule = typicalRule();
     const std::u32string entry = U"网盘";
     std::size_t written = 0;

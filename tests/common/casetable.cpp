@@ -106,6 +106,17 @@ std::u32string Case::u32(const std::string& key, const std::u32string& fallback)
     return has(key) ? text::fromUtf8(at(key)) : fallback;
 }
 
+std::vector<std::u32string> Case::u32Pieces(const std::string& key) const {
+    std::vector<std::u32string> out(1);
+    for (char32_t c : u32(key)) {
+        if (c == U'|')
+            out.emplace_back();
+        else
+            out.back().push_back(c);
+    }
+    return out;
+}
+
 int Case::integer(const std::string& key, int fallback) const {
     if (!has(key)) return fallback;
     const std::string& v = at(key);

@@ -49,6 +49,8 @@ struct Case {
     std::string get(const std::string& key, const std::string& fallback = {}) const;
     std::u32string u32(const std::string& key) const;
     std::u32string u32(const std::string& key, const std::u32string& fallback) const;
+    // The value split at every '|' (an empty value is one empty piece).
+    std::vector<std::u32string> u32Pieces(const std::string& key) const;
     int integer(const std::string& key, int fallback) const;
     bool has(const std::string& key) const;
     // The keys that start with prefix (prefix removed) and their values.

@@ -18,17 +18,6 @@
 namespace quenlor {
 namespace {
 
-std::vector<std::u32string> splitBars(const std::u32string& s) {
-    std::vector<std::u32string> out(1);
-    for (char32_t c : s) {
-        if (c == U'|')
-            out.emplace_back();
-        else
-            out.back().push_back(c);
-    }
-    return out;
-}
-
 std::string shown(const std::u32string& s) { return text::toUtf8(s); }
 
 // Appends the captures one by one, then undoes them one by one: every undo gives back
@@ -55,8 +44,7 @@ TEST(TextBoxTest, CollectedTextAndUndoInEveryConnectMode) {
     for (const auto& c : test::loadCases(test::dataFile("textbox.cases"),
                                          {.required = {"connect", "captures", "expect"}, .optional = {"separator"}})) {
         TextBox box;
-        appendAndUndo(box, splitBars(c.u32("captures")), c.integer("connect", 0), c.u32("separator", U""),
-                      c.u32("expect"));
+        appendAndUndo(box, c.u32Pieces("captures"), c.integer("connect", 0), c.u32("separator", U""), c.u32("expect"));
     }
 }
 

@@ -28,17 +28,6 @@ namespace {
 
 using test::FakeHost;
 
-std::vector<std::u32string> splitBars(const std::u32string& s) {
-    std::vector<std::u32string> out(1);
-    for (char32_t c : s) {
-        if (c == U'|')
-            out.emplace_back();
-        else
-            out.back().push_back(c);
-    }
-    return out;
-}
-
 // One letter per character of the box: S shaded, P plain. A block separator's format
 // is the format the block after it starts with.
 std::string shadingMask(const TextBox& box) {
@@ -97,8 +86,7 @@ TEST_F(TextPanelTest, AppendTable) {
         panel->clearAll();
         choose("ctrl_comConnectModel", c.integer("connect", 0));
         child<QLineEdit>("str_textSeparator")->setText(QString::fromStdU32String(c.u32("separator", U"")));
-        for (const auto& piece : splitBars(c.u32("captures")))
-            EXPECT_EQ(panel->insertTextContent(piece), !piece.empty());
+        for (const auto& piece : c.u32Pieces("captures")) EXPECT_EQ(panel->insertTextContent(piece), !piece.empty());
         EXPECT_EQ(text::toUtf8(panel->collectedText()), c.at("expect"));
         EXPECT_EQ(panel->textCounter(), c.integer("counter", -1));
     }
