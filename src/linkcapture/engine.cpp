@@ -698,10 +698,12 @@ namespace {
 // there when that is earlier:
 // - ASCII punctuation that ends a sentence or clause (. , ; : ! ?) at its end belongs to the
 //   text ("见 https://…/abc." and "https://…/abc, 提取码…"), though an address may hold it;
-// - a link written in ASCII brackets or single quotes, "(https://…)" or "'https://…'", takes
-//   the closing one into its run: when the character in front of the link opens it and the
-//   link holds more closers than openers (for a quote: no other quote), the last closer is
-//   not part of the link.
+// - a closing ASCII bracket at its end that the link does not open, as in "(https://…)",
+//   "[https://…]" or "https://…/abc) 提取码…", belongs to the text; one the link opens stays
+//   ("https://…/A_(b)");
+// - a link written in single quotes, "'https://…'", takes the closing one into its run: when
+//   the character in front of the link is a quote and the link holds no other, the last one
+//   is not part of the link.
 // The link is kept as found when nothing is found in the shorter text.
 void trimLinkEnds(std::u32string_view t, const detail::LinkFinder& finder, std::vector<FoundLink>& links) {
     const auto punctuation = [](char32_t c) {
@@ -709,20 +711,23 @@ void trimLinkEnds(std::u32string_view t, const detail::LinkFinder& finder, std::
     };
     for (FoundLink& f : links) {
         std::size_t end = f.end;
-        const char32_t open = f.start > 0 ? t[f.start - 1] : 0;
-        char32_t close = open == U'(' ? U')' : open == U'[' ? U']' : open == U'\'' ? U'\'' : 0;
+        bool quoted = f.start > 0 && t[f.start - 1] == U'\'';
         while (end > f.start + 1) {
             const char32_t last = t[end - 1];
             if (punctuation(last)) {
                 --end;
                 continue;
             }
-            if (!close || last != close) break;
-            const std::u32string_view inner = t.substr(f.start, end - 1 - f.start);
-            const auto opens = std::count(inner.begin(), inner.end(), open);
-            if (open == close ? opens != 0 : opens >= std::count(inner.begin(), inner.end(), close) + 1) break;
+            const std::u32string_view link = t.substr(f.start, end - f.start);
+            if (last == U')' || last == U']') {
+                const char32_t opener = last == U')' ? U'(' : U'[';
+                if (std::count(link.begin(), link.end(), opener) >= std::count(link.begin(), link.end(), last)) break;
+                --end;
+                continue;
+            }
+            if (!quoted || last != U'\'' || std::count(link.begin(), link.end(), U'\'') != 1) break;
             --end;
-            close = 0; // one bracket stands in front of the link
+            quoted = false; // one quote stands in front of the link
         }
         if (end == f.end) continue;
         re::Status st = re::Status::Ok;
@@ -746,7 +751,7 @@ bool findLinks(const std::u32string& text, const LinkRule& rule, const CaptureOp
     re::Status status = re::Status::Ok;
     out = finder.find(searched, status);
     if (status == re::Status::LimitExceeded)
-        std::cout << "findLinks: match limit reached, " << out.size() << " links kept" << std::endl;
+        std::cerr << "findLinks: match limit reached, " << out.size() << " links kept" << std::endl;
     trimLinkEnds(searched, finder, out);
     const transform::StageOptions& stage = options.stage;
     const bool afterCapture = stage.filterOrder == 2 || stage.convertOrder == 2 || stage.replaceOrder == 2;

@@ -18,6 +18,11 @@ check links-json '[
  {"index": "1", "link": "https://pan.example/s/abc", "code": "ab12", "remarks": "", "type": "自定义"}
 ]' "$("$cli" links --json --expr 'https://pan.example/s/*' --code '提取码' "$tmp/post.txt")"
 
+# A search that reaches the match limit is told on standard error; standard output holds
+# the records alone (it is read by dedup and export).
+printf 'https://pan.example/s/abc\nx aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab\n' > "$tmp/limit.txt"
+check links-limit-told-apart "https://pan.example/s/abc" \
+  "$("$cli" links --expr '(a+)+$|https://pan.example/s/abc' "$tmp/limit.txt" 2>/dev/null | cut -f2)"
 "$cli" links --expr '/s/(*' "$tmp/post.txt" >/dev/null 2>&1; check links-bad-expression-exit 1 $?
 "$cli" links "$tmp/post.txt" >/dev/null 2>&1; check links-no-expression-exit 2 $?
 "$cli" links --expr 'a*' --remarks 7 "$tmp/post.txt" >/dev/null 2>&1; check links-remarks-range-exit 2 $?

@@ -216,25 +216,28 @@ std::vector<LinkRecord> reference(const std::u32string& t, const LinkRule& rule)
         return found;
     };
     std::vector<Found> found = links(t);
-    // A link loses the ASCII sentence punctuation at its end, and the closer of an ASCII
-    // bracket or single quote in front of it unless it holds as many openers (or, for a
-    // quote, another quote); it is then sought again in what is left.
+    // A link loses the ASCII sentence punctuation at its end, a closing ASCII bracket at its
+    // end while it holds more of that closer than of its opener, and the closing single quote
+    // of a quote in front of it unless it holds another; it is then sought again in what is
+    // left.
     for (Found& f : found) {
         std::size_t end = f.end;
-        const char32_t open = f.start ? t[f.start - 1] : 0;
-        char32_t close = open == U'(' ? U')' : open == U'[' ? U']' : open == U'\'' ? U'\'' : 0;
+        bool quote = f.start && t[f.start - 1] == U'\'';
         while (end - f.start >= 2) {
             const char32_t last = t[end - 1];
+            const std::u32string held = t.substr(f.start, end - f.start);
             if (std::u32string_view(U".,;:!?").find(last) != std::u32string_view::npos) {
                 --end;
-                continue;
+            } else if (last == U')' || last == U']') {
+                const char32_t opener = last == U')' ? U'(' : U'[';
+                if (std::count(held.begin(), held.end(), last) <= std::count(held.begin(), held.end(), opener)) break;
+                --end;
+            } else if (quote && last == U'\'' && std::count(held.begin(), held.end(), U'\'') == 1) {
+                --end;
+                quote = false;
+            } else {
+                break;
             }
-            if (!close || last != close) break;
-            const std::u32string inner = t.substr(f.start, end - 1 - f.start);
-            const auto opens = std::count(inner.begin(), inner.end(), open);
-            if (open == close ? opens > 0 : opens > std::count(inner.begin(), inner.end(), close)) break;
-            --end;
-            close = 0;
         }
         if (end == f.end) continue;
         const std::vector<Found> again = links(t.substr(f.start, end - f.start));
