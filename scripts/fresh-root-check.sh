@@ -177,7 +177,17 @@ if [[ $run_built -eq 1 ]]; then
   echo "== 3. ./run.sh under xvfb-run (the window must map and close)"
   window_check='
     xvfb-run -a -s "-screen 0 1920x1080x24" bash -c "
-      openbox >/tmp/openbox.log 2>&1 &
+      # The window manager first, and running (on a busy machine it once found no display
+      # and the window could not be closed): started again if it ended, up to three times.
+      for try in 1 2 3; do
+        openbox >/tmp/openbox.log 2>&1 & wm=\$!
+        for i in \$(seq 1 40); do
+          xdotool get_desktop >/dev/null 2>&1 && break 2
+          kill -0 \$wm 2>/dev/null || break
+          sleep 0.5
+        done
+      done
+      xdotool get_desktop >/dev/null 2>&1 || { echo \"openbox did not start: \$(cat /tmp/openbox.log)\"; exit 7; }
       ./run.sh & pid=\$!
       wid=
       for i in \$(seq 1 1200); do

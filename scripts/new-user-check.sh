@@ -91,10 +91,22 @@ again() { # command...: a second start while the window is minimised hands over 
 }
 crash() { kill -9 $pid; wait $pid 2>/dev/null; echo "program killed; its socket: $(ls /tmp/quenlor-*.socket 2>/dev/null)"; }
 copy() { printf '%s' "$1" | xclip -selection clipboard -i; sleep 2; }
+# Starts openbox and waits until it manages the screen (started again if it ended).
+wm() {
+  for try in 1 2 3; do
+    openbox >/dev/null 2>&1 & local pid=$!
+    for i in $(seq 1 40); do
+      xdotool get_desktop >/dev/null 2>&1 && return 0
+      kill -0 $pid 2>/dev/null || break
+      sleep 0.5
+    done
+  done
+  echo "openbox did not start"; return 1
+}
 HELPERS
 chmod 644 /tmp/session-helpers
 as_user() {
-  su - li -c "xvfb-run -a -s '-screen 0 1920x1080x24' bash -c 'source /tmp/session-helpers; openbox >/dev/null 2>&1 & sleep 1; $1'"
+  su - li -c "xvfb-run -a -s '-screen 0 1920x1080x24' bash -c 'source /tmp/session-helpers; wm && $1'"
 }
 setting() { # db key value: what the settings dialog stores when OK is pressed (fixed words only)
   sqlite3 "$1" "DELETE FROM setup WHERE name = '$2'; INSERT INTO setup (name, value) VALUES ('$2', '$3');"
