@@ -310,6 +310,7 @@ struct SideCount {
     void add(const Slot& s) {
         if (s.where == 0) after += s.after.found(), before += s.before.found();
     }
+    void add(const SideCount& n) { after += n.after, before += n.before; }
     bool beforeSide() const { return before > after; }
 };
 
@@ -592,7 +593,6 @@ std::vector<LinkRecord> CaptureText::records(const std::vector<LinkRule>& rules,
         }
     }
 
-    static constexpr std::u32string_view open = kPasswordOpen, close = kPasswordClose;
     std::vector<LinkRecord> out;
     out.reserve(codes.size());
     std::size_t k = 0, remarksTotal = 0;
@@ -607,7 +607,8 @@ std::vector<LinkRecord> CaptureText::records(const std::vector<LinkRule>& rules,
             // A code written in the link comes before any keyword's.
             if (codeKw[r].valid())
                 rec.code = !f.code.empty() ? std::move(f.code) : std::u32string(codes[k].chosen.text);
-            if (passwords[k].chosen.found()) rec.remarks.append(open).append(passwords[k].chosen.text).append(close);
+            if (passwords[k].chosen.found())
+                rec.remarks.append(kPasswordOpen).append(passwords[k].chosen.text).append(kPasswordClose);
             if (remarks) appendRemarks(rec.remarks, st.lines(), t, places[r][i].start, remarks);
             remarksTotal += rec.remarks.size();
             if (remarksTotal > INT_REMARKS_TOTAL) throw RemarksTooLarge();
@@ -899,7 +900,6 @@ public:
     }
     std::size_t size() const { return size_; }
 
-    // The first cut at or after n (the end of the text counts as one).
     // The first cut at or after n (the end of the text counts as one); with before, the
     // first one before that, or kNone.
     std::size_t atOrAfter(std::size_t n, std::size_t before = kNone) {
@@ -1145,13 +1145,8 @@ private:
     re::Match m_;
 };
 
-// The processors this process may run on. The Windows build searches on one thread: there,
-// several threads compiling and running their patterns crashed in PCRE2's JIT code (seen
-// under Wine, one run in two).
+// The processors this process may run on.
 std::size_t processors() {
-#ifdef _WIN32
-    return 1;
-#endif
 #ifdef __linux__
     cpu_set_t set;
     if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<std::size_t>(std::max(1, CPU_COUNT(&set)));
@@ -1178,7 +1173,9 @@ PiecesOutcome captureInPieces(const ByteSource& source, const LinkRule& rule, co
     // search less costs more in starting than it saves).
     if (threads == 0) threads = static_cast<unsigned>(std::clamp<std::size_t>(size >> 20, 1, processors()));
 #ifdef _WIN32
-    threads = 1; // see processors()
+    // The Windows build searches on one thread: there, several threads compiling and running
+    // their patterns crashed in PCRE2's JIT code (seen under Wine, one run in two).
+    threads = 1;
 #endif
     // Pieces small enough to keep each thread's text small, many enough to share the work.
     const std::size_t pieceSize = pieceBytes ? pieceBytes
@@ -1245,8 +1242,8 @@ PiecesOutcome captureInPieces(const ByteSource& source, const LinkRule& rule, co
     const PieceResult* last = nullptr;
     for (std::size_t k = 0, with = count; k < count; ++k) {
         const PieceResult& r = results[k];
-        codeSides.after += r.codeSides.after, codeSides.before += r.codeSides.before;
-        pwSides.after += r.pwSides.after, pwSides.before += r.pwSides.before;
+        codeSides.add(r.codeSides);
+        pwSides.add(r.pwSides);
         firstIndex[k] = total + 1;
         shift[k] = offset - r.ownStart;
         before[k] = with; // the last piece before k that holds links (count: none)
