@@ -4,6 +4,7 @@
 #include "linkcapture/linkpanel.h"
 #include "linkcapture/screenmanager.h"
 #include "settings/setupdialog.h"
+#include "settings/store.h"
 #include "shell/poster.h"
 #include "textcapture/textpanel.h"
 #include "transform/stagepanel.h"
