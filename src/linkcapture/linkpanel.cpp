@@ -241,7 +241,7 @@ bool LinkPanel::captureLinks(const std::u32string& text, const transform::StageO
 
 void LinkPanel::clearAll() { pm::deleteTableItem(ctrl_treeDatas, 1); }
 
-void LinkPanel::loadRules(bool readDatabase) { rulePanel_->loadRules(readDatabase); }
+QString LinkPanel::loadRules(bool readDatabase) { return rulePanel_->loadRules(readDatabase); }
 void LinkPanel::showSelectedRule() { rulePanel_->onChangeScreen(); }
 void LinkPanel::applyOptions(const settings::Options& o) { rulePanel_->applyOptions(o); }
 void LinkPanel::collectOptions(settings::Options& o) const { rulePanel_->collectOptions(o); }

@@ -39,7 +39,8 @@ public:
     // Creates the rule table when missing, fills the selector and the multi-rule list.
     // Fills the rule selector and the multi-rule list from the rule table; without
     // readDatabase only with 【自定义规则】.
-    void loadRules(bool readDatabase = true);
+    // Returns the notice that the remembered rule is gone (empty when it is not).
+    QString loadRules(bool readDatabase = true);
     void showSelectedRule();
     void applyOptions(const settings::Options& o);
     void collectOptions(settings::Options& o) const;

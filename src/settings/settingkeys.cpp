@@ -112,6 +112,10 @@ void parseInto(const Setting& s, const std::string* stored, Options& o) {
                    [&](std::vector<std::int64_t> Options::*m) {
                        if (stored) o.*m = parseIds(*stored);
                    },
+                   [&](std::int64_t Options::*m) {
+                       if (!stored) return;
+                       if (auto n = parseWholeNumber(*stored); n && *n >= 0) o.*m = *n;
+                   },
                },
                s.member);
 }
@@ -124,6 +128,7 @@ std::string storedText(const Setting& s, const Options& o) {
                           [&](std::string Options::*m) { return o.*m; },
                           [&](std::u32string Options::*m) { return text::toUtf8(o.*m); },
                           [&](std::vector<std::int64_t> Options::*m) { return joinIds(o.*m); },
+                          [&](std::int64_t Options::*m) { return std::to_string(o.*m); },
                       },
                       s.member);
 }

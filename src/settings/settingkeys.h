@@ -45,8 +45,19 @@ struct Options {
     bool cleanHtml = true;
     std::vector<std::int64_t> mulScreen; // in ticking order, each id once
     int screen = 0;                      // position in the rule selector (not yet held to its length)
+    std::int64_t screenId = -1;          // id of the selected rule (0 the custom rule, -1 none stored)
+    int screenModel = 0;                 // 0 单一筛选, 1 复合筛选
     int connectModel = 0;
-    std::u32string textSeparator;     // as typed
+    std::u32string textSeparator; // as typed
+    std::u32string indexModel;    // the numbering style as typed; empty: the first entry ("无序号")
+    bool indexEnter = false;
+    int startIndex = 1;
+    int interceptModel = 0;
+    int interceptHandle = 0;
+    int includeHandle = 0;
+    std::u32string interceptKey1, interceptKey2;
+    int length1 = 50, length2 = 100;
+    std::string exportFolder;         // folder of the last export (UTF-8); empty: the data folder
     std::vector<FindEntry> finds;     // newest first
     std::vector<FilterEntry> filters; // newest first
     bool operator==(const Options&) const = default;
@@ -62,6 +73,7 @@ enum class KeyKind {
     CheckBox, // exactly "1" ticks; any other text unticks; missing ticks
     Text,     // taken as stored (UTF-8, or as UTF-32 for a text member)
     IdList,   // ids joined by ","
+    Id,       // one id: a whole number of 0 or more; anything else leaves the default
     History,  // numbered key: the name is followed by n = 1..15, entry 1 the newest
 };
 
@@ -91,7 +103,7 @@ struct Range {
 // The member of Options a key fills; the history keys fill none (their groups are read
 // and written together, see parseOptions and closeWrites).
 using Member = std::variant<std::monostate, int Options::*, bool Options::*, std::string Options::*,
-                            std::u32string Options::*, std::vector<std::int64_t> Options::*>;
+                            std::u32string Options::*, std::vector<std::int64_t> Options::*, std::int64_t Options::*>;
 
 // One key of the setup table.
 struct Setting {
@@ -140,6 +152,22 @@ inline constexpr std::array kSettings = {
     Setting{"ConnectModel", KeyKind::Number, &Options::connectModel, Written::AtClose, "number 0..3", {0, 3}},
     // The separator text of the connect mode "插入字符" (backslash-n stands for a line break).
     Setting{"TextSeparator", KeyKind::Text, &Options::textSeparator, Written::AtClose, "text"},
+    // The selected rule by what it is; Screen stays beside it for databases that have only it.
+    Setting{"ScreenId", KeyKind::Id, &Options::screenId, Written::AtClose, "rule id, 0 the custom rule"},
+    Setting{"ScreenModel", KeyKind::Number, &Options::screenModel, Written::AtClose, "number 0..1", {0, 1}},
+    // The text tab's numbering, interception and line lengths.
+    Setting{"IndexModel", KeyKind::Text, &Options::indexModel, Written::AtClose, "text"},
+    Setting{"IndexEnter", KeyKind::Flag, &Options::indexEnter, Written::AtClose, "flag"},
+    Setting{"StartIndex", KeyKind::Number, &Options::startIndex, Written::AtClose, "number 0..9999", {0, 9999}},
+    Setting{"InterceptModel", KeyKind::Number, &Options::interceptModel, Written::AtClose, "number 0..10", {0, 10}},
+    Setting{"InterceptHandle", KeyKind::Number, &Options::interceptHandle, Written::AtClose, "number 0..3", {0, 3}},
+    Setting{"IncludeHandle", KeyKind::Number, &Options::includeHandle, Written::AtClose, "number 0..3", {0, 3}},
+    Setting{"InterceptKey1", KeyKind::Text, &Options::interceptKey1, Written::AtClose, "text"},
+    Setting{"InterceptKey2", KeyKind::Text, &Options::interceptKey2, Written::AtClose, "text"},
+    Setting{"Length1", KeyKind::Number, &Options::length1, Written::AtClose, "number 1..9999", {1, 9999}},
+    Setting{"Length2", KeyKind::Number, &Options::length2, Written::AtClose, "number 1..9999", {1, 9999}},
+    // The folder the save dialog starts in.
+    Setting{"ExportFolder", KeyKind::Text, &Options::exportFolder, Written::AtClose, "folder (UTF-8)"},
     Setting{"Find", KeyKind::History, {}, Written::AtClose, "text"},
     Setting{"Replace", KeyKind::History, {}, Written::AtClose, "text"},
     Setting{"Regular", KeyKind::History, {}, Written::AtClose, "flag"},

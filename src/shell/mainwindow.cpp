@@ -2,6 +2,7 @@
 
 #include "linkcapture/export.h"
 #include "linkcapture/linkpanel.h"
+#include "linkcapture/rulepanel.h"
 #include "linkcapture/screenmanager.h"
 #include "settings/setupdialog.h"
 #include "settings/store.h"
@@ -205,7 +206,7 @@ void main::show() {
     applyOptions();
     // A database another program holds is not tried again for the rules: the start-up
     // load waits for a lock once.
-    linkPanel_->loadRules(db != settings::DbState::Locked);
+    const QString ruleNotice = linkPanel_->loadRules(db != settings::DbState::Locked);
     linkPanel_->showSelectedRule();
     textPanel_->setEditable(options_.editEnable);
     QWidget::show();
@@ -219,6 +220,8 @@ void main::show() {
         warning = QStringLiteral("数据库文件@1system.db@1被其他程序占用，已使用默认设置，筛选规则未能读取！");
     else if (db == settings::DbState::ReadOnly)
         warning = QStringLiteral("数据库文件@1system.db@1为只读，本次的设置@1不会被保存@1！");
+    // The remembered rule is gone: the first one is used, and the user is told.
+    if (!ruleNotice.isEmpty()) warning = ruleNotice + (warning.isEmpty() ? QString() : QStringLiteral("\n") + warning);
     // A Wayland desktop without data-control is watched through XWayland (once, at start).
     if (deps_.sessionNote && deps_.sessionNote() == clipboard::SessionNote::WaylandWithoutDataControl) {
         if (!warning.isEmpty()) warning += QStringLiteral("\n");
@@ -251,10 +254,9 @@ void main::closeEvent(QCloseEvent* event) {
 }
 
 void main::screenManager() {
-    // The rule selector and the multi-rule list keep what they were filled with at start:
-    // changed rules show there from the next start, and nothing typed into the link tab's
-    // fields is overwritten here.
-    openScreenManager(*this, this);
+    // Every rule written in the manager shows in the selector and the multi-rule list at
+    // once; fields typed over the chosen rule stay unless that rule itself changed.
+    openScreenManager(*this, this, [this] { linkPanel_->rulePanel()->reloadRules(); });
 }
 
 void main::openSetupWindow() {

@@ -134,6 +134,7 @@ TEST(SettingKeys, EveryKeyOnceWithAParsableDefault) {
                 if constexpr (std::is_same_v<M, std::string Options::*>) changed.*m = "GBK";
                 if constexpr (std::is_same_v<M, std::u32string Options::*>) changed.*m = U"变";
                 if constexpr (std::is_same_v<M, std::vector<std::int64_t> Options::*>) changed.*m = {4, 2};
+                if constexpr (std::is_same_v<M, std::int64_t Options::*>) changed.*m = 7;
             },
             k.member);
         EXPECT_NE(changed, Options{}) << k.name;
@@ -147,6 +148,7 @@ TEST(SettingKeys, EveryKeyOnceWithAParsableDefault) {
     auto dialog = dialogWrites(o);
     written.insert(written.end(), dialog.begin(), dialog.end());
     for (const auto& [key, value] : written) {
+        if (names.count(key)) continue;
         std::string prefix = key;
         while (!prefix.empty() && std::isdigit(static_cast<unsigned char>(prefix.back()))) prefix.pop_back();
         EXPECT_TRUE(names.count(prefix)) << key << " is written but not in the table";
@@ -200,6 +202,16 @@ TEST(SettingKeys, CloseWritesInSequence) {
     o.screen = 2;
     o.connectModel = 3;
     o.textSeparator = U"\\n——\\n";
+    o.screenId = 12;
+    o.screenModel = 1;
+    o.indexModel = U"第1节";
+    o.indexEnter = true;
+    o.startIndex = 9;
+    o.interceptModel = 10;
+    o.includeHandle = 2;
+    o.interceptKey1 = U"第.*章";
+    o.length2 = 120;
+    o.exportFolder = "/home/用户/下载";
     std::vector<std::pair<std::string, std::string>> expected = {
         {"Find1", "a"},
         {"Replace1", "b"},
@@ -218,6 +230,19 @@ TEST(SettingKeys, CloseWritesInSequence) {
         {"Screen", "2"},
         {"ConnectModel", "3"},
         {"TextSeparator", "\\n——\\n"},
+        {"ScreenId", "12"},
+        {"ScreenModel", "1"},
+        {"IndexModel", "第1节"},
+        {"IndexEnter", "1"},
+        {"StartIndex", "9"},
+        {"InterceptModel", "10"},
+        {"InterceptHandle", "0"},
+        {"IncludeHandle", "2"},
+        {"InterceptKey1", "第.*章"},
+        {"InterceptKey2", ""},
+        {"Length1", "50"},
+        {"Length2", "120"},
+        {"ExportFolder", "/home/用户/下载"},
     };
     EXPECT_EQ(closeWrites(o), expected);
     o.finds.resize(20);
