@@ -5,6 +5,7 @@
 #include "base/constant.h"
 #include "base/files.h"
 #include "ui/host.h"
+#include "ui/launch.h"
 #include "base/strings.h"
 
 #include <QFont>
@@ -72,7 +73,16 @@ void showSavedMessage(Host& host, const QString& message, const std::filesystem:
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QPushButton { color: #0000EE; border: none; padding: 0px; }"));
     button->setFixedSize(button->sizeHint());
-    QObject::connect(button, &QPushButton::clicked, button, [file] { publicMethods::openFile(file); });
+    QObject::connect(button, &QPushButton::clicked, button, [&host, button, file] {
+        // The status line outlives the button only until its next message; the outcome
+        // is shown only while the button is still there.
+        launchFile(button, file, [&host, file](const publicMethods::OpenOutcome& o) {
+            if (o.kind == publicMethods::OpenOutcome::Kind::Opened) return;
+            host.writeClipboard(pathText(file).toStdU32String());
+            host.setStatusContent(QStringLiteral("@1未能打开文件@1“@2%1@2”（%2），文件路径已复制到剪切板。")
+                                      .arg(pathText(file), launchFailureReason(o)));
+        });
+    });
     host.setStatusContent(message, button, QString());
 }
 

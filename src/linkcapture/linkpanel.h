@@ -49,7 +49,8 @@ public:
     // The first selected row; without a selection the status line asks for one.
     std::optional<linkcapture::LinkRow> getTableDatas();
     // Opens the first selected link in the browser; gives its extraction code, or nothing
-    // when no row is selected or the link is not a web address.
+    // when no row is selected or the link is not a web address. The status line says
+    // whether it opened once the launcher has answered.
     std::optional<std::u32string> openUrl();
     void copyCode2Clipboard();
     void openAndCopy();
@@ -73,6 +74,11 @@ protected:
 
 private:
     QWidget* buildTableFrame();
+    // The first selected row when its link is a web address; the status line says why not.
+    std::optional<linkcapture::LinkRow> webRow();
+    // Hands the row's link to the browser; the outcome goes to the status line (with the
+    // code when withCode), a failure puts the link on the clipboard.
+    void openInBrowser(const linkcapture::LinkRow& row, bool withCode);
     void appendRows(const std::vector<linkcapture::LinkRecord>& records);
 
     Host& host_;

@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -106,6 +108,29 @@ TEST(ExportActions, TextExportWritesBlocksAndOffersToOpenTheFile) {
     EXPECT_TRUE(button->styleSheet().contains(QStringLiteral("#0000EE")));
     button->click();
     EXPECT_EQ(recorder.opened(), std::filesystem::absolute(out).string() + "\n");
+}
+
+// The " 打开 " after an export with a launcher that fails: the status line says so and the
+// file's path goes on the clipboard.
+TEST(ExportActions, OpeningTheExportWithAFailingLauncherIsReported) {
+    TempDir dir;
+    publicMethods::setOpenCommand("/bin/false");
+    FakeHost host(dir.path());
+    const auto out = dir.path() / "links.txt";
+    host.scripted.savePaths.push_back(q(out));
+    export2Text(host, nullptr, {kRows[0]});
+    auto* button = qobject_cast<QPushButton*>(host.embedded.get());
+    ASSERT_TRUE(button);
+    button->click();
+    QElapsedTimer t;
+    t.start();
+    while (!host.last().contains(QStringLiteral("未能打开文件")) && t.elapsed() < 20000)
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_EQ(host.last(),
+              QStringLiteral("@1未能打开文件@1“@2%1@2”（/bin/false 返回 1），文件路径已复制到剪切板。").arg(q(out)));
+    ASSERT_FALSE(host.clipboard.empty());
+    EXPECT_EQ(host.clipboard.back(), q(out).toStdU32String());
+    publicMethods::setOpenCommand("");
 }
 
 TEST(ExportActions, WorkbookExport) {
