@@ -334,6 +334,7 @@ void RulePanel::modifyScreenSelecte(int, std::int64_t id, bool ticked) {
         auto it = std::find(listChkValue_.begin(), listChkValue_.end(), id);
         if (it != listChkValue_.end()) listChkValue_.erase(it);
     }
+    emit ticksChanged();
 }
 
 linkcapture::LinkRule RulePanel::currentRule() const {

@@ -70,6 +70,10 @@ public:
     QComboBox* ctrl_comboPwLocat = nullptr;
     std::vector<QCheckBox*> listChkBoxes;
 
+signals:
+    // A box of 复合筛选 was ticked or unticked.
+    void ticksChanged();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

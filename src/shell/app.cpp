@@ -4,6 +4,7 @@
 #include "shell/chinese.h"
 #include "shell/instance.h"
 #include "shell/mainwindow.h"
+#include "shell/sessionend.h"
 #include "shell/tray.h"
 #include "ui/readme.h"
 
@@ -60,6 +61,8 @@ int main(int argc, char** argv) {
     deps.folders = folders;
     quenlor::main window(std::move(deps));
     window.show();
+    // The session's end, a signal or a lost display runs the close sequence first.
+    quenlor::SessionEnd sessionEnd(window);
     QObject::connect(&instance, &quenlor::SingleInstance::raiseRequested, &window,
                      [&window] { quenlor::raiseWindow(window); });
     // Where the desktop has no tray, nothing changes.

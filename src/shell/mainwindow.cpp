@@ -17,7 +17,11 @@
 #include "ui/statusline.h"
 #include "ui/tooltip.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTabWidget>
@@ -102,6 +106,7 @@ main::main(MainDeps deps, QWidget* parent) : QWidget(parent), deps_(std::move(de
     loadImages();
     setTitle(QString());
     setIcon(0);
+    watchSettingControls();
 }
 
 main::~main() {
@@ -209,6 +214,8 @@ void main::show() {
     const QString ruleNotice = linkPanel_->loadRules(db != settings::DbState::Locked);
     linkPanel_->showSelectedRule();
     textPanel_->setEditable(options_.editEnable);
+    storedWrites_ = settings::closeWrites(options_);
+    shown_ = true;
     QWidget::show();
     if (options_.autoStart) start();
     // A database that cannot be used is left as it is; the user learns that nothing of
@@ -236,13 +243,49 @@ void main::show() {
     }
 }
 
+void main::collectOptions() {
+    stagePanel_->collectOptions(options_);
+    textPanel_->collectOptions(options_);
+    linkPanel_->collectOptions(options_);
+}
+
+void main::storeSettings(const char* when) {
+    if (closed_ || !shown_) return;
+    collectOptions();
+    auto writes = settings::closeWrites(options_);
+    if (writes == storedWrites_) return;
+    if (settings::writeBatch(folders().database(), writes))
+        storedWrites_ = std::move(writes);
+    else
+        std::cerr << "storeSettings (" << when << "): the settings could not be stored" << std::endl;
+}
+
+void main::watchSettingControls() {
+    settingsTimer_ = new QTimer(this);
+    settingsTimer_->setSingleShot(true);
+    settingsTimer_->setInterval(SETTINGS_STORE_DELAY);
+    connect(settingsTimer_, &QTimer::timeout, this, [this] { storeSettings("change"); });
+    auto changed = [this] { settingsTimer_->start(); };
+    for (QWidget* panel : std::initializer_list<QWidget*>{stagePanel_, textPanel_, linkPanel_}) {
+        for (auto* c : panel->findChildren<QCheckBox*>()) connect(c, &QCheckBox::toggled, this, changed);
+        for (auto* c : panel->findChildren<QComboBox*>()) {
+            connect(c, &QComboBox::currentIndexChanged, this, changed);
+            connect(c, &QComboBox::currentTextChanged, this, changed);
+        }
+        for (auto* c : panel->findChildren<QLineEdit*>()) connect(c, &QLineEdit::textChanged, this, changed);
+        for (auto* c : panel->findChildren<QSpinBox*>()) connect(c, &QSpinBox::valueChanged, this, changed);
+        for (auto* c : panel->findChildren<QTabWidget*>()) connect(c, &QTabWidget::currentChanged, this, changed);
+    }
+    // Histories grow with captures; the check boxes of 复合筛选 are built again with the rules.
+    connect(this, &main::captured, this, changed);
+    connect(linkPanel_->rulePanel(), &RulePanel::ticksChanged, this, changed);
+}
+
 void main::colse() {
     if (closed_) return;
     closed_ = true;
     if (isListening_ || listener_) stop(0);
-    stagePanel_->collectOptions(options_);
-    textPanel_->collectOptions(options_);
-    linkPanel_->collectOptions(options_);
+    collectOptions();
     bool locked = false;
     if (!settings::saveAtClose(folders().database(), options_, &locked))
         std::cout << "colse: the settings could not be stored" << (locked ? " (system.db is locked)" : "") << std::endl;

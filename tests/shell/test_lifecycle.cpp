@@ -421,6 +421,21 @@ TEST(Lifecycle, TheTextTabChoicesAreRestored) {
     EXPECT_EQ(U"第12节\n第一章 正文", w.textPanel()->collectedText()) << "a capture uses what came back";
 }
 
+// A changed setting is stored soon after the change, without the window being closed:
+// an end of the process that runs no close sequence at all keeps it.
+TEST(Lifecycle, AChangedSettingIsStoredWithoutClosing) {
+    ShellFixture f;
+    main w(f.deps());
+    w.show();
+    EXPECT_TRUE(setupRows(f.dir.db()).empty()) << "nothing is written at start";
+    child<QCheckBox>(w.textPanel(), "int_chkBlankLink")->setChecked(false);
+    auto stored = [&] {
+        const auto rows = setupRows(f.dir.db());
+        return std::find(rows.begin(), rows.end(), "BlankLink=0") != rows.end();
+    };
+    EXPECT_TRUE(spinUntil(stored, 20000));
+}
+
 // A database that is not one, or cannot be written: the window starts, says so, works,
 // closes, and the file stays byte for byte.
 TEST(Lifecycle, AnUnusableDatabaseIsReportedAndLeftAsItWas) {
