@@ -4,6 +4,7 @@
 #include "shell/chinese.h"
 #include "shell/instance.h"
 #include "shell/mainwindow.h"
+#include "shell/platformcheck.h"
 #include "shell/sessionend.h"
 #include "shell/tray.h"
 #include "ui/readme.h"
@@ -22,6 +23,12 @@ int main(int argc, char** argv) {
     // see the clipboard factory).
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    // A pure Wayland session without Qt's Wayland plugin: say what to install.
+    if (const std::string why = quenlor::shell::missingPlatformMessage(quenlor::shell::currentPlatformFacts());
+        !why.empty()) {
+        std::cerr << why;
+        return 1;
+    }
 #endif
     QApplication app(argc, argv);
     // The window class the desktop entry's StartupWMClass names.
