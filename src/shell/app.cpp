@@ -72,8 +72,7 @@ int main(int argc, char** argv) {
     quenlor::SessionEnd sessionEnd(window);
     QObject::connect(&instance, &quenlor::SingleInstance::raiseRequested, &window,
                      [&window] { quenlor::raiseWindow(window); });
-    // Where the desktop has no tray, nothing changes.
-    std::unique_ptr<quenlor::Tray> tray;
-    if (quenlor::Tray::available()) tray = std::make_unique<quenlor::Tray>(window);
+    // The tray icon follows the desktop's tray: shown when one appears, gone when it goes.
+    quenlor::Tray tray(window, false, nullptr, true);
     return app.exec();
 }
