@@ -163,14 +163,14 @@ QWidget* RulePanel::buildSingleTab() {
 
     host_.createToolTip(
         ctrl_comboScreen,
-        QStringLiteral("选择要套用的@1链接筛选@1模式\n【@2自定义@2】时可手动设定\n各模式均下支持@2临时改动@2"));
+        QStringLiteral("选择要套用的@1链接筛选@1模式\n【@2自定义@2】时可手动设定\n各模式下均支持@2临时改动@2"));
     host_.createToolTip(
         ctrl_entryExpression,
         QStringLiteral("筛选的@1主要@1设定，参考@2正则表达@2格式\n可用 @1*@1 号匹配任意多个链接中的合法字符\n"
                        "建议先查看工具中预设筛选模式的格式"));
     host_.createToolTip(
         ctrl_entryDomain,
-        QStringLiteral("捕获中的链接允许省略域名\n用此域名来@2补充@2不完整的@2链接@2\n或不允许省略域名此外设@1空@1"));
+        QStringLiteral("捕获中的链接允许省略域名\n用此域名来@2补充@2不完整的@2链接@2\n或不允许省略域名时此处设@1空@1"));
     host_.createToolTip(ctrl_comboRemarks, QStringLiteral("捕获时自动提取相应信息作为@2链接备注@2"));
     host_.createToolTip(
         ctrl_entryCode,

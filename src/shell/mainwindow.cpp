@@ -324,5 +324,14 @@ bool main::isEditableTextBox() const { return options_.editEnable; }
 bool main::isAutoSave() const { return options_.autoSave; }
 std::string main::strCode() const { return options_.textCode; }
 bool main::isListening() const { return isListening_; }
+std::filesystem::path main::exportFolder() const {
+    const std::string& f = options_.exportFolder;
+    return std::filesystem::path(std::u8string(f.begin(), f.end()));
+}
+void main::setExportFolder(const std::filesystem::path& folder) {
+    const std::u8string u = folder.u8string();
+    options_.exportFolder.assign(u.begin(), u.end());
+    if (settingsTimer_) settingsTimer_->start();
+}
 
 } // namespace quenlor

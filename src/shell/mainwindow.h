@@ -99,6 +99,8 @@ public:
     std::string strCode() const override;
     bool writeClipboard(const std::u32string& text) override;
     bool isListening() const override;
+    std::filesystem::path exportFolder() const override;
+    void setExportFolder(const std::filesystem::path& folder) override;
 
     // State and parts, for the window's own files and for tests.
     int intModel() const { return intModel_; }

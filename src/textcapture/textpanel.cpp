@@ -198,7 +198,7 @@ void TextPanel::buildRows(QWidget* box) {
     host_.createToolTip(textSeparator_, QStringLiteral("指定捕获数据间的分隔文本\n可以用 @1\\n@1 表示换行符\n"
                                                        "即：@2\\n\\n\\n@2表示数据间至少2空行"));
     host_.createToolTip(comIndexModel_,
-                        QStringLiteral("为每次捕获添加章节序号，可先样式\n可手动输入，必须有@11、一、十、壹、１@1其一\n"
+                        QStringLiteral("为每次捕获添加章节序号，可选样式\n可手动输入，必须有@11、一、十、壹、１@1其一\n"
                                        "用@2十@2时十位的一不写：第十章、第十九章\n"
                                        "用于表达序号的样式和位置\n可用@1\\n@1 表示换行符"));
     host_.createToolTip(chkIndexEnter_,

@@ -59,10 +59,31 @@ TEST(ExportDialog, ThreeKindsWithTitlesNamesAndFilters) {
         ASSERT_EQ(host.scripted.saveCalls.size(), static_cast<size_t>(kind + 1));
         const auto& call = host.scripted.saveCalls.back();
         EXPECT_EQ(call.title, QString::fromUtf8(expect[kind].title));
-        EXPECT_EQ(call.suggestedName, QString::fromUtf8(expect[kind].name));
+        // The data folder: the folder last used (/chosen) does not exist.
+        EXPECT_EQ(
+            call.suggestedName,
+            q(dir.path() / std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(expect[kind].name)))));
         EXPECT_EQ(call.filters, expect[kind].filters);
     }
     EXPECT_TRUE(getExportFilepath(host, nullptr, 0).empty()) << "cancelled";
+}
+
+// The save dialog starts in the folder of the last export while it exists.
+TEST(ExportDialog, StartsInTheFolderLastUsed) {
+    TempDir dir;
+    FakeHost host(dir.path());
+    const auto used = dir.path() / u8"导出";
+    std::filesystem::create_directory(used);
+    host.scripted.savePaths.push_back(q(used / "links.txt"));
+    ASSERT_FALSE(getExportFilepath(host, nullptr, 0).empty());
+    EXPECT_EQ(host.lastExportFolder, used);
+    host.scripted.savePaths.push_back(q(used / "links.xlsx"));
+    getExportFilepath(host, nullptr, 1);
+    EXPECT_EQ(host.scripted.saveCalls.back().suggestedName, q(used / u8"捕获数据.xlsx"));
+    std::filesystem::remove_all(used);
+    getExportFilepath(host, nullptr, 2);
+    EXPECT_EQ(host.scripted.saveCalls.back().suggestedName, q(dir.path() / u8"捕获数据.htm"))
+        << "gone: the data folder";
 }
 
 TEST(ExportActions, EmptyTableAsksNothing) {

@@ -516,7 +516,7 @@ TEST_F(Fixture, TableLayoutAndButtons) {
     EXPECT_EQ(host.tooltips[panel->buttons()[3]],
               QStringLiteral("@1删除@1捕获到的@1重复@1链接\n将保留捕获信息最多的记录"));
     EXPECT_EQ(host.tooltips[rules().ctrl_comboScreen],
-              QStringLiteral("选择要套用的@1链接筛选@1模式\n【@2自定义@2】时可手动设定\n各模式均下支持@2临时改动@2"));
+              QStringLiteral("选择要套用的@1链接筛选@1模式\n【@2自定义@2】时可手动设定\n各模式下均支持@2临时改动@2"));
     fill({"a"});
     EXPECT_EQ(table().visualItemRect(table().topLevelItem(0)).height(), 18);
 }
