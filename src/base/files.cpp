@@ -317,18 +317,50 @@ void setOpenCommand(const std::string& command) {
     g_openCommand = command;
 }
 
-bool openFile(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        std::cout << "openFile: no such file: " << utf8Path(path) << std::endl;
-        return false;
-    }
+namespace {
+
+// Starts the launcher and reports how it ended through done.
+bool launch(const std::string& argument, const OpenDone& done) {
     std::string cmd;
     {
         std::lock_guard lock(g_openMutex);
         cmd = g_openCommand;
     }
-    return platform::startDetached(cmd, utf8Path(std::filesystem::absolute(path, ec)));
+#ifdef _WIN32
+    const std::string launcher = cmd;
+#else
+    const std::string launcher = cmd.empty() ? std::string("xdg-open") : cmd;
+#endif
+    int error = 0;
+    std::function<void(platform::Exit)> exited;
+    if (done)
+        exited = [done, launcher](platform::Exit e) {
+            OpenOutcome o;
+            o.launcher = launcher;
+            if (e.status != 0 || e.signal) {
+                o.kind = OpenOutcome::Kind::Failed;
+                o.code = e.status;
+                o.signal = e.signal;
+                std::cout << "open: " << launcher << (e.signal ? " ended by signal " : " exited with ") << e.status
+                          << std::endl;
+            }
+            done(o);
+        };
+    if (platform::startDetached(cmd, argument, std::move(exited), &error)) return true;
+    if (done) done({OpenOutcome::Kind::NotStarted, launcher, error, false});
+    return false;
+}
+
+} // namespace
+
+bool openFile(const std::filesystem::path& path, OpenDone done) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        std::cout << "openFile: no such file: " << utf8Path(path) << std::endl;
+        if (done) done({OpenOutcome::Kind::Refused, {}, 0, false});
+        return false;
+    }
+    return launch(utf8Path(std::filesystem::absolute(path, ec)), done);
 }
 
 bool isWebAddress(std::u32string_view address) {
@@ -344,17 +376,13 @@ bool isWebAddress(std::u32string_view address) {
     return false;
 }
 
-bool openWebPage(std::u32string_view address) {
+bool openWebPage(std::u32string_view address, OpenDone done) {
     if (!isWebAddress(address)) {
         std::cout << "openWebPage: refused, not a web address: " << text::toUtf8(address) << std::endl;
+        if (done) done({OpenOutcome::Kind::Refused, {}, 0, false});
         return false;
     }
-    std::string cmd;
-    {
-        std::lock_guard lock(g_openMutex);
-        cmd = g_openCommand;
-    }
-    return platform::startDetached(cmd, text::toUtf8(address));
+    return launch(text::toUtf8(address), done);
 }
 
 } // namespace quenlor::publicMethods

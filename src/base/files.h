@@ -4,6 +4,7 @@
 // files, opening files and web addresses with the system's programs.
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -65,11 +66,28 @@ bool keepCopy(const std::filesystem::path& file, const std::filesystem::path& co
 // Reads the whole file; throws std::runtime_error on failure.
 std::string readFileBytes(const std::filesystem::path& path);
 
-// Opens an existing file with the program the system associates with it.
-bool openFile(const std::filesystem::path& path);
+// How handing a file or an address to the desktop ended.
+struct OpenOutcome {
+    enum class Kind {
+        Opened,     // the launcher ended with success (or the shell took it over)
+        NotStarted, // the launcher could not be started (code: the system's error number)
+        Failed,     // the launcher ended with a failure (code: its exit status or signal)
+        Refused,    // not an existing file, not a web address: nothing was started
+    };
+    Kind kind = Kind::Opened;
+    std::string launcher; // the program that was started ("" for the shell's own handler)
+    int code = 0;
+    bool signal = false; // Failed: code is the signal that ended the launcher
+};
+using OpenDone = std::function<void(const OpenOutcome&)>;
+
+// Opens an existing file with the program the system associates with it. False when
+// nothing was started. done, when given, gets the outcome once, from another thread or
+// (when nothing was started) before the call returns.
+bool openFile(const std::filesystem::path& path, OpenDone done = {});
 // Hands an http, https or ftp address to the default web browser; anything else is
-// refused with a diagnostic line.
-bool openWebPage(std::u32string_view address);
+// refused with a diagnostic line. done as for openFile.
+bool openWebPage(std::u32string_view address, OpenDone done = {});
 bool isWebAddress(std::u32string_view address);
 
 // The program that hands files and addresses to the desktop (xdg-open by default);

@@ -3,6 +3,7 @@
 // encoding conversion, atomic writes, handing a file or an address to the desktop.
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -34,10 +35,19 @@ bool syncFile(const std::filesystem::path& path);
 // The file's modification time in local time; false when it cannot be read.
 bool modificationTime(const std::filesystem::path& path, std::tm& local);
 
+// How a started program ended: exit status 0 is success; signal is set when a signal
+// ended it (status then holds the signal's number).
+struct Exit {
+    int status = 0;
+    bool signal = false;
+};
 // Starts program with one argument (UTF-8) without waiting for it; an empty program hands
 // the argument to the desktop's default handler. False with a diagnostic line when it
-// cannot be started.
-bool startDetached(const std::string& program, const std::string& argument);
+// cannot be started (error, when given, gets the system's error number). exited, when
+// given, is called once, from another thread, when the program has ended (at once when
+// the desktop's handler reported success without a process to wait for).
+bool startDetached(const std::string& program, const std::string& argument, std::function<void(Exit)> exited = {},
+                   int* error = nullptr);
 
 // The running executable's full path; empty when the system cannot tell.
 std::filesystem::path executablePath();

@@ -197,7 +197,7 @@ bool modificationTime(const std::filesystem::path& path, std::tm& local) {
     return ::localtime_r(&st.st_mtime, &local) != nullptr;
 }
 
-bool startDetached(const std::string& programIn, const std::string& arg) {
+bool startDetached(const std::string& programIn, const std::string& arg, std::function<void(Exit)> exited, int* error) {
     const std::string program = programIn.empty() ? "xdg-open" : programIn;
     pid_t pid = 0;
     std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(arg.c_str()), nullptr};
@@ -208,12 +208,24 @@ bool startDetached(const std::string& programIn, const std::string& arg) {
     posix_spawn_file_actions_destroy(&fa);
     if (rc != 0) {
         std::cout << "open: " << program << ": " << std::strerror(rc) << std::endl;
+        if (error) *error = rc;
         return false;
     }
-    // Reap the child in the background so it leaves no zombie.
-    std::thread([pid] {
+    // Reap the child in the background so it leaves no zombie, and tell how it ended.
+    std::thread([pid, exited = std::move(exited)] {
         int st = 0;
-        waitpid(pid, &st, 0);
+        pid_t r;
+        do {
+            r = waitpid(pid, &st, 0);
+        } while (r < 0 && errno == EINTR);
+        Exit e;
+        if (r < 0)
+            e.status = -1;
+        else if (WIFSIGNALED(st))
+            e = {WTERMSIG(st), true};
+        else if (WIFEXITED(st))
+            e.status = WEXITSTATUS(st);
+        if (exited) exited(e);
     }).detach();
     return true;
 }

@@ -13,6 +13,7 @@
 #include <iostream>
 #include <random>
 #include <string>
+#include <thread>
 
 namespace quenlor::platform {
 
@@ -353,15 +354,19 @@ std::wstring quoteArgument(const std::wstring& arg) {
     return out;
 }
 
-bool startDetached(const std::string& program, const std::string& argument) {
+bool startDetached(const std::string& program, const std::string& argument, std::function<void(Exit)> exited,
+                   int* error) {
     const std::wstring arg = wideFromUtf8(argument);
     if (program.empty()) {
         const auto rc = reinterpret_cast<INT_PTR>(
             ShellExecuteW(nullptr, L"open", arg.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
         if (rc <= 32) {
             std::cout << "open: no program opens " << argument << " (error " << rc << ")" << std::endl;
+            if (error) *error = static_cast<int>(rc);
             return false;
         }
+        // The shell has handed it over: there is no process of ours to wait for.
+        if (exited) exited(Exit{});
         return true;
     }
     std::wstring commandLine = quoteArgument(wideFromUtf8(program)) + L" " + quoteArgument(arg);
@@ -370,11 +375,20 @@ bool startDetached(const std::string& program, const std::string& argument) {
     PROCESS_INFORMATION pi{};
     if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si,
                         &pi)) {
-        std::cout << "open: " << program << ": error " << GetLastError() << std::endl;
+        const DWORD e = GetLastError();
+        std::cout << "open: " << program << ": error " << e << std::endl;
+        if (error) *error = static_cast<int>(e);
         return false;
     }
     CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    std::thread([process = pi.hProcess, exited = std::move(exited)] {
+        WaitForSingleObject(process, INFINITE);
+        DWORD code = 0;
+        Exit e;
+        e.status = GetExitCodeProcess(process, &code) ? static_cast<int>(code) : -1;
+        CloseHandle(process);
+        if (exited) exited(e);
+    }).detach();
     return true;
 }
 

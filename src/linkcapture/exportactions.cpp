@@ -5,11 +5,13 @@
 #include "base/constant.h"
 #include "base/files.h"
 #include "ui/host.h"
+#include "ui/launch.h"
 #include "base/strings.h"
 
 #include <QFont>
 #include <QPushButton>
 #include <array>
+#include <cstring>
 #include <iostream>
 
 namespace quenlor {
@@ -57,11 +59,19 @@ std::filesystem::path getExportFilepath(Host& host, QWidget* owner, int kind) {
     if (kind < 0 || kind >= static_cast<int>(kDialogs.size())) kind = 0;
     const auto& d = kDialogs[static_cast<std::size_t>(kind)];
     const QString title = QStringLiteral("保存为%1").arg(QString::fromUtf8(d.titleWord));
-    const QString suggested = QStringLiteral("捕获数据.%1").arg(QString::fromUtf8(d.extension));
+    // In the folder of the last export while it still exists, else in the data folder.
+    std::error_code ec;
+    std::filesystem::path folder = host.exportFolder();
+    if (folder.empty() || !std::filesystem::is_directory(folder, ec)) folder = host.folders().data;
+    const QString suggested = pathText(
+        folder /
+        std::filesystem::path(u8"捕获数据." + std::u8string(d.extension, d.extension + std::strlen(d.extension))));
     const QStringList filters = {QString::fromUtf8(d.filter), QStringLiteral("所有文件 (*.*)")};
     const QString chosen = host.asker().getSaveFileName(owner, title, suggested, filters);
     if (chosen.isEmpty()) return {};
-    return toPath(chosen);
+    const std::filesystem::path path = toPath(chosen);
+    host.setExportFolder(path.parent_path());
+    return path;
 }
 
 void showSavedMessage(Host& host, const QString& message, const std::filesystem::path& file) {
@@ -72,7 +82,16 @@ void showSavedMessage(Host& host, const QString& message, const std::filesystem:
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QPushButton { color: #0000EE; border: none; padding: 0px; }"));
     button->setFixedSize(button->sizeHint());
-    QObject::connect(button, &QPushButton::clicked, button, [file] { publicMethods::openFile(file); });
+    QObject::connect(button, &QPushButton::clicked, button, [&host, button, file] {
+        // The status line outlives the button only until its next message; the outcome
+        // is shown only while the button is still there.
+        launchFile(button, file, [&host, file](const publicMethods::OpenOutcome& o) {
+            if (o.kind == publicMethods::OpenOutcome::Kind::Opened) return;
+            host.writeClipboard(pathText(file).toStdU32String());
+            host.setStatusContent(QStringLiteral("@1未能打开文件@1“@2%1@2”（%2），文件路径已复制到剪切板。")
+                                      .arg(pathText(file), launchFailureReason(o)));
+        });
+    });
     host.setStatusContent(message, button, QString());
 }
 

@@ -11,6 +11,7 @@
 #include "base/files.h"
 #include "ui/host.h"
 #include "ui/images.h"
+#include "ui/launch.h"
 #include "base/strings.h"
 
 #include <QApplication>
@@ -241,7 +242,7 @@ bool LinkPanel::captureLinks(const std::u32string& text, const transform::StageO
 
 void LinkPanel::clearAll() { pm::deleteTableItem(ctrl_treeDatas, 1); }
 
-void LinkPanel::loadRules(bool readDatabase) { rulePanel_->loadRules(readDatabase); }
+QString LinkPanel::loadRules(bool readDatabase) { return rulePanel_->loadRules(readDatabase); }
 void LinkPanel::showSelectedRule() { rulePanel_->onChangeScreen(); }
 void LinkPanel::applyOptions(const settings::Options& o) { rulePanel_->applyOptions(o); }
 void LinkPanel::collectOptions(settings::Options& o) const { rulePanel_->collectOptions(o); }
@@ -257,15 +258,41 @@ std::optional<linkcapture::LinkRow> LinkPanel::getTableDatas() {
                                 fromQ(it->text(ColRemarks)), fromQ(it->text(ColType))};
 }
 
-std::optional<std::u32string> LinkPanel::openUrl() {
+std::optional<linkcapture::LinkRow> LinkPanel::webRow() {
     auto row = getTableDatas();
     if (!row) return std::nullopt;
     // Only web addresses go to the browser; anything else is never handed to the desktop.
-    if (!pm::isWebAddress(row->link) || !pm::openWebPage(row->link)) {
+    if (!pm::isWebAddress(row->link)) {
         host_.setStatusContent(QStringLiteral("“@1%1@1”不是可以打开的网址！").arg(quotedValue(row->link)));
         return std::nullopt;
     }
-    host_.setStatusContent(QStringLiteral("已在浏览器中打开“@1%1@1”网址。").arg(quotedValue(row->link)));
+    return row;
+}
+
+void LinkPanel::openInBrowser(const linkcapture::LinkRow& row, bool withCode) {
+    launchWebPage(this, row.link, [this, row, withCode](const pm::OpenOutcome& o) {
+        if (o.kind == pm::OpenOutcome::Kind::Opened) {
+            host_.setStatusContent(QStringLiteral("已在浏览器中打开“@1%1@1”网址。").arg(quotedValue(row.link)));
+            if (withCode)
+                host_.setStatusContent(
+                    QStringLiteral("同时将提取码：“@2%1@2”复制到剪切板中。").arg(quotedValue(row.code)), nullptr,
+                    QString(), true);
+            return;
+        }
+        // The link itself goes on the clipboard, to be pasted into a browser by hand.
+        host_.writeClipboard(row.link);
+        QString msg = QStringLiteral("@1未能打开浏览器@1（%1），链接已复制到剪切板，请粘贴到浏览器的地址栏中打开")
+                          .arg(launchFailureReason(o));
+        if (withCode && !row.code.empty()) msg += QStringLiteral("，提取码：“@2%1@2”").arg(quotedValue(row.code));
+        host_.setStatusContent(msg + QStringLiteral("。"));
+    });
+}
+
+std::optional<std::u32string> LinkPanel::openUrl() {
+    auto row = webRow();
+    if (!row) return std::nullopt;
+    host_.setStatusContent(QStringLiteral("正在用浏览器打开“@1%1@1”网址。").arg(quotedValue(row->link)));
+    openInBrowser(*row, false);
     return row->code;
 }
 
@@ -277,12 +304,16 @@ void LinkPanel::copyCode2Clipboard() {
 }
 
 void LinkPanel::openAndCopy() {
-    auto code = openUrl();
-    if (!code) return;
+    auto row = webRow();
+    if (!row) return;
+    host_.setStatusContent(QStringLiteral("正在用浏览器打开“@1%1@1”网址。").arg(quotedValue(row->link)));
     host_.stop(1);
-    host_.writeClipboard(*code);
-    host_.setStatusContent(QStringLiteral("同时将提取码：“@2%1@2”复制到剪切板中。").arg(quotedValue(*code)), nullptr,
-                           QString(), true);
+    host_.writeClipboard(row->code);
+    host_.setStatusContent(QStringLiteral("同时将提取码：“@2%1@2”复制到剪切板中。").arg(quotedValue(row->code)),
+                           nullptr, QString(), true);
+    // Once the launcher has answered: the page is open (the message says so again, with the
+    // code), or the link replaces the code on the clipboard.
+    openInBrowser(*row, true);
 }
 
 void LinkPanel::cleanRepeat() {

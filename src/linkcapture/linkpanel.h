@@ -39,7 +39,8 @@ public:
     // Creates the rule table when missing, fills the selector and the multi-rule list.
     // Fills the rule selector and the multi-rule list from the rule table; without
     // readDatabase only with 【自定义规则】.
-    void loadRules(bool readDatabase = true);
+    // Returns the notice that the remembered rule is gone (empty when it is not).
+    QString loadRules(bool readDatabase = true);
     void showSelectedRule();
     void applyOptions(const settings::Options& o);
     void collectOptions(settings::Options& o) const;
@@ -48,7 +49,8 @@ public:
     // The first selected row; without a selection the status line asks for one.
     std::optional<linkcapture::LinkRow> getTableDatas();
     // Opens the first selected link in the browser; gives its extraction code, or nothing
-    // when no row is selected or the link is not a web address.
+    // when no row is selected or the link is not a web address. The status line says
+    // whether it opened once the launcher has answered.
     std::optional<std::u32string> openUrl();
     void copyCode2Clipboard();
     void openAndCopy();
@@ -72,6 +74,11 @@ protected:
 
 private:
     QWidget* buildTableFrame();
+    // The first selected row when its link is a web address; the status line says why not.
+    std::optional<linkcapture::LinkRow> webRow();
+    // Hands the row's link to the browser; the outcome goes to the status line (with the
+    // code when withCode), a failure puts the link on the clipboard.
+    void openInBrowser(const linkcapture::LinkRow& row, bool withCode);
     void appendRows(const std::vector<linkcapture::LinkRecord>& records);
 
     Host& host_;

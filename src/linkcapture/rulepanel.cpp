@@ -163,14 +163,14 @@ QWidget* RulePanel::buildSingleTab() {
 
     host_.createToolTip(
         ctrl_comboScreen,
-        QStringLiteral("选择要套用的@1链接筛选@1模式\n【@2自定义@2】时可手动设定\n各模式均下支持@2临时改动@2"));
+        QStringLiteral("选择要套用的@1链接筛选@1模式\n【@2自定义@2】时可手动设定\n各模式下均支持@2临时改动@2"));
     host_.createToolTip(
         ctrl_entryExpression,
         QStringLiteral("筛选的@1主要@1设定，参考@2正则表达@2格式\n可用 @1*@1 号匹配任意多个链接中的合法字符\n"
                        "建议先查看工具中预设筛选模式的格式"));
     host_.createToolTip(
         ctrl_entryDomain,
-        QStringLiteral("捕获中的链接允许省略域名\n用此域名来@2补充@2不完整的@2链接@2\n或不允许省略域名此外设@1空@1"));
+        QStringLiteral("捕获中的链接允许省略域名\n用此域名来@2补充@2不完整的@2链接@2\n或不允许省略域名时此处设@1空@1"));
     host_.createToolTip(ctrl_comboRemarks, QStringLiteral("捕获时自动提取相应信息作为@2链接备注@2"));
     host_.createToolTip(
         ctrl_entryCode,
@@ -228,10 +228,13 @@ void RulePanel::buildMultiList(const std::vector<std::int64_t>& ids, const std::
     multiGrid_->setRowStretch(static_cast<int>((ids.size() + columns - 1) / columns), 1);
 }
 
-void RulePanel::loadRules(bool readDatabase) {
+QString RulePanel::loadRules(bool readDatabase) {
     if (readDatabase && !publicMethods::createTables(host_.folders().database()))
         std::printf("loadRules: the rule table could not be created\n");
-    const std::int64_t keepId = loaded_ && ctrl_comboScreen->currentIndex() >= 0 &&
+    // The rule to select, by its id: the chosen one on a later call, the remembered one
+    // on the first (-1: only a position is known).
+    const std::int64_t keepId = !loaded_ ? savedScreenId_
+                                : ctrl_comboScreen->currentIndex() >= 0 &&
                                         static_cast<std::size_t>(ctrl_comboScreen->currentIndex()) < listIds_.size()
                                     ? listIds_[ctrl_comboScreen->currentIndex()]
                                     : -1;
@@ -250,15 +253,35 @@ void RulePanel::loadRules(bool readDatabase) {
     listIds_ = ids;
     listIds_.push_back(0);
     int index = savedScreen_;
-    if (loaded_) {
+    QString notice;
+    if (keepId >= 0) {
         auto it = std::find(listIds_.begin(), listIds_.end(), keepId);
         index = it == listIds_.end() ? 0 : static_cast<int>(it - listIds_.begin());
+        if (it == listIds_.end())
+            notice = QStringLiteral("所选的筛选规则已不存在，已改为“@2%1@2”！").arg(ctrl_comboScreen->itemText(0));
     }
     if (index < 0 || index >= ctrl_comboScreen->count()) index = 0;
     ctrl_comboScreen->setCurrentIndex(index);
     ctrl_comboScreen->blockSignals(false);
     buildMultiList(ids, names);
     loaded_ = true;
+    return notice;
+}
+
+void RulePanel::reloadRules() {
+    const QString notice = loadRules();
+    const int index = ctrl_comboScreen->currentIndex();
+    const std::int64_t id = index >= 0 && static_cast<std::size_t>(index) < listIds_.size() ? listIds_[index] : 0;
+    // Fields typed over the chosen rule stay, unless the rule itself was changed or replaced.
+    auto stored = id == 0 ? std::nullopt : linkcapture::readRule(host_.folders().database(), id);
+    auto same = [](const linkcapture::StoredRule& a, const linkcapture::StoredRule& b) {
+        return a.rule.name == b.rule.name && a.rule.expression == b.rule.expression && a.rule.domain == b.rule.domain &&
+               a.rule.extraction == b.rule.extraction && a.rule.password == b.rule.password &&
+               a.rule.excLocat == b.rule.excLocat && a.rule.pwLocat == b.rule.pwLocat &&
+               a.rule.remarks == b.rule.remarks && a.note == b.note;
+    };
+    if (!notice.isEmpty() || (stored && !(shownRule_ && same(*stored, *shownRule_)))) onChangeScreen();
+    if (!notice.isEmpty()) host_.setStatusContent(notice);
 }
 
 void RulePanel::clearFields() {
@@ -275,12 +298,14 @@ void RulePanel::onChangeScreen() {
     const int index = ctrl_comboScreen->currentIndex();
     const std::int64_t id = index >= 0 && static_cast<std::size_t>(index) < listIds_.size() ? listIds_[index] : 0;
     if (id == 0) {
+        shownRule_.reset();
         clearFields();
         ctrl_labelNote->setText(kCustomNote);
         ctrl_scrollNote->verticalScrollBar()->setValue(0);
         return;
     }
     auto stored = linkcapture::readRule(host_.folders().database(), id);
+    shownRule_ = stored;
     if (!stored) {
         // Deleted in the rule manager after the selector was built: nothing stale is kept.
         clearFields();
@@ -309,6 +334,7 @@ void RulePanel::modifyScreenSelecte(int, std::int64_t id, bool ticked) {
         auto it = std::find(listChkValue_.begin(), listChkValue_.end(), id);
         if (it != listChkValue_.end()) listChkValue_.erase(it);
     }
+    emit ticksChanged();
 }
 
 linkcapture::LinkRule RulePanel::currentRule() const {
@@ -328,7 +354,13 @@ linkcapture::LinkRule RulePanel::currentRule() const {
 
 void RulePanel::applyOptions(const settings::Options& o) {
     savedScreen_ = o.screen;
+    savedScreenId_ = o.screenId;
     listChkValue_ = o.mulScreen;
+    {
+        // Restored as it was left, without the switch's status message.
+        QSignalBlocker block(this);
+        setCurrentIndex(std::clamp(o.screenModel, 0, count() - 1));
+    }
     if (loaded_) {
         for (std::size_t i = 0; i < listChkBoxes.size() && i < listIds_.size(); ++i) {
             QSignalBlocker block(listChkBoxes[i]);
@@ -339,7 +371,10 @@ void RulePanel::applyOptions(const settings::Options& o) {
 }
 
 void RulePanel::collectOptions(settings::Options& o) const {
-    o.screen = std::max(0, ctrl_comboScreen->currentIndex());
+    const int index = ctrl_comboScreen->currentIndex();
+    o.screen = std::max(0, index);
+    if (index >= 0 && static_cast<std::size_t>(index) < listIds_.size()) o.screenId = listIds_[index];
+    o.screenModel = currentIndex();
     o.mulScreen = listChkValue_;
 }
 

@@ -2,10 +2,12 @@
 // The inner notebook of the link tab: " 单一筛选 " (one rule, shown field by field and
 // editable on the spot) and " 复合筛选 " (a check box per stored rule).
 #include "linkcapture/engine.h"
+#include "linkcapture/ruledb.h"
 #include "settings/settingkeys.h"
 
 #include <QTabWidget>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -26,8 +28,15 @@ public:
     explicit RulePanel(Host& host, QWidget* parent = nullptr);
 
     // Creates the rule table when missing, fills the selector (by `sort`, the custom rule
-    // last) and the multi-rule list. A second call keeps the chosen rule when it still exists.
-    void loadRules(bool readDatabase = true);
+    // last) and the multi-rule list. The first call selects the remembered rule (by its id;
+    // by its position when only that is stored), a later one keeps the chosen rule. When
+    // that rule no longer exists the first entry is selected and the returned notice says
+    // so (empty otherwise).
+    QString loadRules(bool readDatabase = true);
+    // After the rules changed in the rule manager: the selector and the list again, the
+    // chosen rule kept (its fields shown again when the rule itself was changed); the
+    // status line says when the chosen rule is gone.
+    void reloadRules();
     // Fills the single-rule fields from the selected entry.
     void onChangeScreen();
     // Keeps the ticked ids: appended when ticked, removed when unticked.
@@ -61,6 +70,10 @@ public:
     QComboBox* ctrl_comboPwLocat = nullptr;
     std::vector<QCheckBox*> listChkBoxes;
 
+signals:
+    // A box of 复合筛选 was ticked or unticked.
+    void ticksChanged();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -75,6 +88,9 @@ private:
     std::vector<std::int64_t> listIds_;
     std::vector<std::int64_t> listChkValue_;
     int savedScreen_ = 0;
+    std::int64_t savedScreenId_ = -1;
+    // The stored rule the single-rule fields were last filled from.
+    std::optional<linkcapture::StoredRule> shownRule_;
     bool loaded_ = false;
     QWidget* multiHolder_ = nullptr;
     QGridLayout* multiGrid_ = nullptr;

@@ -85,7 +85,7 @@ void screenEditer::initUI() {
     grid->addWidget(ctrl_entryExpression, 2, 1, 1, 3);
     tip(ctrl_entryName, QStringLiteral("筛选链接的名称\n不建议超过12个汉字"));
     tip(ctrl_entryDomain,
-        QStringLiteral("捕获中的链接允许省略域名\n用此域名来@2补充@2不完整的@2链接@2\n或不允许省略域名此外设@1空@1"));
+        QStringLiteral("捕获中的链接允许省略域名\n用此域名来@2补充@2不完整的@2链接@2\n或不允许省略域名时此处设@1空@1"));
     tip(ctrl_entryExpression, QStringLiteral("筛选的@1主要@1设定，参考@2正则表达@2格式\n可用 @1*@1 "
                                              "号匹配任意多个链接中的合法字符\n建议先查看工具中预设筛选模式的格式"));
 
@@ -247,6 +247,11 @@ void screenEditer::OK() {
     const QString name = ctrl_entryName->text();
     if (name.toUcs4().size() < 2) {
         refuse(QStringLiteral("筛选名称"), QStringLiteral("请指定正确的筛选名称"));
+        return;
+    }
+    if (ctrl_entryExpression->text().trimmed().isEmpty()) {
+        refuse(QStringLiteral("筛选表达式"),
+               QStringLiteral("请填写筛选表达式！\n用 * 代表链接中变化的部分，例如：https://pan.baidu.com/s/*"));
         return;
     }
     const std::u32string expr = linkcapture::convertExpression(toU32(ctrl_entryExpression->text()));

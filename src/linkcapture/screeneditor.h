@@ -1,5 +1,7 @@
 #pragma once
 // The rule editor dialog: one link rule created or changed, validated and written.
+#include "settings/settingkeys.h"
+
 #include <QDialog>
 #include <QStringList>
 #include <cstdint>
@@ -25,7 +27,7 @@ public:
     static constexpr int INT_PREVIEW_HEIGHT = 200;
 
     // id 0: a new rule. The manager receives the new or changed row.
-    screenEditer(Host& host, screenManager* manager, int tipTime = 8, std::int64_t id = 0);
+    screenEditer(Host& host, screenManager* manager, int tipTime = settings::Options{}.tipTime, std::int64_t id = 0);
 
     void initUI();
     void initDatas();
@@ -42,7 +44,7 @@ public:
     // password keywords, domain, note).
     QStringList rowValues() const;
 
-    int intTipTime = 8;
+    int intTipTime = settings::Options{}.tipTime;
 
     QLineEdit* ctrl_entryName = nullptr;
     QLineEdit* ctrl_entryDomain = nullptr;

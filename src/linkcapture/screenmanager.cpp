@@ -165,7 +165,7 @@ void screenManager::openEditor(std::int64_t id) {
         editorDriver(editor);
     else
         editor.exec();
-    if (editor.confirmed()) rulesChanged_ = true;
+    if (editor.confirmed()) markRulesChanged();
 }
 
 void screenManager::onAddScreen() { openEditor(0); }
@@ -192,7 +192,7 @@ void screenManager::deleteScreenInfo() {
         publicMethods::setDatabFromSQL(host_.folders().database(), "DELETE FROM screen WHERE id = ?", {id});
     }
     publicMethods::deleteTableItem(ctrl_treeDatas);
-    rulesChanged_ = true;
+    markRulesChanged();
 }
 
 void screenManager::moveTopScreenInfo() {
@@ -235,7 +235,7 @@ void screenManager::sortScreen() {
                 }
                 throw;
             }
-            rulesChanged_ = true;
+            markRulesChanged();
         } catch (const std::exception& e) {
             std::cout << "sortScreen:" << e.what() << std::endl;
         }
@@ -262,8 +262,9 @@ void screenManager::closeEvent(QCloseEvent* event) {
 
 void screenManager::reject() { close(); }
 
-bool openScreenManager(Host& host, QWidget* owner) {
+bool openScreenManager(Host& host, QWidget* owner, std::function<void()> onChange) {
     screenManager manager(host, owner);
+    manager.onRulesChanged = std::move(onChange);
     manager.exec();
     return manager.rulesChanged();
 }

@@ -18,8 +18,9 @@ namespace quenlor {
 class Host;
 class screenEditer;
 
-// Opens the rule manager modally; true when the rules may have changed.
-bool openScreenManager(Host& host, QWidget* owner);
+// Opens the rule manager modally; true when the rules may have changed. onChange runs
+// after every write to the rule table, so the link tab can follow at once.
+bool openScreenManager(Host& host, QWidget* owner, std::function<void()> onChange = {});
 
 class screenManager : public QDialog {
     Q_OBJECT
@@ -60,7 +61,12 @@ public:
     bool isSortRequired = false;
     // True once anything was written to the rule table.
     bool rulesChanged() const { return rulesChanged_; }
-    void markRulesChanged() { rulesChanged_ = true; }
+    void markRulesChanged() {
+        rulesChanged_ = true;
+        if (onRulesChanged) onRulesChanged();
+    }
+    // Runs after every write to the rule table.
+    std::function<void()> onRulesChanged;
 
     // Test seam: when set, it drives the editor instead of its modal loop.
     std::function<void(screenEditer&)> editorDriver;

@@ -1,5 +1,7 @@
 #include "settings/setupdialog.h"
 
+#include "settings/store.h"
+
 #include "base/constant.h"
 #include "ui/host.h"
 #include "ui/images.h"
@@ -131,14 +133,13 @@ void setup::initUI_datas() {
     onClickTipTime();
 
     // Each key as the start-up load reads it: not of its form, or missing, gives its default.
-    namespace keys = settings::keys;
-    settings::StoredReader stored(host_.folders().database());
-    ctrl_chkAutoRun->setChecked(stored.read(keys::AutoStart));
-    ctrl_chkCapture->setChecked(stored.read(keys::Capture));
-    ctrl_chkEditable->setChecked(stored.read(keys::EditEnable));
-    ctrl_chkAutoSave->setChecked(stored.read(keys::AutoSave));
-    const std::string code = settings::canonicalTextCode(stored.read(keys::TextCode));
-    ctrl_comboCode->setCurrentText(QString::fromStdString(code));
+    const settings::Options stored =
+        settings::StoredReader(host_.folders().database()).read(settings::Written::ByDialog);
+    ctrl_chkAutoRun->setChecked(stored.autoStart);
+    ctrl_chkCapture->setChecked(stored.capture);
+    ctrl_chkEditable->setChecked(stored.editEnable);
+    ctrl_chkAutoSave->setChecked(stored.autoSave);
+    ctrl_comboCode->setCurrentText(QString::fromStdString(stored.textCode));
 }
 
 void setup::onClickTipTime() { ctrl_spinTime->setEnabled(ctrl_chkTip->isChecked()); }
@@ -179,13 +180,7 @@ bool openSetupWindow(Host& host, QWidget* owner, settings::Options& options) {
     setup dialog(host, owner, options.tipTime);
     dialog.exec();
     if (!dialog.confirmed()) return false;
-    const settings::Options& v = dialog.values();
-    options.tipTime = v.tipTime;
-    options.autoStart = v.autoStart;
-    options.capture = v.capture;
-    options.editEnable = v.editEnable;
-    options.autoSave = v.autoSave;
-    options.textCode = v.textCode;
+    settings::copyMembers(settings::Written::ByDialog, dialog.values(), options);
     return true;
 }
 

@@ -39,8 +39,8 @@ public:
     static constexpr int INT_SETUP_WINDOW_HEIGHT = 225;
     // The spin box starts at 1: no tooltips (a stored 0) is the check box's business.
     static constexpr int INT_TIPTIME_MIN = 1;
-    static constexpr int INT_TIPTIME_MAX = settings::keys::TipTime.max;
-    static constexpr int INT_TIPTIME_DEFAULT = settings::keys::TipTime.defaultValue;
+    static constexpr int INT_TIPTIME_MAX = static_cast<int>(settings::key("TipTime").range.max);
+    static constexpr int INT_TIPTIME_DEFAULT = settings::Options{}.tipTime;
 
     setup(Host& host, QWidget* owner, int tipTime = INT_TIPTIME_DEFAULT);
 

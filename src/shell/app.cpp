@@ -4,6 +4,8 @@
 #include "shell/chinese.h"
 #include "shell/instance.h"
 #include "shell/mainwindow.h"
+#include "shell/platformcheck.h"
+#include "shell/sessionend.h"
 #include "shell/tray.h"
 #include "ui/readme.h"
 
@@ -21,6 +23,12 @@ int main(int argc, char** argv) {
     // see the clipboard factory).
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    // A pure Wayland session without Qt's Wayland plugin: say what to install.
+    if (const std::string why = quenlor::shell::missingPlatformMessage(quenlor::shell::currentPlatformFacts());
+        !why.empty()) {
+        std::cerr << why;
+        return 1;
+    }
 #endif
     QApplication app(argc, argv);
     // The window class the desktop entry's StartupWMClass names.
@@ -60,10 +68,11 @@ int main(int argc, char** argv) {
     deps.folders = folders;
     quenlor::main window(std::move(deps));
     window.show();
+    // The session's end, a signal or a lost display runs the close sequence first.
+    quenlor::SessionEnd sessionEnd(window);
     QObject::connect(&instance, &quenlor::SingleInstance::raiseRequested, &window,
                      [&window] { quenlor::raiseWindow(window); });
-    // Where the desktop has no tray, nothing changes.
-    std::unique_ptr<quenlor::Tray> tray;
-    if (quenlor::Tray::available()) tray = std::make_unique<quenlor::Tray>(window);
+    // The tray icon follows the desktop's tray: shown when one appears, gone when it goes.
+    quenlor::Tray tray(window, false, nullptr, true);
     return app.exec();
 }

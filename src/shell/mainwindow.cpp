@@ -2,8 +2,10 @@
 
 #include "linkcapture/export.h"
 #include "linkcapture/linkpanel.h"
+#include "linkcapture/rulepanel.h"
 #include "linkcapture/screenmanager.h"
 #include "settings/setupdialog.h"
+#include "settings/store.h"
 #include "shell/poster.h"
 #include "textcapture/textpanel.h"
 #include "transform/stagepanel.h"
@@ -15,7 +17,11 @@
 #include "ui/statusline.h"
 #include "ui/tooltip.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTabWidget>
@@ -100,6 +106,7 @@ main::main(MainDeps deps, QWidget* parent) : QWidget(parent), deps_(std::move(de
     loadImages();
     setTitle(QString());
     setIcon(0);
+    watchSettingControls();
 }
 
 main::~main() {
@@ -204,9 +211,11 @@ void main::show() {
     applyOptions();
     // A database another program holds is not tried again for the rules: the start-up
     // load waits for a lock once.
-    linkPanel_->loadRules(db != settings::DbState::Locked);
+    const QString ruleNotice = linkPanel_->loadRules(db != settings::DbState::Locked);
     linkPanel_->showSelectedRule();
     textPanel_->setEditable(options_.editEnable);
+    storedWrites_ = settings::closeWrites(options_);
+    shown_ = true;
     QWidget::show();
     if (options_.autoStart) start();
     // A database that cannot be used is left as it is; the user learns that nothing of
@@ -218,6 +227,8 @@ void main::show() {
         warning = QStringLiteral("数据库文件@1system.db@1被其他程序占用，已使用默认设置，筛选规则未能读取！");
     else if (db == settings::DbState::ReadOnly)
         warning = QStringLiteral("数据库文件@1system.db@1为只读，本次的设置@1不会被保存@1！");
+    // The remembered rule is gone: the first one is used, and the user is told.
+    if (!ruleNotice.isEmpty()) warning = ruleNotice + (warning.isEmpty() ? QString() : QStringLiteral("\n") + warning);
     // A Wayland desktop without data-control is watched through XWayland (once, at start).
     if (deps_.sessionNote && deps_.sessionNote() == clipboard::SessionNote::WaylandWithoutDataControl) {
         if (!warning.isEmpty()) warning += QStringLiteral("\n");
@@ -232,13 +243,49 @@ void main::show() {
     }
 }
 
+void main::collectOptions() {
+    stagePanel_->collectOptions(options_);
+    textPanel_->collectOptions(options_);
+    linkPanel_->collectOptions(options_);
+}
+
+void main::storeSettings(const char* when) {
+    if (closed_ || !shown_) return;
+    collectOptions();
+    auto writes = settings::closeWrites(options_);
+    if (writes == storedWrites_) return;
+    if (settings::writeBatch(folders().database(), writes))
+        storedWrites_ = std::move(writes);
+    else
+        std::cerr << "storeSettings (" << when << "): the settings could not be stored" << std::endl;
+}
+
+void main::watchSettingControls() {
+    settingsTimer_ = new QTimer(this);
+    settingsTimer_->setSingleShot(true);
+    settingsTimer_->setInterval(SETTINGS_STORE_DELAY);
+    connect(settingsTimer_, &QTimer::timeout, this, [this] { storeSettings("change"); });
+    auto changed = [this] { settingsTimer_->start(); };
+    for (QWidget* panel : std::initializer_list<QWidget*>{stagePanel_, textPanel_, linkPanel_}) {
+        for (auto* c : panel->findChildren<QCheckBox*>()) connect(c, &QCheckBox::toggled, this, changed);
+        for (auto* c : panel->findChildren<QComboBox*>()) {
+            connect(c, &QComboBox::currentIndexChanged, this, changed);
+            connect(c, &QComboBox::currentTextChanged, this, changed);
+        }
+        for (auto* c : panel->findChildren<QLineEdit*>()) connect(c, &QLineEdit::textChanged, this, changed);
+        for (auto* c : panel->findChildren<QSpinBox*>()) connect(c, &QSpinBox::valueChanged, this, changed);
+        for (auto* c : panel->findChildren<QTabWidget*>()) connect(c, &QTabWidget::currentChanged, this, changed);
+    }
+    // Histories grow with captures; the check boxes of 复合筛选 are built again with the rules.
+    connect(this, &main::captured, this, changed);
+    connect(linkPanel_->rulePanel(), &RulePanel::ticksChanged, this, changed);
+}
+
 void main::colse() {
     if (closed_) return;
     closed_ = true;
     if (isListening_ || listener_) stop(0);
-    stagePanel_->collectOptions(options_);
-    textPanel_->collectOptions(options_);
-    linkPanel_->collectOptions(options_);
+    collectOptions();
     bool locked = false;
     if (!settings::saveAtClose(folders().database(), options_, &locked))
         std::cout << "colse: the settings could not be stored" << (locked ? " (system.db is locked)" : "") << std::endl;
@@ -250,10 +297,9 @@ void main::closeEvent(QCloseEvent* event) {
 }
 
 void main::screenManager() {
-    // The rule selector and the multi-rule list keep what they were filled with at start:
-    // changed rules show there from the next start, and nothing typed into the link tab's
-    // fields is overwritten here.
-    openScreenManager(*this, this);
+    // Every rule written in the manager shows in the selector and the multi-rule list at
+    // once; fields typed over the chosen rule stay unless that rule itself changed.
+    openScreenManager(*this, this, [this] { linkPanel_->rulePanel()->reloadRules(); });
 }
 
 void main::openSetupWindow() {
@@ -278,5 +324,14 @@ bool main::isEditableTextBox() const { return options_.editEnable; }
 bool main::isAutoSave() const { return options_.autoSave; }
 std::string main::strCode() const { return options_.textCode; }
 bool main::isListening() const { return isListening_; }
+std::filesystem::path main::exportFolder() const {
+    const std::string& f = options_.exportFolder;
+    return std::filesystem::path(std::u8string(f.begin(), f.end()));
+}
+void main::setExportFolder(const std::filesystem::path& folder) {
+    const std::u8string u = folder.u8string();
+    options_.exportFolder.assign(u.begin(), u.end());
+    if (settingsTimer_) settingsTimer_->start();
+}
 
 } // namespace quenlor

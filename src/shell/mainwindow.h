@@ -62,6 +62,10 @@ public:
     void show();
     // The close sequence: end a running listener, store the settings.
     void colse();
+    // Stores the settings as the window shows them now (the close sequence's writes),
+    // unless the close sequence has already stored them; when names the occasion in the
+    // diagnostic line of a failure.
+    void storeSettings(const char* when);
 
     // Capture commands.
     void newCapture();
@@ -95,6 +99,8 @@ public:
     std::string strCode() const override;
     bool writeClipboard(const std::u32string& text) override;
     bool isListening() const override;
+    std::filesystem::path exportFolder() const override;
+    void setExportFolder(const std::filesystem::path& folder) override;
 
     // State and parts, for the window's own files and for tests.
     int intModel() const { return intModel_; }
@@ -112,6 +118,8 @@ public:
     static QPoint centredPosition(QSize screen);
     // The longest a capture's auto-save is held back while a burst of copies is dispatched.
     static constexpr std::chrono::milliseconds AUTO_SAVE_DELAY{1000};
+    // How soon after a change of a setting's control the settings are stored.
+    static constexpr std::chrono::milliseconds SETTINGS_STORE_DELAY{1000};
 
 signals:
     // A capture added links or text; the message is the capture's status message in
@@ -136,6 +144,9 @@ private:
     // Auto-save of one mode (0 links, 1 text) into the data folder, with its notices on the
     // status line (appended to the capture's message).
     void autoSave(int model);
+    // The settings are stored soon after a control that holds one changes.
+    void watchSettingControls();
+    void collectOptions();
 
     class GuiPoster;
     MainDeps deps_;
@@ -155,6 +166,8 @@ private:
     bool savePending_ = false;
     int pendingModel_ = 0;
     QTimer* saveTimer_ = nullptr;
+    QTimer* settingsTimer_ = nullptr;
+    std::vector<std::pair<std::string, std::string>> storedWrites_; // what was last stored
 
     settings::Options options_;
     std::unique_ptr<linkcapture::AutoSaver> autoSaver_;
@@ -162,6 +175,7 @@ private:
     bool isListening_ = false;
     int iconMode_ = -1;
     bool closed_ = false;
+    bool shown_ = false;  // the settings were loaded (nothing is stored before)
     QString lastMessage_; // the latest message that replaced the status line
 
     QToolBar* ctrl_toolbar = nullptr;

@@ -5,13 +5,14 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QToolButton>
 
 namespace quenlor {
 
 bool Tray::available() { return QSystemTrayIcon::isSystemTrayAvailable(); }
 
-Tray::Tray(main& window, bool forceMenu, QObject* parent) : QObject(parent), window_(window) {
+Tray::Tray(main& window, bool forceMenu, QObject* parent, bool watchTray) : QObject(parent), window_(window) {
     menu_ = new QMenu();
     toggle_ = menu_->addAction(QStringLiteral("开始"));
     show_ = menu_->addAction(QStringLiteral("显示窗口"));
@@ -34,7 +35,7 @@ Tray::Tray(main& window, bool forceMenu, QObject* parent) : QObject(parent), win
     connect(&window_, &QWidget::windowIconChanged, this, &Tray::refresh);
     connect(&window_, &main::captured, this, &Tray::onCaptured);
 
-    if (forceMenu || available()) {
+    if (forceMenu || watchTray) {
         icon_ = new QSystemTrayIcon(this);
         icon_->setContextMenu(menu_);
         connect(icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
@@ -46,6 +47,26 @@ Tray::Tray(main& window, bool forceMenu, QObject* parent) : QObject(parent), win
     }
     refresh();
     if (icon_) icon_->show();
+    if (watchTray && icon_) {
+        // The tray may come later (the panel started after the program) and go again. Qt's
+        // X11 plugin follows the tray's manager selection for a shown icon; the poll makes
+        // sure the icon is offered again whenever a tray has appeared.
+        trayShown_ = available();
+        auto* poll = new QTimer(this);
+        poll->setInterval(TRAY_POLL);
+        connect(poll, &QTimer::timeout, this, &Tray::followTray);
+        poll->start();
+    }
+}
+
+void Tray::followTray() {
+    const bool now = available();
+    if (now == trayShown_) return;
+    trayShown_ = now;
+    if (now) {
+        icon_->hide();
+        icon_->show();
+    }
 }
 
 Tray::~Tray() { delete menu_; }

@@ -25,9 +25,12 @@ public:
     // Shows a notice; by default the tray icon's own balloon message.
     using Notifier = std::function<void(const QString& title, const QString& message)>;
 
-    // The icon is made and shown only when the desktop has a tray (or when forced by a
-    // test); the menu and the notices work either way.
-    explicit Tray(main& window, bool forceMenu = false, QObject* parent = nullptr);
+    // The icon is made and shown when the desktop has a tray (or when forced by a test);
+    // with watchTray it is made in any case and follows a tray that appears or goes
+    // later. The menu and the notices work either way.
+    explicit Tray(main& window, bool forceMenu = false, QObject* parent = nullptr, bool watchTray = false);
+    // How often the tray's presence is looked at.
+    static constexpr int TRAY_POLL = 2000;
     ~Tray() override;
 
     static bool available();
@@ -46,6 +49,8 @@ public:
 
 private:
     void onCaptured(const QString& message);
+    void followTray();
+    bool trayShown_ = false;
 
     main& window_;
     QMenu* menu_ = nullptr;

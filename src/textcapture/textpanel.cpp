@@ -132,8 +132,8 @@ void TextPanel::buildRows(QWidget* box) {
     comIndexModel_ = makeCombo(qlist(textcapture::LIST_STR_INDEX_MODELS), 5, true, "ctrl_comIndexModel");
     comIndexModel_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     chkIndexEnter_ = makeCheck(QStringLiteral("换行"), "int_chkIndexEnter");
-    spbStartIndex_ = makeSpin(textcapture::INT_START_INDEX_MIN, textcapture::INT_START_INDEX_MAX, 1, 1, 3,
-                              "str_spbStartIndex");
+    spbStartIndex_ = makeSpin(textcapture::INT_START_INDEX_MIN, textcapture::INT_START_INDEX_MAX, 1,
+                              settings::defaults().startIndex, 3, "str_spbStartIndex");
     row1->addWidget(chkBlankLink_);
     row1->addWidget(chkBlankIndent_);
     row1->addWidget(new QLabel(QStringLiteral("衔接方式:")));
@@ -173,8 +173,10 @@ void TextPanel::buildRows(QWidget* box) {
     auto* row3 = makeRow();
     textInterceptKey1_ = makeEntry(20, "str_textInterceptKey1");
     textInterceptKey2_ = makeEntry(20, "str_textInterceptKey2");
-    spbLenght1_ = makeSpin(textcapture::INT_LENGTH_MIN, textcapture::INT_LENGTH_MAX, 10, 50, 4, "str_spbLenght1");
-    spbLenght2_ = makeSpin(textcapture::INT_LENGTH_MIN, textcapture::INT_LENGTH_MAX, 10, 100, 4, "str_spbLenght2");
+    spbLenght1_ = makeSpin(textcapture::INT_LENGTH_MIN, textcapture::INT_LENGTH_MAX, 10, settings::defaults().length1,
+                           4, "str_spbLenght1");
+    spbLenght2_ = makeSpin(textcapture::INT_LENGTH_MIN, textcapture::INT_LENGTH_MAX, 10, settings::defaults().length2,
+                           4, "str_spbLenght2");
     row3->addWidget(new QLabel(QStringLiteral("关键字1")));
     row3->addWidget(textInterceptKey1_, 1);
     row3->addWidget(new QLabel(QStringLiteral("关键字2")));
@@ -196,7 +198,7 @@ void TextPanel::buildRows(QWidget* box) {
     host_.createToolTip(textSeparator_, QStringLiteral("指定捕获数据间的分隔文本\n可以用 @1\\n@1 表示换行符\n"
                                                        "即：@2\\n\\n\\n@2表示数据间至少2空行"));
     host_.createToolTip(comIndexModel_,
-                        QStringLiteral("为每次捕获添加章节序号，可先样式\n可手动输入，必须有@11、一、十、壹、１@1其一\n"
+                        QStringLiteral("为每次捕获添加章节序号，可选样式\n可手动输入，必须有@11、一、十、壹、１@1其一\n"
                                        "用@2十@2时十位的一不写：第十章、第十九章\n"
                                        "用于表达序号的样式和位置\n可用@1\\n@1 表示换行符"));
     host_.createToolTip(chkIndexEnter_,
@@ -287,6 +289,29 @@ void TextPanel::applyOptions(const settings::Options& o) {
     comConnectModel_->setCurrentIndex(std::clamp(o.connectModel, 0, comConnectModel_->count() - 1));
     textSeparator_->setEnabled(comConnectModel_->currentIndex() == 3);
     textSeparator_->setText(QString::fromStdU32String(o.textSeparator));
+    applyNumberingAndInterception(o);
+}
+
+void TextPanel::applyNumberingAndInterception(const settings::Options& o) {
+    // As the user left them, with the controls they enable, without the status messages
+    // that choosing them by hand shows.
+    if (o.indexModel.empty())
+        comIndexModel_->setCurrentIndex(0);
+    else
+        comIndexModel_->setCurrentText(QString::fromStdU32String(o.indexModel));
+    const bool none = comIndexModel_->currentText() == qs(textcapture::LIST_STR_INDEX_MODELS[0]);
+    chkIndexEnter_->setEnabled(!none);
+    spbStartIndex_->setEnabled(!none);
+    chkIndexEnter_->setChecked(o.indexEnter);
+    spbStartIndex_->setValue(o.startIndex);
+    comInterceptModel_->setCurrentIndex(std::clamp(o.interceptModel, 0, comInterceptModel_->count() - 1));
+    applyInterceptState(comInterceptModel_->currentIndex());
+    comInterceptHandle_->setCurrentIndex(std::clamp(o.interceptHandle, 0, comInterceptHandle_->count() - 1));
+    comIncludeHandle_->setCurrentIndex(std::clamp(o.includeHandle, 0, comIncludeHandle_->count() - 1));
+    textInterceptKey1_->setText(QString::fromStdU32String(o.interceptKey1));
+    textInterceptKey2_->setText(QString::fromStdU32String(o.interceptKey2));
+    spbLenght1_->setValue(o.length1);
+    spbLenght2_->setValue(o.length2);
 }
 
 void TextPanel::collectOptions(settings::Options& o) const {
@@ -295,6 +320,16 @@ void TextPanel::collectOptions(settings::Options& o) const {
     o.cleanHtml = chkHtml_->isChecked();
     o.connectModel = comConnectModel_->currentIndex();
     o.textSeparator = textSeparator_->text().toStdU32String();
+    o.indexModel = comIndexModel_->currentText().toStdU32String();
+    o.indexEnter = chkIndexEnter_->isChecked();
+    o.startIndex = spbStartIndex_->value();
+    o.interceptModel = comInterceptModel_->currentIndex();
+    o.interceptHandle = comInterceptHandle_->currentIndex();
+    o.includeHandle = comIncludeHandle_->currentIndex();
+    o.interceptKey1 = textInterceptKey1_->text().toStdU32String();
+    o.interceptKey2 = textInterceptKey2_->text().toStdU32String();
+    o.length1 = spbLenght1_->value();
+    o.length2 = spbLenght2_->value();
 }
 
 void TextPanel::setEditable(bool editable) { textDatas_->setReadOnly(!editable); }

@@ -66,6 +66,7 @@ private:
     void buildGroup(QWidget* box);
     // Enables the controls the interception mode uses.
     void applyInterceptState(int mode);
+    void applyNumberingAndInterception(const settings::Options& o);
 
     Host& host_;
     QCheckBox* chkBlankLink_ = nullptr;

@@ -142,7 +142,7 @@ about::about(QWidget* owner, const QString& dataFolder) : QDialog(owner) {
     c.insertText(QStringLiteral("    软件说明。\n\n"), plain);
     c.insertText(QStringLiteral("    如觉得本软件对您有帮助，可微信扫左侧二维码捐赠，捐赠为自愿行为，不强求！\n\n"),
                  plain);
-    c.insertText(QStringLiteral("    本软件为免费软件，捐赠以否均不影响正常使用！捐赠目的"), plain);
+    c.insertText(QStringLiteral("    本软件为免费软件，捐赠与否均不影响正常使用！捐赠目的"), plain);
     c.insertText(QStringLiteral("仅为了给家人证明爱好编程不是坏毛病，一样能获得回报"), empha);
     c.insertText(QStringLiteral("！^_^\n\n    本软件的最新版也可以从下方链接获得！\n"), plain);
     c.insertText(QStringLiteral("    下载地址："), plain);

@@ -1,6 +1,7 @@
 #include "ui/asker.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 
 namespace quenlor {
@@ -31,7 +32,14 @@ QString DialogAsker::getSaveFileName(QWidget* owner, const QString& title, const
     QFileDialog dlg(owner, title);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setNameFilters(filters);
-    dlg.selectFile(suggestedName);
+    // A suggested name with its folder: the dialog starts in that folder.
+    const QFileInfo suggested(suggestedName);
+    if (suggested.isAbsolute()) {
+        dlg.setDirectory(suggested.absolutePath());
+        dlg.selectFile(suggested.fileName());
+    } else {
+        dlg.selectFile(suggestedName);
+    }
     dlg.setOption(QFileDialog::DontUseNativeDialog, false);
     dlg.setDefaultSuffix(QString()); // no extension is added
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};

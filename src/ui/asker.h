@@ -20,7 +20,8 @@ public:
     virtual Answer askYesNoCancel(QWidget* owner, const QString& title, const QString& text) = 0;
     virtual void showError(QWidget* owner, const QString& title, const QString& text) = 0;
     virtual void showInfo(QWidget* owner, const QString& title, const QString& text) = 0;
-    // A save-file dialog; empty text when cancelled. filters: "名称 (*.txt)" entries.
+    // A save-file dialog; empty text when cancelled. filters: "名称 (*.txt)" entries. A
+    // suggested name with a folder (an absolute path) starts the dialog in that folder.
     virtual QString getSaveFileName(QWidget* owner, const QString& title, const QString& suggestedName,
                                     const QStringList& filters) = 0;
 };

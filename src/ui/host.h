@@ -41,6 +41,11 @@ public:
     // Listening state and stop (open-and-copy ends listening).
     virtual bool isListening() const = 0;
     virtual void stop(int info = 1) = 0;
+
+    // The folder of the last export (empty when none is remembered); the save dialog
+    // starts there, else in the data folder.
+    virtual std::filesystem::path exportFolder() const { return {}; }
+    virtual void setExportFolder(const std::filesystem::path&) {}
 };
 
 } // namespace quenlor

@@ -38,7 +38,7 @@ protected:
     bool eventFilter(QObject*, QEvent* e) override {
         switch (e->type()) {
         case QEvent::Enter:
-            tip.setTime((tipTime_ ? tipTime_() : 8) * 1000);
+            tip.setTime((tipTime_ ? tipTime_() : settings::defaults().tipTime) * 1000);
             tip.showtip(text_);
             break;
         case QEvent::Leave:

@@ -3,6 +3,8 @@
 // sized from the text (width W × 6 + 4 + M × 2 + 1, height L × 12 + 4 + 1 for the widest
 // line's display width W, L lines and M markers), "宋体" 9 on #ffffe0 with the emphasis
 // markup (a span never crosses a line break).
+#include "settings/settingkeys.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -16,7 +18,7 @@ namespace quenlor {
 
 class ToolTip {
 public:
-    explicit ToolTip(QWidget* widget, int timeMs = 8000);
+    explicit ToolTip(QWidget* widget, int timeMs = settings::Options{}.tipTime * 1000);
     ~ToolTip();
     ToolTip(const ToolTip&) = delete;
     ToolTip& operator=(const ToolTip&) = delete;

@@ -69,6 +69,9 @@ public:
         return true;
     }
     bool isListening() const override { return listening; }
+    std::filesystem::path lastExportFolder;
+    std::filesystem::path exportFolder() const override { return lastExportFolder; }
+    void setExportFolder(const std::filesystem::path& folder) override { lastExportFolder = folder; }
     void stop(int info) override {
         ++stops;
         listening = false;

@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -57,10 +59,31 @@ TEST(ExportDialog, ThreeKindsWithTitlesNamesAndFilters) {
         ASSERT_EQ(host.scripted.saveCalls.size(), static_cast<size_t>(kind + 1));
         const auto& call = host.scripted.saveCalls.back();
         EXPECT_EQ(call.title, QString::fromUtf8(expect[kind].title));
-        EXPECT_EQ(call.suggestedName, QString::fromUtf8(expect[kind].name));
+        // The data folder: the folder last used (/chosen) does not exist.
+        EXPECT_EQ(
+            call.suggestedName,
+            q(dir.path() / std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(expect[kind].name)))));
         EXPECT_EQ(call.filters, expect[kind].filters);
     }
     EXPECT_TRUE(getExportFilepath(host, nullptr, 0).empty()) << "cancelled";
+}
+
+// The save dialog starts in the folder of the last export while it exists.
+TEST(ExportDialog, StartsInTheFolderLastUsed) {
+    TempDir dir;
+    FakeHost host(dir.path());
+    const auto used = dir.path() / u8"导出";
+    std::filesystem::create_directory(used);
+    host.scripted.savePaths.push_back(q(used / "links.txt"));
+    ASSERT_FALSE(getExportFilepath(host, nullptr, 0).empty());
+    EXPECT_EQ(host.lastExportFolder, used);
+    host.scripted.savePaths.push_back(q(used / "links.xlsx"));
+    getExportFilepath(host, nullptr, 1);
+    EXPECT_EQ(host.scripted.saveCalls.back().suggestedName, q(used / u8"捕获数据.xlsx"));
+    std::filesystem::remove_all(used);
+    getExportFilepath(host, nullptr, 2);
+    EXPECT_EQ(host.scripted.saveCalls.back().suggestedName, q(dir.path() / u8"捕获数据.htm"))
+        << "gone: the data folder";
 }
 
 TEST(ExportActions, EmptyTableAsksNothing) {
@@ -106,6 +129,29 @@ TEST(ExportActions, TextExportWritesBlocksAndOffersToOpenTheFile) {
     EXPECT_TRUE(button->styleSheet().contains(QStringLiteral("#0000EE")));
     button->click();
     EXPECT_EQ(recorder.opened(), std::filesystem::absolute(out).string() + "\n");
+}
+
+// The " 打开 " after an export with a launcher that fails: the status line says so and the
+// file's path goes on the clipboard.
+TEST(ExportActions, OpeningTheExportWithAFailingLauncherIsReported) {
+    TempDir dir;
+    publicMethods::setOpenCommand("/bin/false");
+    FakeHost host(dir.path());
+    const auto out = dir.path() / "links.txt";
+    host.scripted.savePaths.push_back(q(out));
+    export2Text(host, nullptr, {kRows[0]});
+    auto* button = qobject_cast<QPushButton*>(host.embedded.get());
+    ASSERT_TRUE(button);
+    button->click();
+    QElapsedTimer t;
+    t.start();
+    while (!host.last().contains(QStringLiteral("未能打开文件")) && t.elapsed() < 20000)
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_EQ(host.last(),
+              QStringLiteral("@1未能打开文件@1“@2%1@2”（/bin/false 返回 1），文件路径已复制到剪切板。").arg(q(out)));
+    ASSERT_FALSE(host.clipboard.empty());
+    EXPECT_EQ(host.clipboard.back(), q(out).toStdU32String());
+    publicMethods::setOpenCommand("");
 }
 
 TEST(ExportActions, WorkbookExport) {

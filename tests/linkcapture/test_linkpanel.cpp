@@ -10,6 +10,7 @@
 #include "base/files.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -23,6 +24,8 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace quenlor;
 namespace pm = quenlor::publicMethods;
 
@@ -35,6 +38,18 @@ void addRule(const std::filesystem::path& db, const std::string& name, const std
                                     "INSERT INTO screen (name, expression, extraction, password, excLocat, pwLocat, "
                                     "domain, remarks, sort, note) VALUES (?, ?, ?, '', 0, 0, ?, ?, ?, ?)",
                                     {name, expr, code, domain, std::int64_t(remarks), sort, note}));
+}
+
+// Runs the event loop until the condition holds (the launcher's answer is an event); the
+// bound only keeps a broken build from hanging.
+bool waitFor(const std::function<bool()>& cond) {
+    QElapsedTimer t;
+    t.start();
+    while (!cond()) {
+        if (t.elapsed() > 20000) return false;
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    }
+    return true;
 }
 
 struct Fixture : ::testing::Test {
@@ -402,7 +417,10 @@ TEST_F(Fixture, CopyOpenAndOpenAndCopy) {
     auto code = panel->openUrl();
     ASSERT_TRUE(code.has_value());
     EXPECT_EQ(*code, U"ab12");
-    EXPECT_EQ(host.last(), QStringLiteral("已在浏览器中打开“@1https://pan.example/s/a@1”网址。"));
+    EXPECT_EQ(host.last(), QStringLiteral("正在用浏览器打开“@1https://pan.example/s/a@1”网址。"));
+    ASSERT_TRUE(waitFor([&] { return host.last().startsWith(QStringLiteral("已在")); })) << host.last().toStdString();
+    EXPECT_EQ(host.last(), QStringLiteral("已在浏览器中打开“@1https://pan.example/s/a@1”网址。"))
+        << "once the launcher has ended with success";
 
     host.listening = true;
     host.statuses.clear();
@@ -415,6 +433,10 @@ TEST_F(Fixture, CopyOpenAndOpenAndCopy) {
     EXPECT_EQ(host.statuses[1].message, QStringLiteral("已对系统剪切板@1停止监听@1！"));
     EXPECT_TRUE(host.statuses[2].append);
     EXPECT_EQ(host.statuses[2].message, QStringLiteral("同时将提取码：“@2ab12@2”复制到剪切板中。"));
+    ASSERT_TRUE(waitFor([&] { return host.statuses.size() == 5u; }));
+    EXPECT_EQ(host.statuses[3].message, QStringLiteral("已在浏览器中打开“@1https://pan.example/s/a@1”网址。"));
+    EXPECT_EQ(host.statuses[4].message, QStringLiteral("同时将提取码：“@2ab12@2”复制到剪切板中。"));
+    EXPECT_EQ(host.clipboard.back(), U"ab12");
 
     // Not a web address: nothing is opened, nothing copied, listening untouched.
     host.listening = true;
@@ -424,6 +446,51 @@ TEST_F(Fixture, CopyOpenAndOpenAndCopy) {
     EXPECT_TRUE(host.last().contains(QStringLiteral("javascript:alert(1)")));
     EXPECT_EQ(host.clipboard.size(), copies);
     EXPECT_TRUE(host.listening);
+}
+
+// A launcher that fails (no browser, or one that refuses to start: xdg-open then ends with
+// a failure) is never reported as success: the status line says so and what to do, and
+// the link goes on the clipboard; open-and-copy names the code as well. A launcher that
+// cannot even be started is the same.
+TEST_F(Fixture, AFailingLauncherIsReportedAndTheLinkCopied) {
+    test::TempDir bin;
+    const auto failing = bin / "no-browser.sh";
+    test::writeBytes(failing, "#!/bin/sh\necho \"no method available for opening '$1'\" >&2\nexit 3\n");
+    std::filesystem::permissions(failing, std::filesystem::perms::owner_all);
+    addRule(dir.db(), "网址", "https://*", std::int64_t(1), "提取码");
+    build();
+    ASSERT_TRUE(panel->captureLinks(U"https://pan.example/s/a 提取码：ab12", {}, nullptr));
+    select({0});
+    struct Case {
+        std::string launcher;
+        QString reason;
+    };
+    for (const Case& c : {Case{failing.string(), QString::fromStdString(failing.string()) + QStringLiteral(" 返回 3")},
+                          Case{(bin / "missing-launcher").string(), QStringLiteral("无法启动")}}) {
+        pm::setOpenCommand(c.launcher);
+        host.statuses.clear();
+        host.clipboard.clear();
+        panel->openUrl();
+        ASSERT_TRUE(waitFor([&] { return host.last().contains(QStringLiteral("未能打开浏览器")); }))
+            << host.last().toStdString();
+        EXPECT_EQ(host.last(),
+                  QStringLiteral("@1未能打开浏览器@1（%1），链接已复制到剪切板，请粘贴到浏览器的地址栏中打开。")
+                      .arg(host.last().contains(QStringLiteral("无法启动"))
+                               ? QStringLiteral("无法启动 ") + QString::fromStdString(c.launcher)
+                               : c.reason));
+        EXPECT_TRUE(host.last().contains(c.reason));
+        ASSERT_FALSE(host.clipboard.empty());
+        EXPECT_EQ(host.clipboard.back(), U"https://pan.example/s/a");
+        for (const auto& s : host.statuses) EXPECT_FALSE(s.message.startsWith(QStringLiteral("已在浏览器中打开")));
+
+        host.statuses.clear();
+        panel->openAndCopy();
+        EXPECT_EQ(host.clipboard.back(), U"ab12") << "the code first, as when it opens";
+        ASSERT_TRUE(waitFor([&] { return host.last().contains(QStringLiteral("未能打开浏览器")); }));
+        EXPECT_TRUE(host.last().endsWith(QStringLiteral("，提取码：“@2ab12@2”。"))) << host.last().toStdString();
+        EXPECT_EQ(host.clipboard.back(), U"https://pan.example/s/a") << "then the link replaces it";
+    }
+    pm::setOpenCommand("");
 }
 
 TEST_F(Fixture, CtrlAThenEscape) {
@@ -449,7 +516,7 @@ TEST_F(Fixture, TableLayoutAndButtons) {
     EXPECT_EQ(host.tooltips[panel->buttons()[3]],
               QStringLiteral("@1删除@1捕获到的@1重复@1链接\n将保留捕获信息最多的记录"));
     EXPECT_EQ(host.tooltips[rules().ctrl_comboScreen],
-              QStringLiteral("选择要套用的@1链接筛选@1模式\n【@2自定义@2】时可手动设定\n各模式均下支持@2临时改动@2"));
+              QStringLiteral("选择要套用的@1链接筛选@1模式\n【@2自定义@2】时可手动设定\n各模式下均支持@2临时改动@2"));
     fill({"a"});
     EXPECT_EQ(table().visualItemRect(table().topLevelItem(0)).height(), 18);
 }

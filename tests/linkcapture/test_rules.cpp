@@ -264,16 +264,23 @@ TEST_F(RulesTest, ErrorTexts) {
     screenEditer e(host, &m, 8, 0);
     e.OK();
     e.ctrl_entryName->setText("ok");
+    e.OK(); // an empty expression is asked for, not blamed on its characters
+    e.ctrl_entryExpression->setText("  ");
+    e.OK();
     e.ctrl_entryExpression->setText("a(");
     e.OK();
     e.ctrl_entryExpression->setText("*");
     e.ctrl_entryDomain->setText("https://pan.example/s");
     e.OK();
     auto errors = host.asked("error");
-    ASSERT_EQ(errors.size(), 3u);
+    ASSERT_EQ(errors.size(), 5u);
     EXPECT_EQ(errors[0].text, "请指定正确的筛选名称");
-    EXPECT_EQ(errors[1].text, "筛选表达式编写出错，尽量不要使用【\\、(、)、[、]】等字符！");
-    EXPECT_EQ(errors[2].text, "域名填写格式不正确！\n例：https://xxx.xxx.xxx");
+    for (int i : {1, 2}) {
+        EXPECT_EQ(errors[i].title, "筛选表达式");
+        EXPECT_EQ(errors[i].text, "请填写筛选表达式！\n用 * 代表链接中变化的部分，例如：https://pan.baidu.com/s/*");
+    }
+    EXPECT_EQ(errors[3].text, "筛选表达式编写出错，尽量不要使用【\\、(、)、[、]】等字符！");
+    EXPECT_EQ(errors[4].text, "域名填写格式不正确！\n例：https://xxx.xxx.xxx");
 }
 
 TEST_F(RulesTest, DomainIsCheckedWhenItsEntryLosesFocus) {

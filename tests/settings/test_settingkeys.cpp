@@ -3,13 +3,16 @@
 #include "settings/database.h"
 #include "common/readonly.h"
 #include "settings/settingkeys.h"
+#include "settings/store.h"
 #include "base/strings.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
+#include <algorithm>
 #include <set>
+#include <variant>
 
 using namespace quenlor;
 using namespace quenlor::settings;
@@ -100,19 +103,43 @@ TEST(SettingKeys, StoredTextGivesTheOptions) {
 
 TEST(SettingKeys, EveryKeyOnceWithAParsableDefault) {
     std::set<std::string_view> names;
-    for (const KeyInfo& k : keyTable()) {
+    for (const Setting& k : kSettings) {
         EXPECT_TRUE(names.insert(k.name).second) << k.name;
+        EXPECT_EQ(std::holds_alternative<std::monostate>(k.member), k.kind == KeyKind::History) << k.name;
+        for (const Setting& other : kSettings)
+            if (&other != &k && k.kind != KeyKind::History) {
+                EXPECT_NE(other.member, k.member) << k.name << " and " << other.name << " fill one member";
+            }
         if (k.kind == KeyKind::Number || k.kind == KeyKind::Flag) {
-            EXPECT_TRUE(parseWholeNumber(k.defaultValue).has_value()) << k.name;
+            EXPECT_TRUE(parseWholeNumber(storedText(k, Options{})).has_value()) << k.name;
         }
     }
-    // The defaults of the table are the defaults of the options: an empty table, and a table
+    // The defaults of the options read back as themselves: an empty table, and a table
     // holding every default in its stored form, both give Options{}.
     EXPECT_EQ(parseOptions({}), Options{});
     std::map<std::string, std::string> defaults;
-    for (const KeyInfo& k : keyTable())
-        if (k.kind != KeyKind::History && k.kind != KeyKind::IdList) defaults[std::string(k.name)] = k.defaultValue;
+    for (const Setting& k : kSettings)
+        if (k.kind != KeyKind::History) defaults[std::string(k.name)] = storedText(k, Options{});
     EXPECT_EQ(parseOptions(defaults), Options{});
+    // Every key changes its own member: each member's value, changed and stored, comes
+    // back from its own key alone.
+    for (const Setting& k : kSettings) {
+        if (k.kind == KeyKind::History) continue;
+        Options changed;
+        std::visit(
+            [&](auto m) {
+                using M = decltype(m);
+                if constexpr (std::is_same_v<M, int Options::*>) changed.*m = Options{}.*m + 1;
+                if constexpr (std::is_same_v<M, bool Options::*>) changed.*m = !(Options{}.*m);
+                if constexpr (std::is_same_v<M, std::string Options::*>) changed.*m = "GBK";
+                if constexpr (std::is_same_v<M, std::u32string Options::*>) changed.*m = U"变";
+                if constexpr (std::is_same_v<M, std::vector<std::int64_t> Options::*>) changed.*m = {4, 2};
+                if constexpr (std::is_same_v<M, std::int64_t Options::*>) changed.*m = 7;
+            },
+            k.member);
+        EXPECT_NE(changed, Options{}) << k.name;
+        EXPECT_EQ(parseOptions({{std::string(k.name), storedText(k, changed)}}), changed) << k.name;
+    }
     // Whatever the program writes is a key of the table.
     Options o;
     o.finds = {{U"f", U"r", 0, 0}};
@@ -121,6 +148,7 @@ TEST(SettingKeys, EveryKeyOnceWithAParsableDefault) {
     auto dialog = dialogWrites(o);
     written.insert(written.end(), dialog.begin(), dialog.end());
     for (const auto& [key, value] : written) {
+        if (names.count(key)) continue;
         std::string prefix = key;
         while (!prefix.empty() && std::isdigit(static_cast<unsigned char>(prefix.back()))) prefix.pop_back();
         EXPECT_TRUE(names.count(prefix)) << key << " is written but not in the table";
@@ -129,16 +157,18 @@ TEST(SettingKeys, EveryKeyOnceWithAParsableDefault) {
 
 TEST(SettingKeys, NumbersOutsideTheirRange) {
     struct Case {
-        const NumberKey& key;
+        const Setting& key;
         long long stored;
         int expected;
     };
     for (const Case& c :
-         {Case{keys::TipTime, 61, 60}, Case{keys::TipTime, -1, 0}, Case{keys::TipTime, 0, 0},
-          Case{keys::ConnectModel, 4, 0}, Case{keys::ConnectModel, -1, 0}, Case{keys::ConnectModel, 3, 3},
-          Case{keys::Screen, -7, 0}, Case{keys::Screen, 100000, 100000}}) {
+         {Case{key("TipTime"), 61, 60}, Case{key("TipTime"), -1, 0}, Case{key("TipTime"), 0, 0},
+          Case{key("ConnectModel"), 4, 0}, Case{key("ConnectModel"), -1, 0}, Case{key("ConnectModel"), 3, 3},
+          Case{key("Screen"), -7, 0}, Case{key("Screen"), 100000, 100000}}) {
         const std::string text = std::to_string(c.stored);
-        EXPECT_EQ(parseStored(c.key, &text), c.expected) << c.key.name << " " << text;
+        Options o;
+        parseInto(c.key, &text, o);
+        EXPECT_EQ(storedText(c.key, o), std::to_string(c.expected)) << c.key.name << " " << text;
     }
 }
 
@@ -157,7 +187,10 @@ TEST(SettingKeys, TenThousandIds) {
     auto o = parseOptions({{"MulScreen", ids}});
     ASSERT_EQ(o.mulScreen.size(), 10000u);
     EXPECT_EQ(o.mulScreen.back(), 10000);
-    EXPECT_EQ(closeWrites(o).at(closeWrites(o).size() - 4).second, ids) << "written back in the same form";
+    const auto written = closeWrites(o);
+    const auto it = std::find_if(written.begin(), written.end(), [](const auto& w) { return w.first == "MulScreen"; });
+    ASSERT_NE(it, written.end());
+    EXPECT_EQ(it->second, ids) << "written back in the same form";
 }
 
 TEST(SettingKeys, CloseWritesInSequence) {
@@ -169,6 +202,16 @@ TEST(SettingKeys, CloseWritesInSequence) {
     o.screen = 2;
     o.connectModel = 3;
     o.textSeparator = U"\\n——\\n";
+    o.screenId = 12;
+    o.screenModel = 1;
+    o.indexModel = U"第1节";
+    o.indexEnter = true;
+    o.startIndex = 9;
+    o.interceptModel = 10;
+    o.includeHandle = 2;
+    o.interceptKey1 = U"第.*章";
+    o.length2 = 120;
+    o.exportFolder = "/home/用户/下载";
     std::vector<std::pair<std::string, std::string>> expected = {
         {"Find1", "a"},
         {"Replace1", "b"},
@@ -187,6 +230,19 @@ TEST(SettingKeys, CloseWritesInSequence) {
         {"Screen", "2"},
         {"ConnectModel", "3"},
         {"TextSeparator", "\\n——\\n"},
+        {"ScreenId", "12"},
+        {"ScreenModel", "1"},
+        {"IndexModel", "第1节"},
+        {"IndexEnter", "1"},
+        {"StartIndex", "9"},
+        {"InterceptModel", "10"},
+        {"InterceptHandle", "0"},
+        {"IncludeHandle", "2"},
+        {"InterceptKey1", "第.*章"},
+        {"InterceptKey2", ""},
+        {"Length1", "50"},
+        {"Length2", "120"},
+        {"ExportFolder", "/home/用户/下载"},
     };
     EXPECT_EQ(closeWrites(o), expected);
     o.finds.resize(20);

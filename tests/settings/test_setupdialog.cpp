@@ -2,6 +2,7 @@
 #include "settings/database.h"
 #include "common/fakehost.h"
 #include "settings/setupdialog.h"
+#include "settings/store.h"
 
 #include <QApplication>
 #include <QCheckBox>

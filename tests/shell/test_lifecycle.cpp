@@ -4,6 +4,7 @@
 
 #include "linkcapture/linkpanel.h"
 #include "linkcapture/rulepanel.h"
+#include "linkcapture/screeneditor.h"
 #include "linkcapture/screenmanager.h"
 #include "settings/database.h"
 #include "common/readonly.h"
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
@@ -148,9 +150,13 @@ TEST(Lifecycle, CloseStoresTheWindowAndTheNextStartRestoresIt) {
         w.close();
         EXPECT_FALSE(w.isVisible());
     }
-    EXPECT_EQ((std::vector<std::string>{"Find1=甲", "Replace1=乙", "Regular1=0", "Case1=0",
-                                        "FilterCode1=", "FilterModel1=0", "BlankLink=0", "BlankIndent=1", "CleanHtml=0",
-                                        "MulScreen=4,1", "Screen=1", "ConnectModel=2", "TextSeparator="}),
+    EXPECT_EQ((std::vector<std::string>{"Find1=甲",        "Replace1=乙",    "Regular1=0",       "Case1=0",
+                                        "FilterCode1=",    "FilterModel1=0", "BlankLink=0",      "BlankIndent=1",
+                                        "CleanHtml=0",     "MulScreen=4,1",  "Screen=1",         "ConnectModel=2",
+                                        "TextSeparator=",  "ScreenId=2",     "ScreenModel=0",    "IndexModel=无序号",
+                                        "IndexEnter=0",    "StartIndex=1",   "InterceptModel=0", "InterceptHandle=0",
+                                        "IncludeHandle=0", "InterceptKey1=", "InterceptKey2=",   "Length1=50",
+                                        "Length2=100",     "ExportFolder="}),
               setupRows(f.dir.db()));
 
     main again(f.deps());
@@ -266,9 +272,11 @@ TEST(Lifecycle, SettingsDialogTakesEffectInTheRunningWindow) {
     EXPECT_EQ(std::string::npos, bytes.find("\xE4\xB8\xAD")) << "no UTF-8 中";
 }
 
-// Closing the rule manager leaves the link tab as it was: the selector and the multi-rule
-// list change from the next start, and a hand-edited expression stays.
-TEST(Lifecycle, RuleManagerChangesShowFromTheNextStart) {
+// What the rule manager writes shows in the link tab at once: a rule added before the
+// chosen one, an edit of another rule, and the chosen rule deleted (the first rule is
+// chosen instead and the status line says so). Fields typed over a rule that did not
+// change stay as typed.
+TEST(Lifecycle, RuleManagerChangesShowAtOnce) {
     ShellFixture f;
     seedRules(f.dir.db());
     main w(f.deps());
@@ -277,27 +285,155 @@ TEST(Lifecycle, RuleManagerChangesShowFromTheNextStart) {
     rules->ctrl_comboScreen->setCurrentIndex(1);
     rules->onChangeScreen();
     rules->ctrl_entryExpression->setText(QStringLiteral("https://edited.example/*"));
+
+    // A new rule (no position: listed first) and an edit of r3, in one visit.
+    QTimer::singleShot(0, [] {
+        auto* m = qobject_cast<screenManager*>(QApplication::activeModalWidget());
+        ASSERT_NE(nullptr, m);
+        m->editorDriver = [](screenEditer& e) {
+            if (e.id() == 0) {
+                e.ctrl_entryName->setText(QStringLiteral("新规则"));
+                e.ctrl_entryExpression->setText(QStringLiteral("https://new.example/*"));
+            } else {
+                e.ctrl_entryName->setText(QStringLiteral("r3改"));
+            }
+            e.OK();
+        };
+        m->onAddScreen();
+        m->openEditor(3);
+        m->close();
+    });
+    f.asker.answers.push_back(Answer::No); // the order question: not saved
+    w.toolButton(QStringLiteral("筛选"))->click();
+    ASSERT_EQ(6, rules->ctrl_comboScreen->count());
+    EXPECT_EQ(QStringLiteral("新规则"), rules->ctrl_comboScreen->itemText(0));
+    EXPECT_EQ(QStringLiteral("r3改"), rules->ctrl_comboScreen->itemText(3));
+    EXPECT_EQ(QStringLiteral("r2"), rules->ctrl_comboScreen->currentText()) << "the chosen rule stays chosen";
+    EXPECT_EQ(QStringLiteral("https://edited.example/*"), rules->ctrl_entryExpression->text());
+    ASSERT_EQ(5u, rules->listChkBoxes.size());
+    EXPECT_EQ(QStringLiteral("新规则"), rules->listChkBoxes[0]->text());
+
+    // The chosen rule deleted.
     f.asker.answers.push_back(Answer::Yes);
     QTimer::singleShot(0, [] {
         auto* m = qobject_cast<screenManager*>(QApplication::activeModalWidget());
         ASSERT_NE(nullptr, m);
-        m->table()->topLevelItem(1)->setSelected(true); // r2, the selected rule
+        for (int i = 0; i < m->table()->topLevelItemCount(); ++i)
+            if (screenManager::rowId(m->table()->topLevelItem(i)) == 2) m->table()->topLevelItem(i)->setSelected(true);
         m->deleteScreenInfo();
         m->close();
     });
     w.toolButton(QStringLiteral("筛选"))->click();
-    ASSERT_EQ(3u, getDatabFromSQL(f.dir.db(), "SELECT id FROM screen").size()) << "the rule was deleted";
     EXPECT_EQ(5, rules->ctrl_comboScreen->count());
-    EXPECT_EQ(QStringLiteral("r2"), rules->ctrl_comboScreen->currentText());
-    EXPECT_EQ(QStringLiteral("https://edited.example/*"), rules->ctrl_entryExpression->text());
+    EXPECT_EQ(0, rules->ctrl_comboScreen->currentIndex()) << "the first rule instead";
+    EXPECT_EQ(QStringLiteral("https://new.example/*"), rules->ctrl_entryExpression->text()) << "and its fields";
+    EXPECT_TRUE(w.statusLine()->toPlainText().contains(QStringLiteral("所选的筛选规则已不存在")))
+        << w.statusLine()->toPlainText().toStdString();
     EXPECT_EQ(4u, rules->listChkBoxes.size());
     w.close();
+}
 
-    main again(f.deps());
-    again.show();
-    EXPECT_EQ(4, again.linkPanel()->rulePanel()->ctrl_comboScreen->count());
-    EXPECT_EQ(QStringLiteral("r3"), again.linkPanel()->rulePanel()->ctrl_comboScreen->currentText())
-        << "the position is kept, not the rule";
+// The chosen rule is remembered by what it is: a rule inserted before it at the next start
+// (it sorts first, having no position) does not move the selection; the mode and the
+// ticked rules of 复合筛选 come back too. A remembered rule that is gone gives the first
+// rule and a notice.
+TEST(Lifecycle, TheChosenRuleSurvivesARuleInsertedBeforeIt) {
+    ShellFixture f;
+    seedRules(f.dir.db());
+    {
+        main w(f.deps());
+        w.show();
+        RulePanel* rules = w.linkPanel()->rulePanel();
+        rules->ctrl_comboScreen->setCurrentIndex(2); // r3
+        rules->onChangeScreen();
+        rules->listChkBoxes[1]->setChecked(true);
+        rules->listChkBoxes[3]->setChecked(true);
+        rules->setCurrentIndex(1);
+        w.close();
+    }
+    ASSERT_TRUE(setDatabFromSQL(f.dir.db(),
+                                "INSERT INTO screen (name, expression, extraction, password, excLocat, pwLocat, "
+                                "domain, remarks, note) VALUES ('前插', 'https://first.example/*', '', '', 0, 0, '', "
+                                "0, '')"));
+    {
+        main w(f.deps());
+        w.show();
+        RulePanel* rules = w.linkPanel()->rulePanel();
+        EXPECT_EQ(QStringLiteral("前插"), rules->ctrl_comboScreen->itemText(0));
+        EXPECT_EQ(QStringLiteral("r3"), rules->ctrl_comboScreen->currentText());
+        EXPECT_EQ(QStringLiteral("https://r3.example/*"), rules->ctrl_entryExpression->text());
+        EXPECT_EQ(1, rules->intScreenModel()) << "复合筛选 again";
+        std::vector<bool> ticked;
+        for (QCheckBox* c : rules->listChkBoxes) ticked.push_back(c->isChecked());
+        EXPECT_EQ((std::vector<bool>{false, false, true, false, true}), ticked);
+        EXPECT_TRUE(w.statusLine()->toPlainText().isEmpty()) << "nothing to say";
+        w.close();
+    }
+    ASSERT_TRUE(setDatabFromSQL(f.dir.db(), "DELETE FROM screen WHERE id = 3"));
+    main w(f.deps());
+    w.show();
+    RulePanel* rules = w.linkPanel()->rulePanel();
+    EXPECT_EQ(0, rules->ctrl_comboScreen->currentIndex());
+    EXPECT_EQ(QStringLiteral("https://first.example/*"), rules->ctrl_entryExpression->text());
+    EXPECT_TRUE(w.statusLine()->toPlainText().contains(QStringLiteral("所选的筛选规则已不存在，已改为“前插”")))
+        << w.statusLine()->toPlainText().toStdString();
+}
+
+// The text tab's numbering, start number, interception mode with its handlings, keywords
+// and line lengths come back at the next start, with the controls they enable.
+TEST(Lifecycle, TheTextTabChoicesAreRestored) {
+    ShellFixture f;
+    {
+        main w(f.deps());
+        w.show();
+        child<QComboBox>(w.textPanel(), "ctrl_comIndexModel")->setCurrentText(QStringLiteral("第1节"));
+        child<QCheckBox>(w.textPanel(), "int_chkIndexEnter")->setChecked(true);
+        child<QSpinBox>(w.textPanel(), "str_spbStartIndex")->setValue(12);
+        child<QComboBox>(w.textPanel(), "ctrl_comInterceptModel")->setCurrentIndex(3);
+        child<QComboBox>(w.textPanel(), "ctrl_comInterceptHandle")->setCurrentIndex(1);
+        child<QComboBox>(w.textPanel(), "ctrl_comIncludeHandle")->setCurrentIndex(2);
+        child<QLineEdit>(w.textPanel(), "str_textInterceptKey1")->setText(QStringLiteral("第.章"));
+        child<QLineEdit>(w.textPanel(), "str_textInterceptKey2")->setText(QStringLiteral("完"));
+        child<QSpinBox>(w.textPanel(), "str_spbLenght1")->setValue(30);
+        child<QSpinBox>(w.textPanel(), "str_spbLenght2")->setValue(300);
+        w.close();
+    }
+    main w(f.deps());
+    w.show();
+    EXPECT_EQ(QStringLiteral("第1节"), child<QComboBox>(w.textPanel(), "ctrl_comIndexModel")->currentText());
+    EXPECT_TRUE(child<QCheckBox>(w.textPanel(), "int_chkIndexEnter")->isChecked());
+    EXPECT_TRUE(child<QCheckBox>(w.textPanel(), "int_chkIndexEnter")->isEnabled());
+    EXPECT_EQ(12, child<QSpinBox>(w.textPanel(), "str_spbStartIndex")->value());
+    EXPECT_TRUE(child<QSpinBox>(w.textPanel(), "str_spbStartIndex")->isEnabled());
+    EXPECT_EQ(3, child<QComboBox>(w.textPanel(), "ctrl_comInterceptModel")->currentIndex());
+    EXPECT_EQ(1, child<QComboBox>(w.textPanel(), "ctrl_comInterceptHandle")->currentIndex());
+    EXPECT_TRUE(child<QComboBox>(w.textPanel(), "ctrl_comInterceptHandle")->isEnabled());
+    EXPECT_EQ(2, child<QComboBox>(w.textPanel(), "ctrl_comIncludeHandle")->currentIndex());
+    EXPECT_EQ(QStringLiteral("第.章"), child<QLineEdit>(w.textPanel(), "str_textInterceptKey1")->text());
+    EXPECT_TRUE(child<QLineEdit>(w.textPanel(), "str_textInterceptKey2")->isEnabled());
+    EXPECT_EQ(QStringLiteral("完"), child<QLineEdit>(w.textPanel(), "str_textInterceptKey2")->text());
+    EXPECT_EQ(30, child<QSpinBox>(w.textPanel(), "str_spbLenght1")->value());
+    EXPECT_FALSE(child<QSpinBox>(w.textPanel(), "str_spbLenght1")->isEnabled()) << "mode 3 uses no lengths";
+    EXPECT_EQ(300, child<QSpinBox>(w.textPanel(), "str_spbLenght2")->value());
+    EXPECT_TRUE(w.statusLine()->toPlainText().isEmpty()) << "restoring shows no message";
+    w.tabs()->setCurrentIndex(1);
+    w.handleMethod(U"序\n第一章 正文完 后记");
+    EXPECT_EQ(U"第12节\n第一章 正文", w.textPanel()->collectedText()) << "a capture uses what came back";
+}
+
+// A changed setting is stored soon after the change, without the window being closed:
+// an end of the process that runs no close sequence at all keeps it.
+TEST(Lifecycle, AChangedSettingIsStoredWithoutClosing) {
+    ShellFixture f;
+    main w(f.deps());
+    w.show();
+    EXPECT_TRUE(setupRows(f.dir.db()).empty()) << "nothing is written at start";
+    child<QCheckBox>(w.textPanel(), "int_chkBlankLink")->setChecked(false);
+    auto stored = [&] {
+        const auto rows = setupRows(f.dir.db());
+        return std::find(rows.begin(), rows.end(), "BlankLink=0") != rows.end();
+    };
+    EXPECT_TRUE(spinUntil(stored, 20000));
 }
 
 // A database that is not one, or cannot be written: the window starts, says so, works,

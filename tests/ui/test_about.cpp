@@ -91,7 +91,7 @@ TEST(AboutWindow, DonationTextWithItsStyles) {
     const QString expected =
         QStringLiteral(
             "    软件说明。\n\n    如觉得本软件对您有帮助，可微信扫左侧二维码捐赠，捐赠为自愿行为，不强求！\n\n"
-            "    本软件为免费软件，捐赠以否均不影响正常使用！捐赠目的仅为了给家人证明爱好编程不是坏毛病，"
+            "    本软件为免费软件，捐赠与否均不影响正常使用！捐赠目的仅为了给家人证明爱好编程不是坏毛病，"
             "一样能获得回报！^_^\n\n    本软件的最新版也可以从下方链接获得！\n    下载地址：") +
         w.url() + QStringLiteral(" 密码:" QUENLOR_ACCESS_CODE "\n");
     EXPECT_EQ(t->toPlainText(), expected);

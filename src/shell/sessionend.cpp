@@ -1,0 +1,109 @@
+#include "shell/sessionend.h"
+
+#include "settings/settingkeys.h"
+#include "shell/mainwindow.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QSessionManager>
+#include <QSocketNotifier>
+#include <cstdlib>
+#include <iostream>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <csignal>
+#include <unistd.h>
+#endif
+
+namespace quenlor {
+
+namespace {
+
+// The window whose settings the exit hook stores (null once it is gone or closed).
+main* g_window = nullptr;
+QtMessageHandler g_previousHandler = nullptr;
+#ifndef _WIN32
+int g_pipe[2] = {-1, -1};
+
+// Only writes a byte: the close sequence runs on the GUI thread when the notifier reads it.
+void onTerminationSignal(int) {
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] ssize_t n = ::write(g_pipe[1], &byte, 1);
+    errno = saved;
+}
+#endif
+
+// The process ends without the event loop returning (exit from a platform plugin): the
+// widgets still stand, so the settings can still be collected and stored.
+void storeAtExit() {
+    if (g_window) g_window->storeSettings("exit");
+}
+
+void fatalHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtFatalMsg && g_window) {
+        main* w = g_window;
+        g_window = nullptr; // once, even if storing ends in another fatal message
+        w->storeSettings("fatal");
+    }
+    if (g_previousHandler) g_previousHandler(type, context, message);
+}
+
+} // namespace
+
+SessionEnd::SessionEnd(main& window, QObject* parent) : QObject(parent), window_(window) {
+    g_window = &window_;
+    // What storing uses is built before the exit hook is registered, so it is torn down after it.
+    settings::defaults();
+    settings::isReadKey(std::string());
+    settings::textCodes();
+    static bool registered = false;
+    if (!registered) {
+        registered = std::atexit(storeAtExit) == 0;
+        g_previousHandler = qInstallMessageHandler(fatalHandler);
+    }
+
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        // The desktop asks before it ends the session: store, without ending anything.
+        connect(app, &QGuiApplication::commitDataRequest, this,
+                [this](QSessionManager&) { window_.storeSettings("session"); });
+        connect(app, &QGuiApplication::saveStateRequest, this,
+                [this](QSessionManager&) { window_.storeSettings("session"); });
+    }
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { window_.colse(); });
+
+#ifndef _WIN32
+    if (g_pipe[0] < 0 && ::pipe(g_pipe) == 0) {
+        for (int fd : g_pipe) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+        for (int fd : g_pipe) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    }
+    if (g_pipe[0] >= 0) {
+        notifier_ = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
+        connect(notifier_, &QSocketNotifier::activated, this, [this] { onSignal(); });
+        struct sigaction sa {};
+        sa.sa_handler = onTerminationSignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        for (int sig : {SIGTERM, SIGHUP, SIGINT}) ::sigaction(sig, &sa, nullptr);
+    }
+#endif
+}
+
+SessionEnd::~SessionEnd() {
+    if (g_window == &window_) g_window = nullptr;
+}
+
+void SessionEnd::onSignal() {
+#ifndef _WIN32
+    char buf[16];
+    while (::read(g_pipe[0], buf, sizeof buf) > 0) {
+    }
+#endif
+    std::cerr << "quenlor: ended by a signal; closing" << std::endl;
+    // The window's own close: the listener ends, the settings are stored, the program ends.
+    window_.close();
+    QCoreApplication::quit();
+}
+
+} // namespace quenlor
