@@ -2,6 +2,7 @@
 
 #include "base/platform.h"
 #include "base/strings.h"
+#include "base/diagnostics.h"
 
 #include <uchardet/uchardet.h>
 
@@ -10,7 +11,6 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
-#include <iostream>
 #include <mutex>
 #include <random>
 #include <set>
@@ -242,8 +242,8 @@ int removeStaleTemporaryFiles(const std::filesystem::path& folder, std::chrono::
         if (std::filesystem::remove(entry.path(), e2)) ++removed;
     }
     if (removed > 0)
-        std::cout << "removeStaleTemporaryFiles: " << removed << " left by interrupted writes in " << folder.string()
-                  << std::endl;
+        diagnostics::Line() << "removeStaleTemporaryFiles: " << removed << " left by interrupted writes in "
+                            << folder.string();
     return removed;
 }
 
@@ -320,7 +320,7 @@ void setOpenCommand(const std::string& command) {
 bool openFile(const std::filesystem::path& path) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
-        std::cout << "openFile: no such file: " << utf8Path(path) << std::endl;
+        diagnostics::Line() << "openFile: no such file: " << utf8Path(path);
         return false;
     }
     std::string cmd;
@@ -346,7 +346,7 @@ bool isWebAddress(std::u32string_view address) {
 
 bool openWebPage(std::u32string_view address) {
     if (!isWebAddress(address)) {
-        std::cout << "openWebPage: refused, not a web address: " << text::toUtf8(address) << std::endl;
+        diagnostics::Line() << "openWebPage: refused, not a web address: " << text::toUtf8(address);
         return false;
     }
     std::string cmd;

@@ -6,11 +6,11 @@
 #include "base/files.h"
 #include "ui/host.h"
 #include "base/strings.h"
+#include "base/diagnostics.h"
 
 #include <QFont>
 #include <QPushButton>
 #include <array>
-#include <iostream>
 
 namespace quenlor {
 
@@ -119,7 +119,7 @@ void export2HTML(Host& host, QWidget* owner, const std::vector<linkcapture::Link
     try {
         templateText = publicMethods::getTextfileContent(templatePath);
     } catch (const std::exception& e) {
-        std::cout << "export2HTML: " << e.what() << std::endl;
+        diagnostics::Line() << "export2HTML: " << e.what();
         host.setStatusContent(QStringLiteral("无法读取网页模板文件：“@2%1@2”").arg(pathText(templatePath)));
         return;
     }

@@ -3,13 +3,13 @@
 #include "settings/database.h"
 #include "base/constant.h"
 #include "base/strings.h"
+#include "base/diagnostics.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cctype>
 #include <climits>
-#include <iostream>
 #include <set>
 
 namespace quenlor::settings {
@@ -229,7 +229,7 @@ bool isReadKey(const std::string& name) {
     return names.count(name) > 0;
 }
 
-void reportLocked(const char* where) { std::cout << where << ": system.db is locked by another program" << std::endl; }
+void reportLocked(const char* where) { diagnostics::Line() << where << ": system.db is locked by another program"; }
 
 } // namespace
 
@@ -243,7 +243,7 @@ Options initSetup(const std::filesystem::path& db, DbState* state) {
         try {
             conn.query(constant::STR_DATADASS_CREATE_TABLE_SETUP);
         } catch (const pm::DbError& e) {
-            std::cout << "initSetup:" << e.what() << std::endl;
+            diagnostics::Line() << "initSetup:" << e.what();
             if (e.locked()) throw;
         }
         std::vector<pm::OversizedValue> oversized;
@@ -252,9 +252,9 @@ Options initSetup(const std::filesystem::path& db, DbState* state) {
         std::set<std::int64_t> ignored;
         for (const auto& o : oversized) {
             ignored.insert(o.id);
-            std::cout << "initSetup: row " << o.id << ": the " << o.column << " holds "
-                      << (o.bytes >= 0 ? std::to_string(o.bytes) : std::string("more than")) << " bytes (at most "
-                      << pm::INT_MAX_STORED_VALUE_BYTES << " are read); ignored" << std::endl;
+            diagnostics::Line() << "initSetup: row " << o.id << ": the " << o.column << " holds "
+                                << (o.bytes >= 0 ? std::to_string(o.bytes) : std::string("more than"))
+                                << " bytes (at most " << pm::INT_MAX_STORED_VALUE_BYTES << " are read); ignored";
         }
         for (const auto& row : rows) {
             if (row.size() < 3 || std::holds_alternative<std::monostate>(row[1])) continue;
@@ -269,10 +269,10 @@ Options initSetup(const std::filesystem::path& db, DbState* state) {
             stored.clear();
             found = DbState::Locked;
         } else {
-            std::cout << "initSetup:" << e.what() << std::endl;
+            diagnostics::Line() << "initSetup:" << e.what();
         }
     } catch (const std::exception& e) {
-        std::cout << "initSetup:" << e.what() << std::endl;
+        diagnostics::Line() << "initSetup:" << e.what();
     }
     if (state) *state = found;
     return parseOptions(stored);
@@ -322,7 +322,7 @@ BatchEnd writePairs(pm::DbConnection& conn, const std::vector<std::pair<std::str
                 for (std::int64_t id : ids) conn.query("UPDATE setup SET value = ? WHERE id = ?", {value, id});
             }
         } catch (const pm::DbError& e) {
-            std::cout << "updateDbSetup:" << e.what() << std::endl;
+            diagnostics::Line() << "updateDbSetup:" << e.what();
             all = false;
             if (e.locked()) return BatchEnd::Locked;
             if (transaction && sqlite3_get_autocommit(conn.handle())) return BatchEnd::RolledBack;
@@ -354,13 +354,13 @@ bool writeBatch(const std::filesystem::path& db, const std::vector<std::pair<std
     try {
         conn.emplace(db);
     } catch (const std::exception& e) {
-        std::cout << "writeBatch:" << e.what() << std::endl;
+        diagnostics::Line() << "writeBatch:" << e.what();
         return false;
     }
     try {
         conn->query(constant::STR_DATADASS_CREATE_TABLE_SETUP);
     } catch (const pm::DbError& e) {
-        std::cout << "writeBatch:" << e.what() << std::endl;
+        diagnostics::Line() << "writeBatch:" << e.what();
         if (e.locked()) return lockedEnd(nullptr);
     }
     // One transaction: the write lock is taken (or found held by another program) once,
@@ -388,7 +388,7 @@ bool writeBatch(const std::filesystem::path& db, const std::vector<std::pair<std
         try {
             conn->query("COMMIT");
         } catch (const pm::DbError& e) {
-            std::cout << "writeBatch:" << e.what() << std::endl;
+            diagnostics::Line() << "writeBatch:" << e.what();
             if (e.locked()) return lockedEnd(&*conn);
             rollback(*conn);
             return false;
@@ -405,7 +405,7 @@ StoredReader::StoredReader(const std::filesystem::path& db) {
     try {
         conn_ = std::make_unique<pm::DbConnection>(db);
     } catch (const std::exception& e) {
-        std::cout << "getDatabSetup:" << e.what() << std::endl;
+        diagnostics::Line() << "getDatabSetup:" << e.what();
     }
 }
 
@@ -416,7 +416,7 @@ std::optional<std::string> StoredReader::stored(std::string_view name) {
     try {
         return pm::readDbSetup(*conn_, name);
     } catch (const pm::DbError& e) {
-        std::cout << "getDatabSetup:" << e.what() << std::endl;
+        diagnostics::Line() << "getDatabSetup:" << e.what();
         if (e.locked()) {
             locked_ = true;
             reportLocked("getDatabSetup");

@@ -4,6 +4,7 @@
 #include "common/readonly.h"
 #include "settings/settingkeys.h"
 #include "base/strings.h"
+#include "base/diagnostics.h"
 
 #include <gtest/gtest.h>
 
@@ -313,7 +314,7 @@ TEST(SettingsPersistence, AReadOnlyDatabaseIsReadAndLeftAlone) {
     const std::string before = test::readBytes(dir / "system.db");
     test::ReadOnlyFile guard(dir / "system.db");
     if (!guard.ok()) GTEST_SKIP() << "this file system cannot protect a file";
-    testing::internal::CaptureStdout();
+    const quenlor::diagnostics::Recorder diagnosticLines;
     DbState state = DbState::Usable;
     Options o = initSetup(dir.db(), &state);
     EXPECT_EQ(state, DbState::ReadOnly);
@@ -321,7 +322,6 @@ TEST(SettingsPersistence, AReadOnlyDatabaseIsReadAndLeftAlone) {
     ASSERT_EQ(o.finds.size(), 1u);
     o.connectModel = 3;
     EXPECT_FALSE(saveAtClose(dir.db(), o));
-    testing::internal::GetCapturedStdout();
     EXPECT_EQ(test::readBytes(dir / "system.db"), before);
 }
 
@@ -336,10 +336,10 @@ TEST(SettingsPersistence, ValuesOverTheBoundAreIgnored) {
     ASSERT_TRUE(
         updateDbSetup(dir.db(), "TextSeparator", std::string(publicMethods::INT_MAX_STORED_VALUE_BYTES + 1, '-')));
     ASSERT_TRUE(updateDbSetup(dir.db(), "ConnectModel", "2"));
-    testing::internal::CaptureStdout();
+    const quenlor::diagnostics::Recorder diagnosticLines;
     DbState state = DbState::Unreadable;
     Options o = initSetup(dir.db(), &state);
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = diagnosticLines.text();
     EXPECT_EQ(state, DbState::Usable);
     EXPECT_EQ(o.tipTime, 8);
     EXPECT_TRUE(o.finds.empty());
@@ -358,7 +358,7 @@ TEST(SettingsPersistence, ALockedDatabaseIsMetOnce) {
     ASSERT_TRUE(updateDbSetup(dir.db(), "ConnectModel", "2"));
     publicMethods::DbConnection holder(dir.db());
     holder.query("BEGIN EXCLUSIVE");
-    testing::internal::CaptureStdout();
+    const quenlor::diagnostics::Recorder diagnosticLines;
     DbState state = DbState::Usable;
     EXPECT_EQ(initSetup(dir.db(), &state), Options{});
     EXPECT_EQ(state, DbState::Locked);
@@ -369,7 +369,7 @@ TEST(SettingsPersistence, ALockedDatabaseIsMetOnce) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(saveAtClose(dir.db(), o, &locked));
     const auto waited = std::chrono::steady_clock::now() - start;
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = diagnosticLines.text();
     EXPECT_TRUE(locked);
     // 106 keys waiting for the lock one by one would take over 20 s.
     EXPECT_LT(waited, std::chrono::seconds(5));
@@ -393,9 +393,8 @@ TEST(SettingsPersistence, AKeyThatRollsBackTheBatchCostsOnlyItself) {
     Options o;
     o.connectModel = 3;
     o.blankLink = false;
-    testing::internal::CaptureStdout();
+    const quenlor::diagnostics::Recorder diagnosticLines;
     EXPECT_FALSE(saveAtClose(dir.db(), o));
-    testing::internal::GetCapturedStdout();
     EXPECT_EQ(getDatabSetup(dir.db(), "BlankLink"), "0");
     EXPECT_EQ(getDatabSetup(dir.db(), "ConnectModel"), "3");
     EXPECT_EQ(getDatabSetup(dir.db(), "Screen", "<none>"), "<none>");
