@@ -63,6 +63,26 @@ check links-db-two-rules "1${T}https://pan.example/s/abc${T}${T}${T}全部
 "$cli" links --db "$tmp/missing.db" --rule 1 "$tmp/post.txt" >/dev/null 2>&1; check links-db-missing-exit 2 $?
 [[ ! -e "$tmp/missing.db" ]]; check links-db-missing-not-created 0 $?
 "$cli" links --db "$tmp/system.db" --rule x "$tmp/post.txt" >/dev/null 2>&1; check links-db-bad-id-exit 2 $?
+# A file that is not a database: exit 1, one line on standard error, nothing on standard output.
+printf 'not a database at all, not even close to one\n%.0s' {1..40} > "$tmp/not a db.db"
+"$cli" links --db "$tmp/not a db.db" --rule 1 "$tmp/post.txt" >"$tmp/out" 2>"$tmp/err"; check links-db-not-a-database-exit 1 $?
+check links-db-not-a-database-output "" "$(cat "$tmp/out")"
+check links-db-not-a-database-message \
+  "quenlor-cli links: cannot read the rules in $tmp/not a db.db: prepare: file is not a database" "$(cat "$tmp/err")"
+# A stored value over the bound read is named on standard error only: the records on standard
+# output go on to dedup.
+python3 - "$tmp/system.db" <<'PY'
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+db.execute("UPDATE screen SET note = ? WHERE id = 2", ("注" * 70000,))
+db.commit()
+PY
+"$cli" links --db "$tmp/system.db" --rule 1 --rule 2 "$tmp/post.txt" 2>"$tmp/err" | "$cli" dedup >"$tmp/out"
+check links-db-long-note-pipe "0 0" "${PIPESTATUS[*]}"
+check links-db-long-note-records "1${T}https://pan.example/s/abc${T}ab12${T}${T}盘
+2${T}https://pan.example/s/def${T}zz99${T}${T}盘" "$(cat "$tmp/out")"
+check links-db-long-note-diagnostic "readRules: rule 2: the note holds 210000 bytes (at most 65536 are read); ignored" \
+  "$(cat "$tmp/err")"
 
 # dedup: the longest code, then the longest remarks, then the last row remains.
 printf '1\tL\t\t\tR\n2\tM\t\t\tR\n3\tL\tabcd\t\tR\n4\tL\tefgh\tx\tR\n5\tl\t\t\tR\n' > "$tmp/rows.tsv"
