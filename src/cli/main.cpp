@@ -26,7 +26,11 @@ const char* kUsage = "Usage: quenlor-cli COMMAND [OPTIONS] [ARGS]\n"
                      "  links [rule options] [FILE]   link capture of one text\n"
                      "  dedup                     de-duplicate link records read from standard input\n"
                      "  export --format txt|xlsx|html OUT   export link records read from standard input\n"
-                     "Every command takes --help.\n";
+                     "Every command takes --help.\n"
+                     "Input is UTF-8 (FILE or standard input), output UTF-8 on standard output;\n"
+                     "messages and diagnostics go to standard error. On Windows, standard output or\n"
+                     "error that is a console is written as text through the console, so it shows in\n"
+                     "any code page; to pipes and files the output is UTF-8 as everywhere.\n";
 
 // Runs one command and returns its exit code; a CliError is told on standard error as
 // "quenlor-cli CMD: message" with its code, a malformed record with code 2, any other
