@@ -70,29 +70,23 @@ void setUpStreams() {
     diagnostics::setSink([](std::string_view line) { writeErrorLine(line); });
 }
 
-void writeOutput(std::string_view utf8) {
+namespace {
+// To the console when the stream is one, else the bytes to the stream.
+void writeTo(std::optional<ConsoleWriter> Consoles::*console, std::FILE* stream, std::string_view utf8) {
     Consoles& c = consoles();
     const std::lock_guard<std::mutex> lock(c.mutex);
-    if (c.out) {
-        c.out->write(utf8);
+    if (std::optional<ConsoleWriter>& writer = c.*console) {
+        writer->write(utf8);
         return;
     }
-    std::fwrite(utf8.data(), 1, utf8.size(), stdout);
-    std::fflush(stdout);
+    std::fwrite(utf8.data(), 1, utf8.size(), stream);
+    std::fflush(stream);
 }
+} // namespace
 
-void writeErrorLine(std::string_view utf8) {
-    std::string line(utf8);
-    line += '\n';
-    Consoles& c = consoles();
-    const std::lock_guard<std::mutex> lock(c.mutex);
-    if (c.err) {
-        c.err->write(line);
-        return;
-    }
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
-}
+void writeOutput(std::string_view utf8) { writeTo(&Consoles::out, stdout, utf8); }
+
+void writeErrorLine(std::string_view utf8) { writeTo(&Consoles::err, stderr, std::string(utf8) + '\n'); }
 
 #else
 
