@@ -111,7 +111,7 @@ std::vector<LinkRule> readRules(const std::filesystem::path& db, const std::vect
     } catch (const std::exception& e) {
         out.clear();
         if (error)
-            *error = e.what();
+            *error = *e.what() ? e.what() : "unknown failure";
         else
             diagnostics::Line() << "readRules: " << e.what();
     }
