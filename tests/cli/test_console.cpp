@@ -70,7 +70,11 @@ TEST(ConsoleWriter, ChineseReadsBackFromTheScreenBuffer) {
         // A sequence cut between two writes is completed by the second.
         {{"中", "\xe6\x96", "\x87", "字\xe7", "\xac\xa6\n"}, u"中文字符", u""},
         // Invalid bytes show as U+FFFD; a character outside the BMP as its surrogate pair.
-        {{"a\xff" "b\xc0" "c\n\xf0\x9f\x98\x80"}, u"a\uFFFDb\uFFFDc", u"\U0001F600"},
+        {{"a\xff"
+          "b\xc0"
+          "c\n\xf0\x9f\x98\x80"},
+         u"a\uFFFDb\uFFFDc",
+         u"\U0001F600"},
     };
     const UINT codePage = GetConsoleOutputCP();
     // The console's code page does not matter: GBK, US English, UTF-8.
