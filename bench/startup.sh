@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The start-up of each quenlor-cli command on a small input: how many shared objects the
-# whole command loads (ld.so and libc counted; with those of the helper program, where the
-# command runs in one) and the median wall time of the whole process (bench/proctime.py,
-# the commands alternating), beside an empty C and an empty C++ program for scale.
+# whole command loads (ld.so and libc counted) and the median wall time of the whole
+# process (bench/proctime.py, the commands alternating), beside an empty C and an empty
+# C++ program for scale.
 # Usage: bench/startup.sh [path/to/quenlor-cli] [RUNS]   (default build-bench/bin/quenlor-cli, 60)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -54,7 +54,7 @@ while ((i < ${#commands[@]})); do
     argv+=("${commands[i]}")
     ((++i))
   done
-  # Each shared object the loader initialises, in this process and in a helper it execs.
+  # Each shared object the loader initialises.
   libs=$(LD_DEBUG=libs "${argv[@]}" <"$tmp/records.tsv" 2>&1 >/dev/null | grep -c 'calling init:' || true)
   read -r seconds _ <<<"${results[k]}"
   printf '%-22s %8s %9.2f\n' "${names[k]}" "$libs" "$(awk "BEGIN{print $seconds * 1000}")"

@@ -1,14 +1,13 @@
 # Install rules and packages.
 #
 # `cmake --install` lays the program out under a prefix: bin/quenlor and bin/quenlor-cli,
-# lib/quenlor/ (quenlor-cli's helper programs on Linux, src/cli/run.h), share/quenlor/
-# (images/ with Template.html, the shipped system.db), the desktop entry, hicolor icons
+# share/quenlor/ (images/ with Template.html, the shipped system.db), the desktop entry, hicolor icons
 # and the manual page of quenlor-cli. The program recognises that layout
 # and keeps its data in the user's data folder (src/base/datafolder.h), so the folder
 # names are fixed here rather than taken from GNUInstallDirs.
 #
 # The portable archive holds the program folder instead (executables, images/, system.db
-# side by side, quenlor-cli's helpers in lib/quenlor/): its rules belong to the component
+# side by side): its rules belong to the component
 # "portable", which only the archive installs.
 set(QUENLOR_APP_ID org.quenlor.Quenlor)
 set(QUENLOR_ICON_SIZES 16 22 24 32 48 64 128 256)
@@ -28,11 +27,7 @@ if(NOT CMAKE_CROSSCOMPILING)
 endif()
 
 # Installed layout.
-get_property(QUENLOR_CLI_HELPER_TARGETS GLOBAL PROPERTY QUENLOR_CLI_HELPER_TARGETS)
 install(TARGETS quenlor quenlor-cli RUNTIME DESTINATION bin COMPONENT system)
-if(QUENLOR_CLI_HELPER_TARGETS)
-  install(TARGETS ${QUENLOR_CLI_HELPER_TARGETS} RUNTIME DESTINATION lib/quenlor COMPONENT system)
-endif()
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/images/ DESTINATION share/quenlor/images COMPONENT system
   PATTERN ORIGIN.md EXCLUDE PATTERN .gitkeep EXCLUDE)
 install(FILES ${QUENLOR_PRESET_DB} DESTINATION share/quenlor COMPONENT system)
@@ -48,9 +43,6 @@ endif()
 
 # Portable layout (the archive only).
 install(TARGETS quenlor quenlor-cli RUNTIME DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL)
-if(QUENLOR_CLI_HELPER_TARGETS)
-  install(TARGETS ${QUENLOR_CLI_HELPER_TARGETS} RUNTIME DESTINATION lib/quenlor COMPONENT portable EXCLUDE_FROM_ALL)
-endif()
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/images/ DESTINATION images COMPONENT portable EXCLUDE_FROM_ALL
   PATTERN ORIGIN.md EXCLUDE PATTERN .gitkeep EXCLUDE)
 install(FILES ${QUENLOR_PRESET_DB} DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL)

@@ -32,11 +32,11 @@ apt-get update -q >/dev/null
 grep -E "^Setting up (quenlor|libqt6widgets6|fonts-wqy)" /tmp/apt-quenlor.log || true
 command -v quenlor >/dev/null || fail "quenlor is not on the PATH"
 quenlor-cli --version
-# The commands that run in quenlor-cli's helper programs (/usr/lib/quenlor), from the PATH.
-[[ "$(quenlor-cli numeral 12)" == "一十二" ]] || fail "quenlor-cli numeral (its helper in /usr/lib/quenlor)"
+# The commands with large libraries of their own, from the PATH.
+[[ "$(quenlor-cli numeral 12)" == "一十二" ]] || fail "quenlor-cli numeral"
 printf '1\thttps://pan.example/s/a\tab12\t\tR\n' | quenlor-cli export --format xlsx /tmp/cli-export.xlsx ||
-  fail "quenlor-cli export (its helper in /usr/lib/quenlor)"
-quenlor-cli clipboard --help >/dev/null || fail "quenlor-cli clipboard (its helper in /usr/lib/quenlor)"
+  fail "quenlor-cli export"
+quenlor-cli clipboard --help >/dev/null || fail "quenlor-cli clipboard"
 
 echo "-- 2. desktop entry"
 # The tools of the check itself (not of the program).
@@ -154,5 +154,5 @@ unzip -p "$folder/record.xlsx" xl/sharedStrings.xml | grep -q "pan.baidu.com/s/1
 [[ "$(stat -c %Y "$data/system.db")" == "$stamp" ]] || fail "the portable run wrote into $data"
 echo "portable folder: $(ls "$folder" | tr '\n' ' ')"
 [[ "$(su - li -c "$folder/quenlor-cli numeral 12")" == "一十二" ]] ||
-  fail "the portable quenlor-cli does not find its helpers in $folder/lib/quenlor"
+  fail "the portable quenlor-cli does not run numeral"
 echo "new-user-check: passed"

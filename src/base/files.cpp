@@ -2,6 +2,7 @@
 
 #include "base/platform.h"
 #include "base/strings.h"
+#include "base/diagnostics.h"
 
 #include <uchardet/uchardet.h>
 
@@ -10,7 +11,6 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
-#include <iostream>
 #include <mutex>
 #include <random>
 #include <set>
@@ -242,8 +242,8 @@ int removeStaleTemporaryFiles(const std::filesystem::path& folder, std::chrono::
         if (std::filesystem::remove(entry.path(), e2)) ++removed;
     }
     if (removed > 0)
-        std::cout << "removeStaleTemporaryFiles: " << removed << " left by interrupted writes in " << folder.string()
-                  << std::endl;
+        diagnostics::Line() << "removeStaleTemporaryFiles: " << removed << " left by interrupted writes in "
+                            << folder.string();
     return removed;
 }
 
@@ -341,8 +341,8 @@ bool launch(const std::string& argument, const OpenDone& done) {
                 o.kind = OpenOutcome::Kind::Failed;
                 o.code = e.status;
                 o.signal = e.signal;
-                std::cout << "open: " << launcher << (e.signal ? " ended by signal " : " exited with ") << e.status
-                          << std::endl;
+                diagnostics::Line() << "open: " << launcher << (e.signal ? " ended by signal " : " exited with ")
+                                    << e.status;
             }
             done(o);
         };
@@ -356,7 +356,7 @@ bool launch(const std::string& argument, const OpenDone& done) {
 bool openFile(const std::filesystem::path& path, OpenDone done) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
-        std::cout << "openFile: no such file: " << utf8Path(path) << std::endl;
+        diagnostics::Line() << "openFile: no such file: " << utf8Path(path);
         if (done) done({OpenOutcome::Kind::Refused, {}, 0, false});
         return false;
     }
@@ -378,7 +378,7 @@ bool isWebAddress(std::u32string_view address) {
 
 bool openWebPage(std::u32string_view address, OpenDone done) {
     if (!isWebAddress(address)) {
-        std::cout << "openWebPage: refused, not a web address: " << text::toUtf8(address) << std::endl;
+        diagnostics::Line() << "openWebPage: refused, not a web address: " << text::toUtf8(address);
         if (done) done({OpenOutcome::Kind::Refused, {}, 0, false});
         return false;
     }

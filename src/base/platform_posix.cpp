@@ -1,6 +1,7 @@
 #include "base/platform.h"
 
 #include "base/strings.h"
+#include "base/diagnostics.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,7 +9,6 @@
 #include <optional>
 #include <fcntl.h>
 #include <iconv.h>
-#include <iostream>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -207,7 +207,7 @@ bool startDetached(const std::string& programIn, const std::string& arg, std::fu
     int rc = posix_spawnp(&pid, program.c_str(), &fa, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&fa);
     if (rc != 0) {
-        std::cout << "open: " << program << ": " << std::strerror(rc) << std::endl;
+        diagnostics::Line() << "open: " << program << ": " << std::strerror(rc);
         if (error) *error = rc;
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "base/gb18030.h"
 #include "base/strings.h"
+#include "base/diagnostics.h"
 
 #include <utf8.h>
 #include <windows.h>
@@ -10,7 +11,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <iostream>
 #include <random>
 #include <string>
 #include <thread>
@@ -361,7 +361,7 @@ bool startDetached(const std::string& program, const std::string& argument, std:
         const auto rc = reinterpret_cast<INT_PTR>(
             ShellExecuteW(nullptr, L"open", arg.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
         if (rc <= 32) {
-            std::cout << "open: no program opens " << argument << " (error " << rc << ")" << std::endl;
+            diagnostics::Line() << "open: no program opens " << argument << " (error " << rc << ")";
             if (error) *error = static_cast<int>(rc);
             return false;
         }
@@ -376,7 +376,7 @@ bool startDetached(const std::string& program, const std::string& argument, std:
     if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si,
                         &pi)) {
         const DWORD e = GetLastError();
-        std::cout << "open: " << program << ": error " << e << std::endl;
+        diagnostics::Line() << "open: " << program << ": error " << e;
         if (error) *error = static_cast<int>(e);
         return false;
     }

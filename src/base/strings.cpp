@@ -99,6 +99,16 @@ void Utf8Decoder::giveUp(std::string_view piece) {
     pending_.clear();
 }
 
+std::size_t completeUtf8Length(std::string_view piece) {
+    for (std::size_t back = 1; back <= 3 && back <= piece.size(); ++back) {
+        const auto b = static_cast<unsigned char>(piece[piece.size() - back]);
+        if ((b & 0xC0) == 0x80) continue;
+        const std::size_t need = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        return need > back ? piece.size() - back : piece.size();
+    }
+    return piece.size();
+}
+
 void Utf8Decoder::append(std::string_view piece) {
     if (invalid_) {
         bytes_.append(piece);
@@ -112,14 +122,7 @@ void Utf8Decoder::append(std::string_view piece) {
         pending_.clear();
     }
     // Keep back a lead byte (and its continuation bytes) whose sequence runs past the end.
-    std::size_t cut = piece.size();
-    for (std::size_t back = 1; back <= 3 && back <= piece.size(); ++back) {
-        const auto b = static_cast<unsigned char>(piece[piece.size() - back]);
-        if ((b & 0xC0) == 0x80) continue;
-        const std::size_t need = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-        if (need > back) cut = piece.size() - back;
-        break;
-    }
+    const std::size_t cut = completeUtf8Length(piece);
     const std::string_view whole = piece.substr(0, cut);
     std::size_t count = 0;
     for (unsigned char b : whole) count += (b & 0xC0) != 0x80;
@@ -314,41 +317,6 @@ std::u32string replaceAll(std::u32string_view text, std::u32string_view from, st
 
 bool startsWith(std::u32string_view text, std::u32string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
-}
-
-std::string escapeField(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (char c : s) {
-        switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
-std::string unescapeField(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\\' && i + 1 < s.size()) {
-            char n = s[++i];
-            switch (n) {
-            case 't': out += '\t'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case '\\': out += '\\'; break;
-            default: out += '\\'; out += n;
-            }
-        } else {
-            out += s[i];
-        }
-    }
-    return out;
 }
 
 std::u32string fromLatin1(std::string_view bytes) {

@@ -27,6 +27,10 @@ private:
     bool invalid_ = false;
 };
 std::string toUtf8(std::u32string_view text);
+// The length of the bytes without a UTF-8 sequence cut at their end (a lead byte whose
+// continuation bytes run past the end, with those it has): what can be decoded now of
+// text that arrives in pieces, the rest waiting for the next piece.
+std::size_t completeUtf8Length(std::string_view utf8);
 // Whether the bytes are UTF-8 without an invalid sequence (what fromUtf8 decodes unchanged).
 bool isValidUtf8(std::string_view utf8);
 // fromUtf8 and toUtf8 into a buffer the caller keeps, so that a loop over many pieces
@@ -56,9 +60,5 @@ bool isSpace(char32_t c);
 
 std::u32string replaceAll(std::u32string_view text, std::u32string_view from, std::u32string_view to);
 bool startsWith(std::u32string_view text, std::u32string_view prefix);
-
-// Escapes for record output (backslash, TAB, LF, CR) and back.
-std::string escapeField(std::string_view utf8);
-std::string unescapeField(std::string_view escaped);
 
 } // namespace quenlor::text

@@ -2,6 +2,8 @@
 // program's own backend.
 #include "cli/cliutil.h"
 #include "cli/commands.h"
+#include "cli/input.h"
+#include "cli/output.h"
 
 #include "clipboard/access.h"
 #include "clipboard/backend.h"
@@ -42,7 +44,7 @@ int cmdCfhtml(const Args& args) {
             if (s->empty() || s->find_first_of(" \t\r\n\v\f") != std::string::npos)
                 throw usageError("--source must be a non-empty address without white space");
         }
-        std::string entry = HtmlClipboard::EncodeFragment(readInputText(file), std::nullopt, std::nullopt, source);
+        std::string entry = HtmlClipboard::EncodeFragment(Input(file).text(), std::nullopt, std::nullopt, source);
         if (entry.empty()) throw usageError("the fragment is too large for an \"HTML Format\" entry");
         writeOutput(entry);
         return 0;
@@ -51,7 +53,7 @@ int cmdCfhtml(const Args& args) {
     std::string part = p.value("part").value_or("fragment");
     clipboard::MemoryBackend unused;
     HtmlClipboard hc(unused);
-    hc.DecodeClipboardSource(readInput(file));
+    hc.DecodeClipboardSource(Input(file).bytes());
     const std::optional<std::u32string>* field = nullptr;
     if (part == "fragment")
         field = &hc.fragment;
@@ -155,7 +157,7 @@ int cmdClipboard(const Args& args) {
     if (pos[0] == "set") {
         if (p.has("html")) throw usageError("--html goes with get");
         if (pos.size() > 2) throw usageError("set takes at most one TEXT");
-        std::u32string text = pos.size() == 2 ? text::fromUtf8(pos[1]) : readInputText(std::nullopt);
+        std::u32string text = pos.size() == 2 ? text::fromUtf8(pos[1]) : Input(std::nullopt).text();
         return setInChild(text);
     }
     throw usageError("expected get or set, not " + pos[0]);

@@ -1,14 +1,15 @@
 // export: link records (TSV) written as the link tab's export writes them.
 #include "cli/cliutil.h"
 #include "cli/commands.h"
+#include "cli/input.h"
 
 #include "linkcapture/export.h"
 #include "base/constant.h"
 #include "base/files.h"
+#include "base/records.h"
 #include "base/strings.h"
 
 #include <cctype>
-#include <charconv>
 #include <filesystem>
 
 namespace quenlor::cli {
@@ -21,12 +22,9 @@ std::string upperCase(std::string s) {
 }
 
 long long parseIndex(const std::u32string& field, std::size_t line) {
-    const std::string s = text::toUtf8(field);
-    long long v = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (s.empty() || ec != std::errc() || end != s.data() + s.size())
-        throw usageError("record " + std::to_string(line) + ": the index '" + s + "' is not a whole number");
-    return v;
+    if (const auto v = records::parseIndex(field)) return *v;
+    throw usageError("record " + std::to_string(line) + ": the index '" + text::toUtf8(field) +
+                     "' is not a whole number");
 }
 
 } // namespace
@@ -53,12 +51,12 @@ int cmdExport(const Args& args, const ProgramFolders& folders) {
     if (!known.count(enc)) throw usageError("unknown encoding " + enc);
     if (p.value("template") && *format != "html") throw usageError("--template goes with --format html");
 
-    const auto records = parseRecords(readInput(std::nullopt), 5);
-    if (records.empty()) throw usageError("no link records on standard input");
+    const auto read = records::parse(Input(std::nullopt).bytes(), records::LINK_FIELDS.size());
+    if (read.empty()) throw usageError("no link records on standard input");
     std::vector<linkcapture::LinkRow> rows;
-    rows.reserve(records.size());
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        const auto& f = records[i];
+    rows.reserve(read.size());
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        const auto& f = read[i];
         rows.push_back({parseIndex(f[0], i + 1), f[1], f[2], f[3], f[4]});
     }
 

@@ -1,6 +1,8 @@
 // read and write: text files as the program reads and saves them.
 #include "cli/cliutil.h"
 #include "cli/commands.h"
+#include "cli/input.h"
+#include "cli/output.h"
 
 #include "base/files.h"
 #include "base/strings.h"
@@ -40,8 +42,8 @@ int cmdWrite(const Args& args) {
     std::string upper;
     for (char c : enc) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (!known.count(upper)) throw usageError("unknown encoding " + enc);
-    std::u32string text = readInputText(std::nullopt);
-    if (!publicMethods::saveTextFile(p.positional()[0], text, upper))
+    std::u32string text = Input(std::nullopt).text();
+    if (!publicMethods::saveTextFile(pathArg(p.positional()[0]), text, upper))
         throw failure("cannot write " + p.positional()[0] + " in " + upper);
     return 0;
 }

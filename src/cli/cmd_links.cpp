@@ -1,227 +1,53 @@
 // links: link capture of one text as the link tab does it; dedup: what de-duplication keeps.
 #include "cli/cliutil.h"
 #include "cli/commands.h"
+#include "cli/input.h"
+#include "cli/output.h"
 
 #include "linkcapture/capture.h"
 #include "linkcapture/tablealgo.h"
 #include "base/markup.h"
+#include "base/records.h"
 #include "base/strings.h"
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <memory>
-
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace quenlor::cli {
 
 namespace {
 
-const std::vector<std::string> kFields = {"index", "link", "code", "remarks", "type"};
-
-std::string printRows(const std::vector<linkcapture::LinkRow>& rows, bool json) {
+std::string printRows(const std::vector<linkcapture::LinkRow>& rows) {
     std::vector<std::vector<std::u32string>> fields;
     fields.reserve(rows.size());
     for (const auto& r : rows)
         fields.push_back({text::fromUtf8(std::to_string(r.index)), r.link, r.code, r.remarks, r.type});
-    if (json) return jsonRecords(kFields, fields);
-    std::string out;
-    for (const auto& f : fields) out += recordLine(f);
-    return out;
+    return records::json({records::LINK_FIELDS.begin(), records::LINK_FIELDS.end()}, fields);
 }
 
-// One field as recordLine writes it (UTF-8, backslash, TAB, LF and CR escaped), appended.
-void appendField(std::string& out, std::u32string_view f) {
-    for (char32_t c : f) {
-        switch (c) {
-        case U'\\': out += "\\\\"; continue;
-        case U'\t': out += "\\t"; continue;
-        case U'\n': out += "\\n"; continue;
-        case U'\r': out += "\\r"; continue;
-        default: break;
-        }
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-            continue;
-        }
-        if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
-        char b[4];
-        int n;
-        if (c < 0x800) {
-            b[0] = static_cast<char>(0xC0 | (c >> 6));
-            n = 2;
-        } else if (c < 0x10000) {
-            b[0] = static_cast<char>(0xE0 | (c >> 12));
-            b[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            n = 3;
-        } else {
-            b[0] = static_cast<char>(0xF0 | (c >> 18));
-            b[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            b[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            n = 4;
-        }
-        b[n - 1] = static_cast<char>(0x80 | (c & 0x3F));
-        out.append(b, static_cast<std::size_t>(n));
-    }
-}
-
-// A record field as read is plain when printing its decoded text writes it back unchanged:
-// valid UTF-8 without a backslash or CR (TAB and LF never occur inside a field).
-bool plainField(std::string_view f) {
-    return f.find('\\') == std::string_view::npos && f.find('\r') == std::string_view::npos && text::isValidUtf8(f);
-}
-
-// The text of a record field as read (escapes undone, UTF-8 decoded), into out.
-void decodeField(std::string_view f, std::u32string& out) {
-    if (f.find('\\') == std::string_view::npos)
-        text::assignFromUtf8(out, f);
-    else
-        text::assignFromUtf8(out, text::unescapeField(f));
-}
-
-// The length in code points of a record field's text; scratch is working space.
-std::size_t fieldLength(std::string_view f, std::u32string& scratch) {
-    if (plainField(f))
-        return static_cast<std::size_t>(
-            std::count_if(f.begin(), f.end(), [](char b) { return (static_cast<unsigned char>(b) & 0xC0) != 0x80; }));
-    decodeField(f, scratch);
-    return scratch.size();
-}
-
-// The records as printRows prints them in text form, numbered from 1, written in one go.
-std::string printRecords(const std::vector<linkcapture::LinkRecord>& records) {
+// The records in text form, numbered from 1, written in one go.
+std::string printRecords(const std::vector<linkcapture::LinkRecord>& found) {
     std::size_t size = 0;
-    for (const auto& r : records) size += 16 + 3 * (r.link.size() + r.code.size() + r.remarks.size() + r.type.size());
+    for (const auto& r : found) size += 16 + 3 * (r.link.size() + r.code.size() + r.remarks.size() + r.type.size());
     std::string out;
     out.reserve(size);
     long long k = 0;
-    for (const auto& r : records) {
-        out += std::to_string(++k);
-        for (const std::u32string* f : {&r.link, &r.code, &r.remarks, &r.type}) {
-            out.push_back('\t');
-            appendField(out, *f);
-        }
-        out.push_back('\n');
-    }
+    for (const auto& r : found) records::appendNumbered(out, ++k, {r.link, r.code, r.remarks, r.type});
     return out;
 }
 
-// A UTF-8 field as appendField writes its text (valid UTF-8 comes out as it is, escapes aside).
-void appendUtf8Field(std::string& out, std::string_view f) {
-    const auto special = [](char c) { return c == '\\' || c == '\t' || c == '\n' || c == '\r'; };
-    std::size_t from = 0;
-    for (std::size_t at = 0; at < f.size(); ++at) {
-        const char c = f[at];
-        if (!special(c)) continue;
-        out.append(f.substr(from, at - from));
-        out += c == '\\' ? "\\\\" : c == '\t' ? "\\t" : c == '\n' ? "\\n" : "\\r";
-        from = at + 1;
-    }
-    out.append(f.substr(from));
-}
-
-// The input held in memory (standard input, or a file that is not a regular one).
-class MemorySource : public linkcapture::ByteSource {
+// The input as the capture in pieces reads it, from any of its threads.
+class InputSource : public linkcapture::ByteSource {
 public:
-    explicit MemorySource(std::string bytes) : bytes_(std::move(bytes)) {}
-    std::size_t size() const override { return bytes_.size(); }
-    bool read(std::size_t at, std::size_t n, char* out) const override {
-        if (at > bytes_.size() || n > bytes_.size() - at) return false;
-        std::memcpy(out, bytes_.data() + at, n);
-        return true;
-    }
-
-private:
-    std::string bytes_;
-};
-
-#ifndef _WIN32
-// A regular file, read where it lies piece by piece (never held whole).
-class FileSource : public linkcapture::ByteSource {
-public:
-    FileSource(int fd, std::size_t size) : fd_(fd), size_(size) {}
-    ~FileSource() override { ::close(fd_); }
-    FileSource(const FileSource&) = delete;
-    FileSource& operator=(const FileSource&) = delete;
+    explicit InputSource(Input& input) : input_(input), size_(input.size()) {}
     std::size_t size() const override { return size_; }
-    bool read(std::size_t at, std::size_t n, char* out) const override {
-        while (n > 0) {
-            const ssize_t got = ::pread(fd_, out, n, static_cast<off_t>(at));
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) return false;
-            out += got;
-            at += static_cast<std::size_t>(got);
-            n -= static_cast<std::size_t>(got);
-        }
-        return true;
-    }
+    bool read(std::size_t at, std::size_t n, char* out) const override { return input_.readAt(at, n, out); }
 
 private:
-    int fd_;
+    Input& input_;
     std::size_t size_;
 };
-#endif
-
-// The input (FILE, or standard input for none or "-") as a source of bytes.
-std::unique_ptr<linkcapture::ByteSource> openSource(const std::optional<std::string>& file) {
-#ifndef _WIN32
-    if (file && *file != "-") {
-        const int fd = ::open(file->c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) throw failure("cannot read " + *file);
-        struct stat st;
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
-            return std::make_unique<FileSource>(fd, static_cast<std::size_t>(st.st_size));
-        ::close(fd);
-    }
-#endif
-    return std::make_unique<MemorySource>(readInput(file));
-}
-
-// The whole text of a source, decoded block by block.
-std::u32string readText(const linkcapture::ByteSource& source, const std::string& unreadable) {
-    text::Utf8Decoder decoder(source.size());
-    constexpr std::size_t kBlock = 1u << 20;
-    std::string block;
-    for (std::size_t at = 0; at < source.size(); at += kBlock) {
-        block.resize(std::min(kBlock, source.size() - at));
-        if (!source.read(at, block.size(), block.data())) throw failure(unreadable);
-        decoder.append(block);
-    }
-    return decoder.take();
-}
-
-// The whole input (FILE, or standard input for none or "-") as text, decoded block by
-// block as it is read, so that a text of many megabytes is never held twice.
-std::u32string readText(const std::optional<std::string>& file) {
-    const bool stdinput = !file || *file == "-";
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> owned(stdinput ? nullptr : openFileArg(*file), &std::fclose);
-    if (!stdinput && !owned) throw failure("cannot read " + *file);
-    std::FILE* in = stdinput ? stdin : owned.get();
-    std::size_t expected = 0;
-    if (!stdinput) {
-        std::error_code ec;
-        const auto size = std::filesystem::file_size(pathArg(*file), ec);
-        if (!ec) expected = static_cast<std::size_t>(size);
-    }
-    text::Utf8Decoder decoder(expected);
-    constexpr std::size_t kBlock = 1u << 20;
-    const std::unique_ptr<char[]> block(new char[kBlock]);
-    for (;;) {
-        const std::size_t got = std::fread(block.get(), 1, kBlock, in);
-        if (got == 0) break;
-        decoder.append(std::string_view(block.get(), got));
-    }
-    if (std::ferror(in)) throw failure("cannot read " + (stdinput ? std::string("standard input") : *file));
-    return decoder.take();
-}
 
 std::int64_t ruleId(const std::string& s) {
     try {
@@ -284,48 +110,42 @@ int cmdLinks(const Args& args) {
 
     linkcapture::CaptureOptions options;
     options.formatted = p.has("html");
+    Input input(file);
     linkcapture::LinkCapture result;
     if (!choice.several && !p.has("json") && linkcapture::capturesInPieces(choice.rule, options)) {
         // A large text is searched in pieces, its records written as they are handed over.
-        const std::unique_ptr<linkcapture::ByteSource> source = openSource(file);
-        const std::string unreadable = "cannot read " + (!file || *file == "-" ? std::string("standard input") : *file);
+        const InputSource source(input);
         const auto format = [](std::string& out, const linkcapture::PieceRecord& r) {
-            out += std::to_string(r.index);
-            for (std::string_view f : {r.link, r.code, r.remarks, r.type}) {
-                out.push_back('\t');
-                appendUtf8Field(out, f);
-            }
-            out.push_back('\n');
+            records::appendNumbered(out, static_cast<long long>(r.index), {r.link, r.code, r.remarks, r.type});
         };
-        const auto emit = [](std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); };
-        const linkcapture::PiecedCapture pieced = linkcapture::captureLinksInPieces(*source, choice.rule, options,
+        const auto emit = [](std::string_view bytes) { writeOutput(bytes); };
+        const linkcapture::PiecedCapture pieced = linkcapture::captureLinksInPieces(source, choice.rule, options,
                                                                                     format, emit);
-        if (pieced.unreadable) throw failure(unreadable);
+        if (pieced.unreadable) throw failure("cannot read " + input.name());
         if (!pieced.whole) {
             if (pieced.result.failed()) throw failure(text::toUtf8(markup::stripMarkers(pieced.result.message)));
-            std::fflush(stdout);
             return 0;
         }
-        result = linkcapture::captureLinks(readText(*source, unreadable), choice, options);
-    } else {
-        result = linkcapture::captureLinks(readText(file), choice, options);
     }
+    result = linkcapture::captureLinks(input.text(), choice, options);
+    if (!result.rulesUnreadable.empty())
+        throw failure("cannot read the rules in " + *p.value("db") + ": " + result.rulesUnreadable);
     if (result.failure == linkcapture::CaptureFailure::OverBudget ||
         result.failure == linkcapture::CaptureFailure::TooLarge)
         throw failure(text::toUtf8(markup::stripMarkers(result.message)));
     if (result.failed())
         throw failure("the expression of rule '" + text::toUtf8(result.failedRule) + "' does not compile");
-    std::vector<linkcapture::LinkRecord>& records = result.records;
+    std::vector<linkcapture::LinkRecord>& found = result.records;
     if (!p.has("json")) {
-        writeOutput(printRecords(records));
+        writeOutput(printRecords(found));
         return 0;
     }
     std::vector<linkcapture::LinkRow> rows;
-    rows.reserve(records.size());
+    rows.reserve(found.size());
     long long k = 0;
-    for (auto& r : records)
+    for (auto& r : found)
         rows.push_back({++k, std::move(r.link), std::move(r.code), std::move(r.remarks), std::move(r.type)});
-    writeOutput(printRows(rows, true));
+    writeOutput(printRows(rows));
     return 0;
 }
 
@@ -341,29 +161,29 @@ int cmdDedup(const Args& args) {
     if (p.positional().size() > 1) throw usageError("expected at most one FILE");
     std::optional<std::string> file;
     if (!p.positional().empty()) file = p.positional()[0];
-    const std::string input = readInput(file);
+    const std::string input = Input(file).bytes();
     // The fields stay as read (views into the input). A link is compared as its UTF-8: a
     // plain one as read, any other written out anew into one buffer (placed once it is full).
     // The lengths of plain fields are counted in place.
-    std::vector<std::array<std::string_view, 4>> records; // link, code, remarks, type
+    std::vector<std::array<std::string_view, 4>> read; // link, code, remarks, type
     std::vector<linkcapture::BasicDedupKey<char>> keys;
     const std::size_t lines = static_cast<std::size_t>(std::count(input.begin(), input.end(), '\n')) + 1;
-    records.reserve(lines);
+    read.reserve(lines);
     keys.reserve(lines);
     std::string rewritten;
     std::vector<std::pair<std::size_t, std::size_t>> placed; // row, start in rewritten
     std::u32string decoded;
-    forEachRecord(input, 5, [&](const std::vector<std::string_view>& f) {
+    records::forEachRecord(input, records::LINK_FIELDS.size(), [&](const std::vector<std::string_view>& f) {
         std::string_view link = f[1];
-        if (!plainField(link)) {
+        if (!records::isPlain(link)) {
             placed.emplace_back(keys.size(), rewritten.size());
-            decodeField(link, decoded);
+            records::decodeField(link, decoded);
             const std::size_t at = rewritten.size();
             text::appendUtf8(rewritten, decoded);
             link = std::string_view(rewritten).substr(at); // its length; the start is placed below
         }
-        records.push_back({f[1], f[2], f[3], f[4]});
-        keys.push_back({link, fieldLength(f[2], decoded), fieldLength(f[3], decoded)});
+        read.push_back({f[1], f[2], f[3], f[4]});
+        keys.push_back({link, records::fieldLength(f[2], decoded), records::fieldLength(f[3], decoded)});
     });
     for (const auto& [row, at] : placed) keys[row].link = std::string_view(rewritten).substr(at, keys[row].link.size());
     const std::vector<std::size_t> kept = linkcapture::cleanRepeat(keys);
@@ -374,26 +194,21 @@ int cmdDedup(const Args& args) {
         for (std::size_t i : kept) {
             linkcapture::LinkRow& row = rows.emplace_back();
             std::u32string* to[] = {&row.link, &row.code, &row.remarks, &row.type};
-            for (std::size_t k = 0; k < 4; ++k) decodeField(records[i][k], *to[k]);
+            for (std::size_t k = 0; k < 4; ++k) records::decodeField(read[i][k], *to[k]);
         }
         linkcapture::updateItemIndex(rows);
-        writeOutput(printRows(rows, true));
+        writeOutput(printRows(rows));
         return 0;
     }
-    // As printRows prints the decoded records; a plain field is written back as it came.
+    // As the decoded records print; a plain field is written back as it came.
     std::string out;
     out.reserve(input.size() + kept.size() * 8);
     long long k = 0;
     for (std::size_t i : kept) {
         out += std::to_string(++k);
-        for (std::string_view f : records[i]) {
+        for (std::string_view f : read[i]) {
             out.push_back('\t');
-            if (plainField(f)) {
-                out.append(f);
-            } else {
-                decodeField(f, decoded);
-                appendField(out, decoded);
-            }
+            records::appendNormalized(out, f, decoded);
         }
         out.push_back('\n');
     }

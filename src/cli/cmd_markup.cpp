@@ -1,8 +1,11 @@
 // markup: the emphasis runs of a status message or a tooltip text.
 #include "cli/cliutil.h"
 #include "cli/commands.h"
+#include "cli/input.h"
+#include "cli/output.h"
 
 #include "base/markup.h"
+#include "base/records.h"
 #include "base/strings.h"
 
 namespace quenlor::cli {
@@ -18,16 +21,16 @@ int cmdMarkup(const Args& args) {
     ArgParser p(args, {"tooltip", "json"}, {});
     if (p.positional().size() != 1) throw usageError("expected one MESSAGE");
     const std::string& arg = p.positional()[0];
-    std::u32string message = arg == "-" ? readInputText(std::nullopt) : text::fromUtf8(arg);
+    std::u32string message = arg == "-" ? Input(std::nullopt).text() : text::fromUtf8(arg);
     auto runs = p.has("tooltip") ? markup::parseTooltip(message) : markup::parse(message);
     std::vector<std::vector<std::u32string>> rows;
     for (const auto& r : runs) rows.push_back({text::fromUtf8(markup::styleName(r.style)), r.text});
     if (p.has("json")) {
-        writeOutput(jsonRecords({"style", "text"}, rows));
+        writeOutput(records::json({"style", "text"}, rows));
         return 0;
     }
     std::string out;
-    for (const auto& row : rows) out += recordLine(row);
+    for (const auto& row : rows) out += records::line(row);
     writeOutput(out);
     return 0;
 }

@@ -1,14 +1,14 @@
 // quenlor-cli numeral and text: Chinese numerals and the text-capture piece of one input.
 #include "cli/cliutil.h"
 #include "cli/commands.h"
+#include "cli/input.h"
+#include "cli/output.h"
 
 #include "textcapture/capture.h"
 #include "textcapture/textclean.h"
 #include "transform/numeral.h"
 #include "base/markup.h"
 #include "base/strings.h"
-
-#include <iostream>
 
 namespace quenlor::cli {
 
@@ -94,13 +94,13 @@ int cmdText(const Args& args) {
     std::optional<std::string> file;
     if (!p.positional().empty()) file = p.positional()[0];
     // The processing stage is off here: the command shows what the text tab itself makes.
-    textcapture::CaptureResult r = textcapture::captureText(readInputText(file), o, transform::StageOptions{});
+    textcapture::CaptureResult r = textcapture::captureText(Input(file).text(), o, transform::StageOptions{});
     // A capture given up (its searches ran out of time) has no output.
     if (!r.abandoned.empty()) throw failure(text::toUtf8(markup::stripMarkers(r.abandoned)));
     writeOutput(r.piece);
     // What the tab would say about it, on standard error (the piece stays the output).
     auto note = [](const std::u32string& message) {
-        std::cerr << "quenlor-cli text: " << text::toUtf8(markup::stripMarkers(message)) << std::endl;
+        writeErrorLine("quenlor-cli text: " + text::toUtf8(markup::stripMarkers(message)));
     };
     if (r.piece.empty())
         note(textcapture::nothingCapturedMessage(r));

@@ -1,6 +1,8 @@
 // quenlor-cli convert and stage.
 #include "cli/cliutil.h"
 #include "cli/commands.h"
+#include "cli/input.h"
+#include "cli/output.h"
 #include "transform/langconv.h"
 #include "transform/stage.h"
 #include "transform/width.h"
@@ -10,9 +12,6 @@
 #include "base/strings.h"
 
 #include <array>
-#include <cstdio>
-#include <iostream>
-#include <memory>
 
 namespace quenlor::cli {
 
@@ -40,52 +39,24 @@ const char* kStageHelp =
 // Streams a Simplified/Traditional conversion: the input is read and converted block by
 // block, so memory stays small whatever the size of the input.
 void streamChinese(const std::string& map, const std::optional<std::string>& file) {
-    std::FILE* in = stdin;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> owned(nullptr, std::fclose);
-    if (file && *file != "-") {
-        owned.reset(openFileArg(*file));
-        if (!owned) throw failure("cannot read " + *file);
-        in = owned.get();
-    }
+    Input input(file);
     langconv::Converter conv(map);
     conv.start();
     // The buffers live through the loop, so that their memory is reused block after block.
-    std::string carry, bytes, out;
-    std::string block(1 << 16, '\0');
-    std::u32string decoded, done;
-    for (;;) {
-        const std::size_t n = std::fread(block.data(), 1, block.size(), in);
-        bytes.assign(carry);
-        bytes.append(block, 0, n);
-        carry.clear();
-        if (n > 0) {
-            // Keep an incomplete UTF-8 sequence at the end for the next block.
-            std::size_t k = bytes.size();
-            std::size_t back = 0;
-            while (k > 0 && back < 4 && (static_cast<unsigned char>(bytes[k - 1]) & 0xC0) == 0x80) --k, ++back;
-            if (k > 0) {
-                const auto lead = static_cast<unsigned char>(bytes[k - 1]);
-                const std::size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-                if (need > 1 && back + 1 < need) {
-                    carry.assign(bytes, k - 1);
-                    bytes.resize(k - 1);
-                }
-            }
-        }
-        text::assignFromUtf8(decoded, bytes);
-        for (char32_t c : decoded) conv.feed(c);
-        if (n == 0) break;
+    std::string out;
+    std::u32string done;
+    const auto flush = [&] {
         conv.takeResult(done);
         out.clear();
         text::appendUtf8(out, done);
         writeOutput(out);
-    }
-    if (std::ferror(in)) throw failure("cannot read " + (file ? *file : std::string("standard input")));
+    };
+    input.textBlocks(1 << 16, [&](const std::u32string& decoded) {
+        for (char32_t c : decoded) conv.feed(c);
+        flush();
+    });
     conv.end();
-    conv.takeResult(done);
-    out.clear();
-    text::appendUtf8(out, done);
-    writeOutput(out);
+    flush();
 }
 
 } // namespace
@@ -104,12 +75,12 @@ int cmdConvert(const Args& args) {
         return 0;
     }
     if (name == "width") {
-        writeOutput(std::to_string(publicMethods::getTextRealLen(readInputText(file))) + "\n");
+        writeOutput(std::to_string(publicMethods::getTextRealLen(Input(file).text())) + "\n");
         return 0;
     }
     for (int i = 0; i < transform::kConversionCount; ++i) {
         if (name == kNames[i]) {
-            writeOutput(transform::applyConversion(readInputText(file), i));
+            writeOutput(transform::applyConversion(Input(file).text(), i));
             return 0;
         }
     }
@@ -137,7 +108,7 @@ int cmdStage(const Args& args) {
     std::optional<std::string> file;
     if (!p.positional().empty()) file = p.positional()[0];
     transform::StageReport report;
-    const std::u32string input = readInputText(file);
+    const std::u32string input = Input(file).text();
     std::u32string output;
     try {
         // The stage runs as in a capture, under the capture budget.

@@ -1,12 +1,12 @@
 // quenlor-cli: the program's core for batch work on files and pipes.
 #include "base/constant.h"
+#include "base/datafolder.h"
+#include "base/records.h"
 #include "cli/cliutil.h"
 #include "cli/commands.h"
-#include "cli/run.h"
+#include "cli/output.h"
 
-#include <cstring>
 #include <functional>
-#include <iostream>
 #include <map>
 
 namespace {
@@ -26,15 +26,40 @@ const char* kUsage = "Usage: quenlor-cli COMMAND [OPTIONS] [ARGS]\n"
                      "  links [rule options] [FILE]   link capture of one text\n"
                      "  dedup                     de-duplicate link records read from standard input\n"
                      "  export --format txt|xlsx|html OUT   export link records read from standard input\n"
-                     "Every command takes --help.\n";
+                     "Every command takes --help.\n"
+                     "Input is UTF-8 (FILE or standard input), output UTF-8 on standard output;\n"
+                     "messages and diagnostics go to standard error. On Windows, standard output or\n"
+                     "error that is a console is written as text through the console, so it shows in\n"
+                     "any code page; to pipes and files the output is UTF-8 as everywhere.\n";
+
+// Runs one command and returns its exit code; a CliError is told on standard error as
+// "quenlor-cli CMD: message" with its code, a malformed record with code 2, any other
+// exception with code 1.
+int runCommand(const std::string& cmd, const std::function<int()>& run) {
+    using namespace quenlor::cli;
+    const auto tell = [&](const char* what) { writeErrorLine("quenlor-cli " + cmd + ": " + what); };
+    try {
+        return run();
+    } catch (const CliError& e) {
+        tell(e.what());
+        return e.code;
+    } catch (const quenlor::records::Malformed& e) {
+        tell(e.what());
+        return 2;
+    } catch (const std::exception& e) {
+        tell(e.what());
+        return 1;
+    }
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
     using namespace quenlor::cli;
+    setUpStreams();
     std::vector<std::string> all = commandLine(argc, argv);
     if (all.empty()) {
-        std::cerr << "quenlor-cli: no command given (try --help)" << std::endl;
+        writeErrorLine("quenlor-cli: no command given (try --help)");
         return 2;
     }
     const std::string cmd = all.front();
@@ -47,44 +72,30 @@ int main(int argc, char** argv) {
         writeOutput(std::string(kUsage));
         return 0;
     }
-    // A command runs here or in the helper program named (see run.h). The export template's
-    // default comes from the program's resources, which depend on where this executable is
-    // (beside it, or <prefix>/share/quenlor for an installed program).
-    struct Command {
-        std::function<int(const Args&)> run; // runs here
-        const char* helper = nullptr;        // otherwise runs in this helper
-    };
-    const std::map<std::string, Command> table = {
-        {"markup", {cmdMarkup}},
-        {"convert", {cmdConvert}},
-        {"stage", {cmdStage}},
-        {"links", {cmdLinks}},
-        {"dedup", {cmdDedup}},
-#ifdef QUENLOR_CLI_HELPERS
-        {"read", {nullptr, "quenlor-cli-files"}},
-        {"write", {nullptr, "quenlor-cli-files"}},
-        {"cfhtml", {nullptr, "quenlor-cli-clipboard"}},
-        {"clipboard", {nullptr, "quenlor-cli-clipboard"}},
-        {"text", {nullptr, "quenlor-cli-text"}},
-        {"numeral", {nullptr, "quenlor-cli-text"}},
-        {"export", {nullptr, "quenlor-cli-export"}},
-#else
-        {"read", {cmdRead}},
-        {"write", {cmdWrite}},
-        {"cfhtml", {cmdCfhtml}},
-        {"clipboard", {cmdClipboard}},
-        {"text", {cmdText}},
-        {"numeral", {cmdNumeral}},
-        {"export", {[](const Args& a) { return cmdExport(a, foldersOf(quenlor::constant::STR_SELF_PATH())); }}},
-#endif
+    // The export template's default comes from the program's resources, which depend on
+    // where this executable is (beside it, or <prefix>/share/quenlor for an installed program).
+    const std::map<std::string, std::function<int(const Args&)>> table = {
+        {"markup", cmdMarkup},
+        {"convert", cmdConvert},
+        {"stage", cmdStage},
+        {"links", cmdLinks},
+        {"dedup", cmdDedup},
+        {"read", cmdRead},
+        {"write", cmdWrite},
+        {"cfhtml", cmdCfhtml},
+        {"clipboard", cmdClipboard},
+        {"text", cmdText},
+        {"numeral", cmdNumeral},
+        {"export",
+         [](const Args& a) {
+             return cmdExport(a, quenlor::folders::chooseFolders(
+                                     quenlor::folders::currentFacts(quenlor::constant::STR_SELF_PATH())));
+         }},
     };
     auto it = table.find(cmd);
     if (it == table.end()) {
-        std::cerr << "quenlor-cli: unknown command '" << cmd << "' (try --help)" << std::endl;
+        writeErrorLine("quenlor-cli: unknown command '" + cmd + "' (try --help)");
         return 2;
     }
-#ifdef QUENLOR_CLI_HELPERS
-    if (it->second.helper) return runInHelper(quenlor::constant::STR_SELF_PATH(), it->second.helper, cmd, argv);
-#endif
-    return runCommand(cmd, [&] { return it->second.run(rest); });
+    return runCommand(cmd, [&] { return it->second(rest); });
 }

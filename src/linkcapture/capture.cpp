@@ -154,7 +154,11 @@ LinkCapture captureWithin(std::u32string text, const RuleChoice& rules, const Ca
         return out;
     }
     // Rules that no longer exist are skipped.
-    return applyRules(text, readRules(rules.database, rules.ids), options);
+    std::string unreadable;
+    const std::vector<LinkRule> list = readRules(rules.database, rules.ids, &unreadable);
+    LinkCapture applied = applyRules(text, list, options);
+    applied.rulesUnreadable = std::move(unreadable);
+    return applied;
 }
 
 } // namespace

@@ -4,12 +4,12 @@
 #include "base/strings.h"
 #include "linkcapture/linksearch.h"
 #include "linkcapture/linktext.h"
+#include "base/diagnostics.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
-#include <iostream>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -752,7 +752,7 @@ bool findLinks(const std::u32string& text, const LinkRule& rule, const CaptureOp
     re::Status status = re::Status::Ok;
     out = finder.find(searched, status);
     if (status == re::Status::LimitExceeded)
-        std::cerr << "findLinks: match limit reached, " << out.size() << " links kept" << std::endl;
+        diagnostics::Line() << "findLinks: match limit reached, " << out.size() << " links kept";
     trimLinkEnds(searched, finder, out);
     const transform::StageOptions& stage = options.stage;
     const bool afterCapture = stage.filterOrder == 2 || stage.convertOrder == 2 || stage.replaceOrder == 2;

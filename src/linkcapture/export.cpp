@@ -4,12 +4,12 @@
 #include "base/files.h"
 #include "base/platform.h"
 #include "base/strings.h"
+#include "base/diagnostics.h"
 
 #include <xlsxwriter.h>
 
 #include <algorithm>
 #include <array>
-#include <iostream>
 #include <optional>
 
 namespace quenlor::publicMethods {
@@ -321,7 +321,7 @@ std::filesystem::path keepEarlierRecord(const std::filesystem::path& file) {
             break;
     }
     if (kept.empty()) {
-        std::cout << "keepEarlierRecord: " << file.string() << " could not be kept" << std::endl;
+        diagnostics::Line() << "keepEarlierRecord: " << file.string() << " could not be kept";
         return {};
     }
     auto all = keptRecords(file);

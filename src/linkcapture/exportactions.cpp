@@ -7,12 +7,12 @@
 #include "ui/host.h"
 #include "ui/launch.h"
 #include "base/strings.h"
+#include "base/diagnostics.h"
 
 #include <QFont>
 #include <QPushButton>
 #include <array>
 #include <cstring>
-#include <iostream>
 
 namespace quenlor {
 
@@ -138,7 +138,7 @@ void export2HTML(Host& host, QWidget* owner, const std::vector<linkcapture::Link
     try {
         templateText = publicMethods::getTextfileContent(templatePath);
     } catch (const std::exception& e) {
-        std::cout << "export2HTML: " << e.what() << std::endl;
+        diagnostics::Line() << "export2HTML: " << e.what();
         host.setStatusContent(QStringLiteral("无法读取网页模板文件：“@2%1@2”").arg(pathText(templatePath)));
         return;
     }

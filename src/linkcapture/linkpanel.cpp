@@ -13,6 +13,7 @@
 #include "ui/images.h"
 #include "ui/launch.h"
 #include "base/strings.h"
+#include "base/diagnostics.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -222,6 +223,7 @@ linkcapture::RuleChoice LinkPanel::ruleChoice() const {
 }
 
 bool LinkPanel::showCapture(const linkcapture::LinkCapture& result, transform::StageReport* report) {
+    if (!result.rulesUnreadable.empty()) diagnostics::Line() << "readRules: " << result.rulesUnreadable;
     if (report)
         for (const auto& p : result.problems)
             if (std::find(report->problems.begin(), report->problems.end(), p) == report->problems.end())

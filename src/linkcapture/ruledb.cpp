@@ -2,8 +2,8 @@
 
 #include "settings/database.h"
 #include "base/strings.h"
+#include "base/diagnostics.h"
 
-#include <iostream>
 #include <map>
 #include <set>
 
@@ -49,9 +49,9 @@ std::vector<pm::DbRow> boundedRuleRows(const std::filesystem::path& db, const ch
     auto rows = conn.boundedRows(constant::STR_SCREEN_TABLE, columns, where, values, pm::INT_MAX_STORED_VALUE_BYTES,
                                  &oversized);
     for (const auto& o : oversized)
-        std::cout << caller << ": rule " << o.id << ": the " << o.column << " holds "
-                  << (o.bytes >= 0 ? std::to_string(o.bytes) : std::string("more than")) << " bytes (at most "
-                  << pm::INT_MAX_STORED_VALUE_BYTES << " are read); ignored" << std::endl;
+        diagnostics::Line() << caller << ": rule " << o.id << ": the " << o.column << " holds "
+                            << (o.bytes >= 0 ? std::to_string(o.bytes) : std::string("more than")) << " bytes (at most "
+                            << pm::INT_MAX_STORED_VALUE_BYTES << " are read); ignored";
     return rows;
 }
 
@@ -73,7 +73,7 @@ std::vector<RuleEntry> listRules(const std::filesystem::path& db) {
             if (it != names.end()) out.push_back({*id, it->second});
         }
     } catch (const std::exception& e) {
-        std::cout << "listRules: " << e.what() << std::endl;
+        diagnostics::Line() << "listRules: " << e.what();
         out.clear();
     }
     return out;
@@ -85,12 +85,13 @@ std::optional<StoredRule> readRule(const std::filesystem::path& db, std::int64_t
         if (rows.empty()) return std::nullopt;
         return ruleOf(rows.front());
     } catch (const std::exception& e) {
-        std::cout << "readRule: " << e.what() << std::endl;
+        diagnostics::Line() << "readRule: " << e.what();
         return std::nullopt;
     }
 }
 
-std::vector<LinkRule> readRules(const std::filesystem::path& db, const std::vector<std::int64_t>& ids) {
+std::vector<LinkRule> readRules(const std::filesystem::path& db, const std::vector<std::int64_t>& ids,
+                                std::string* error) {
     std::vector<LinkRule> out;
     std::set<std::int64_t> unique(ids.begin(), ids.end());
     std::vector<std::int64_t> list(unique.begin(), unique.end());
@@ -108,7 +109,11 @@ std::vector<LinkRule> readRules(const std::filesystem::path& db, const std::vect
                 out.push_back(ruleOf(row).rule);
         }
     } catch (const std::exception& e) {
-        std::cout << "readRules: " << e.what() << std::endl;
+        out.clear();
+        if (error)
+            *error = *e.what() ? e.what() : "unknown failure";
+        else
+            diagnostics::Line() << "readRules: " << e.what();
     }
     return out;
 }
@@ -135,7 +140,7 @@ std::vector<ManagedRule> listRulesForManager(const std::filesystem::path& db) {
             if (it != rules.end()) out.push_back(std::move(it->second));
         }
     } catch (const std::exception& e) {
-        std::cout << "listRulesForManager: " << e.what() << std::endl;
+        diagnostics::Line() << "listRulesForManager: " << e.what();
         out.clear();
     }
     return out;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -37,7 +38,10 @@ std::vector<ManagedRule> listRulesForManager(const std::filesystem::path& db);
 
 // One rule by id; nullopt when no row has it or the database cannot be read.
 std::optional<StoredRule> readRule(const std::filesystem::path& db, std::int64_t id);
-// The rules with these ids (each once, ids without a row skipped), in table order.
-std::vector<LinkRule> readRules(const std::filesystem::path& db, const std::vector<std::int64_t>& ids);
+// The rules with these ids (each once, ids without a row skipped), in table order. When
+// the database cannot be read: no rules, and why in *error when given (otherwise a
+// diagnostic line).
+std::vector<LinkRule> readRules(const std::filesystem::path& db, const std::vector<std::int64_t>& ids,
+                                std::string* error = nullptr);
 
 } // namespace quenlor::linkcapture

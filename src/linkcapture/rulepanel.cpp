@@ -7,6 +7,7 @@
 #include "ui/host.h"
 #include "ui/images.h"
 #include "base/strings.h"
+#include "base/diagnostics.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,7 +21,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <algorithm>
-#include <cstdio>
 
 namespace quenlor {
 
@@ -230,7 +230,7 @@ void RulePanel::buildMultiList(const std::vector<std::int64_t>& ids, const std::
 
 QString RulePanel::loadRules(bool readDatabase) {
     if (readDatabase && !publicMethods::createTables(host_.folders().database()))
-        std::printf("loadRules: the rule table could not be created\n");
+        diagnostics::Line() << "loadRules: the rule table could not be created";
     // The rule to select, by its id: the chosen one on a later call, the remembered one
     // on the first (-1: only a position is known).
     const std::int64_t keepId = !loaded_ ? savedScreenId_

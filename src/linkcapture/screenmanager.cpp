@@ -8,6 +8,7 @@
 #include "base/constant.h"
 #include "ui/host.h"
 #include "ui/images.h"
+#include "base/diagnostics.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -19,7 +20,6 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <iostream>
 
 namespace quenlor {
 
@@ -237,7 +237,7 @@ void screenManager::sortScreen() {
             }
             markRulesChanged();
         } catch (const std::exception& e) {
-            std::cout << "sortScreen:" << e.what() << std::endl;
+            diagnostics::Line() << "sortScreen:" << e.what();
         }
     }
     isSortRequired = false;

@@ -1,11 +1,11 @@
 #include "settings/database.h"
+#include "base/diagnostics.h"
 
 #include <sqlite3.h>
 
 #include <charconv>
 #include <climits>
 #include <functional>
-#include <iostream>
 
 namespace quenlor::publicMethods {
 
@@ -231,7 +231,7 @@ bool updateDbSetup(DbConnection& conn, std::string_view key, const std::string& 
         putDbSetup(conn, key, value);
         return true;
     } catch (const std::exception& e) {
-        std::cout << "updateDbSetup:" << e.what() << std::endl;
+        diagnostics::Line() << "updateDbSetup:" << e.what();
         return false;
     }
 }
@@ -241,7 +241,7 @@ bool updateDbSetup(const std::filesystem::path& db, std::string_view key, const 
         DbConnection conn(db);
         return updateDbSetup(conn, key, value);
     } catch (const std::exception& e) {
-        std::cout << "updateDbSetup:" << e.what() << std::endl;
+        diagnostics::Line() << "updateDbSetup:" << e.what();
         return false;
     }
 }
@@ -252,8 +252,8 @@ std::optional<std::string> readDbSetup(DbConnection& conn, std::string_view key)
                                  INT_MAX_STORED_VALUE_BYTES, &oversized);
     if (rows.empty() || rows[0].size() < 2) return std::nullopt;
     if (!oversized.empty() && oversized[0].id == cellInt(rows[0][0])) {
-        std::cout << "getDatabSetup: the value of " << key << " holds " << oversized[0].bytes << " bytes, more than "
-                  << INT_MAX_STORED_VALUE_BYTES << "; the default is used" << std::endl;
+        diagnostics::Line() << "getDatabSetup: the value of " << key << " holds " << oversized[0].bytes
+                            << " bytes, more than " << INT_MAX_STORED_VALUE_BYTES << "; the default is used";
         return std::nullopt;
     }
     return cellText(rows[0][1]);
@@ -264,7 +264,7 @@ std::string getDatabSetup(DbConnection& conn, std::string_view key, const std::s
         // A value over the bound is never read: the key then stands at its default.
         return readDbSetup(conn, key).value_or(defaultValue);
     } catch (const std::exception& e) {
-        std::cout << "getDatabSetup:" << e.what() << std::endl;
+        diagnostics::Line() << "getDatabSetup:" << e.what();
         return defaultValue;
     }
 }
@@ -274,7 +274,7 @@ std::string getDatabSetup(const std::filesystem::path& db, std::string_view key,
         DbConnection conn(db);
         return getDatabSetup(conn, key, defaultValue);
     } catch (const std::exception& e) {
-        std::cout << "getDatabSetup:" << e.what() << std::endl;
+        diagnostics::Line() << "getDatabSetup:" << e.what();
         return defaultValue;
     }
 }

@@ -1,11 +1,11 @@
 #include "settings/store.h"
+#include "base/diagnostics.h"
 
 #include "settings/database.h"
 #include "base/constant.h"
 
 #include <sqlite3.h>
 
-#include <iostream>
 #include <map>
 #include <set>
 
@@ -15,7 +15,7 @@ namespace {
 
 namespace pm = publicMethods;
 
-void reportLocked(const char* where) { std::cout << where << ": system.db is locked by another program" << std::endl; }
+void reportLocked(const char* where) { diagnostics::Line() << where << ": system.db is locked by another program"; }
 
 } // namespace
 
@@ -29,7 +29,7 @@ Options initSetup(const std::filesystem::path& db, DbState* state) {
         try {
             conn.query(constant::STR_DATADASS_CREATE_TABLE_SETUP);
         } catch (const pm::DbError& e) {
-            std::cout << "initSetup:" << e.what() << std::endl;
+            diagnostics::Line() << "initSetup:" << e.what();
             if (e.locked()) throw;
         }
         std::vector<pm::OversizedValue> oversized;
@@ -38,9 +38,9 @@ Options initSetup(const std::filesystem::path& db, DbState* state) {
         std::set<std::int64_t> ignored;
         for (const auto& o : oversized) {
             ignored.insert(o.id);
-            std::cout << "initSetup: row " << o.id << ": the " << o.column << " holds "
-                      << (o.bytes >= 0 ? std::to_string(o.bytes) : std::string("more than")) << " bytes (at most "
-                      << pm::INT_MAX_STORED_VALUE_BYTES << " are read); ignored" << std::endl;
+            diagnostics::Line() << "initSetup: row " << o.id << ": the " << o.column << " holds "
+                                << (o.bytes >= 0 ? std::to_string(o.bytes) : std::string("more than"))
+                                << " bytes (at most " << pm::INT_MAX_STORED_VALUE_BYTES << " are read); ignored";
         }
         for (const auto& row : rows) {
             if (row.size() < 3 || std::holds_alternative<std::monostate>(row[1])) continue;
@@ -55,10 +55,10 @@ Options initSetup(const std::filesystem::path& db, DbState* state) {
             stored.clear();
             found = DbState::Locked;
         } else {
-            std::cout << "initSetup:" << e.what() << std::endl;
+            diagnostics::Line() << "initSetup:" << e.what();
         }
     } catch (const std::exception& e) {
-        std::cout << "initSetup:" << e.what() << std::endl;
+        diagnostics::Line() << "initSetup:" << e.what();
     }
     if (state) *state = found;
     return parseOptions(stored);
@@ -108,7 +108,7 @@ BatchEnd writePairs(pm::DbConnection& conn, const std::vector<std::pair<std::str
                 for (std::int64_t id : ids) conn.query("UPDATE setup SET value = ? WHERE id = ?", {value, id});
             }
         } catch (const pm::DbError& e) {
-            std::cout << "updateDbSetup:" << e.what() << std::endl;
+            diagnostics::Line() << "updateDbSetup:" << e.what();
             all = false;
             if (e.locked()) return BatchEnd::Locked;
             if (transaction && sqlite3_get_autocommit(conn.handle())) return BatchEnd::RolledBack;
@@ -140,13 +140,13 @@ bool writeBatch(const std::filesystem::path& db, const std::vector<std::pair<std
     try {
         conn.emplace(db);
     } catch (const std::exception& e) {
-        std::cout << "writeBatch:" << e.what() << std::endl;
+        diagnostics::Line() << "writeBatch:" << e.what();
         return false;
     }
     try {
         conn->query(constant::STR_DATADASS_CREATE_TABLE_SETUP);
     } catch (const pm::DbError& e) {
-        std::cout << "writeBatch:" << e.what() << std::endl;
+        diagnostics::Line() << "writeBatch:" << e.what();
         if (e.locked()) return lockedEnd(nullptr);
     }
     // One transaction: the write lock is taken (or found held by another program) once,
@@ -174,7 +174,7 @@ bool writeBatch(const std::filesystem::path& db, const std::vector<std::pair<std
         try {
             conn->query("COMMIT");
         } catch (const pm::DbError& e) {
-            std::cout << "writeBatch:" << e.what() << std::endl;
+            diagnostics::Line() << "writeBatch:" << e.what();
             if (e.locked()) return lockedEnd(&*conn);
             rollback(*conn);
             return false;
@@ -191,7 +191,7 @@ StoredReader::StoredReader(const std::filesystem::path& db) {
     try {
         conn_ = std::make_unique<pm::DbConnection>(db);
     } catch (const std::exception& e) {
-        std::cout << "getDatabSetup:" << e.what() << std::endl;
+        diagnostics::Line() << "getDatabSetup:" << e.what();
     }
 }
 
@@ -202,7 +202,7 @@ std::optional<std::string> StoredReader::stored(std::string_view name) {
     try {
         return pm::readDbSetup(*conn_, name);
     } catch (const pm::DbError& e) {
-        std::cout << "getDatabSetup:" << e.what() << std::endl;
+        diagnostics::Line() << "getDatabSetup:" << e.what();
         if (e.locked()) {
             locked_ = true;
             reportLocked("getDatabSetup");

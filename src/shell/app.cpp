@@ -8,8 +8,10 @@
 #include "shell/sessionend.h"
 #include "shell/tray.h"
 #include "ui/readme.h"
+#include "base/diagnostics.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QDir>
 #include <QStandardPaths>
 #include <iostream>
@@ -31,6 +33,10 @@ int main(int argc, char** argv) {
     }
 #endif
     QApplication app(argc, argv);
+    // The libraries' diagnostics go to Qt's message log: standard error, or the debugger's
+    // output for a Windows program without a console.
+    quenlor::diagnostics::setSink(
+        [](std::string_view line) { qInfo().noquote() << QString::fromUtf8(line.data(), qsizetype(line.size())); });
     // The window class the desktop entry's StartupWMClass names.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.quenlor.Quenlor"));
     quenlor::shell::installChineseTranslations(app);
@@ -41,11 +47,11 @@ int main(int argc, char** argv) {
     switch (instance.claim()) {
     case quenlor::SingleInstance::Outcome::HandedOver: return 0;
     case quenlor::SingleInstance::Outcome::NoAnswer:
-        std::cout << "main: another Quenlor is running but does not answer" << std::endl;
+        quenlor::diagnostics::Line() << "main: another Quenlor is running but does not answer";
         return 1;
     case quenlor::SingleInstance::Outcome::Failed:
-        std::cout << "main: no single-instance socket (" << instance.errorString().toStdString() << "); starting anyway"
-                  << std::endl;
+        quenlor::diagnostics::Line() << "main: no single-instance socket (" << instance.errorString().toStdString()
+                                     << "); starting anyway";
         break;
     case quenlor::SingleInstance::Outcome::First: break;
     }
@@ -57,7 +63,7 @@ int main(int argc, char** argv) {
         quenlor::folders::currentFacts(quenlor::constant::STR_SELF_PATH(),
                                        std::filesystem::path(QDir::toNativeSeparators(userData).toStdU16String())));
     if (std::string why = quenlor::folders::installShippedDatabase(folders); !why.empty())
-        std::cout << why << std::endl;
+        quenlor::diagnostics::Line() << why;
 
     // The start-up notice comes first; closing it must not end the program.
     app.setQuitOnLastWindowClosed(false);

@@ -1,4 +1,5 @@
 #include "shell/chinese.h"
+#include "base/diagnostics.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -8,7 +9,6 @@
 #include <QLocale>
 #include <QStringList>
 #include <QTranslator>
-#include <iostream>
 
 namespace quenlor::shell {
 
@@ -17,7 +17,7 @@ bool installChineseTranslations(QCoreApplication& app) {
     const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     auto* tr = new QTranslator(&app);
     if (!tr->load(QStringLiteral("qtbase_zh_CN"), dir)) {
-        std::cout << "installChineseTranslations: qtbase_zh_CN not found in " << dir.toStdString() << std::endl;
+        diagnostics::Line() << "installChineseTranslations: qtbase_zh_CN not found in " << dir.toStdString();
         delete tr;
         return false;
     }
@@ -41,7 +41,7 @@ QStringList installedCjkFamilies() {
 
 void installFontSubstitutions() {
     const QStringList cjk = installedCjkFamilies();
-    if (cjk.isEmpty()) std::cout << "installFontSubstitutions: no CJK font installed" << std::endl;
+    if (cjk.isEmpty()) diagnostics::Line() << "installFontSubstitutions: no CJK font installed";
     QFont::insertSubstitutions(QStringLiteral("宋体"),
                                QStringList{QStringLiteral("SimSun"), QStringLiteral("NSimSun")} + cjk);
     QFont::insertSubstitutions(QStringLiteral("幼圆"), QStringList{QStringLiteral("YouYuan")} + cjk);

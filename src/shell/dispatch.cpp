@@ -13,10 +13,10 @@
 #include "base/regex.h"
 #include "base/regexmessage.h"
 #include "base/strings.h"
+#include "base/diagnostics.h"
 
 #include <QTimer>
 #include <QToolButton>
-#include <iostream>
 
 namespace quenlor {
 
@@ -56,7 +56,7 @@ void main::start(int info) {
     if (options_.capture && info == 1) capture();
     auto backend = deps_.backendFactory();
     if (!backend) {
-        std::cout << "start: no clipboard backend for the listener" << std::endl;
+        diagnostics::Line() << "start: no clipboard backend for the listener";
         setStatusContent(QStringLiteral("无法访问系统剪切板，@1未能开始监听@1！"));
         return;
     }
@@ -98,7 +98,7 @@ bool main::writeClipboard(const std::u32string& text) {
         keepQueued_ = false;
     }
     bool ok = backend_ && clipboard::setClipboard(*backend_, text);
-    if (!ok) std::cout << "writeClipboard: the clipboard could not be written" << std::endl;
+    if (!ok) diagnostics::Line() << "writeClipboard: the clipboard could not be written";
     if (wasListening) start(0);
     return ok;
 }
@@ -109,9 +109,9 @@ void main::handleMethod(const std::u32string& text, bool html) {
     try {
         dispatch(text, html);
     } catch (const std::exception& e) {
-        std::cout << "handleMethod: capture abandoned: " << oneLine(e.what()) << std::endl;
+        diagnostics::Line() << "handleMethod: capture abandoned: " << oneLine(e.what());
     } catch (...) {
-        std::cout << "handleMethod: capture abandoned: unknown failure" << std::endl;
+        diagnostics::Line() << "handleMethod: capture abandoned: unknown failure";
     }
 }
 
@@ -137,7 +137,7 @@ void main::dispatch(const std::u32string& text, bool html) {
                 goOn = linkPanel_->captureLinks(before, stage, &report, stagePanel_->formatFlag().load());
             }
         } catch (const re::BudgetExceeded& e) {
-            std::cout << "dispatch: capture given up, its searches ran out of time" << std::endl;
+            diagnostics::Line() << "dispatch: capture given up, its searches ran out of time";
             setStatusContent(toQ(re::budgetMessage(e.entry())));
             return;
         }
@@ -211,12 +211,12 @@ void main::autoSave(int model) {
         say(QStringLiteral(" 上次的记录已另存为“@2%1@2”。")
                 .arg(toQ(text::fromUtf8(report.keptCopy.filename().string()))));
     if (report.notKept) {
-        std::cout << "handleMethod: the earlier record " << report.file.string() << " could not be kept" << std::endl;
+        diagnostics::Line() << "handleMethod: the earlier record " << report.file.string() << " could not be kept";
         say(QStringLiteral(" 上次的记录“@2%1@2”无法另存，为免覆盖已保留原文件，@1自动保存失败！@1").arg(file));
         return;
     }
     if (!report.written) {
-        std::cout << "handleMethod: auto-save failed in " << autoSaver_->folder().string() << std::endl;
+        diagnostics::Line() << "handleMethod: auto-save failed in " << autoSaver_->folder().string();
         // Name the file (and for text the encoding) so the user can act.
         say(model == 1 ? QStringLiteral(" 无法以@2%1@2编码写入“@2%2@2”，@1自动保存失败！@1")
                              .arg(QString::fromStdString(options_.textCode), file)

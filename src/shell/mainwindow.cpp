@@ -16,6 +16,7 @@
 #include "ui/images.h"
 #include "ui/statusline.h"
 #include "ui/tooltip.h"
+#include "base/diagnostics.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -30,7 +31,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <iostream>
 
 namespace quenlor {
 
@@ -50,7 +50,7 @@ main::main(MainDeps deps, QWidget* parent) : QWidget(parent), deps_(std::move(de
         deps_.asker = ownAsker_.get();
     }
     backend_ = deps_.backendFactory();
-    if (!backend_) std::cout << "main: no clipboard backend; the clipboard cannot be read" << std::endl;
+    if (!backend_) diagnostics::Line() << "main: no clipboard backend; the clipboard cannot be read";
     poster_ = std::make_unique<GuiPoster>(this);
     autoSaver_ = std::make_unique<linkcapture::AutoSaver>(folders().data);
     queue_ = std::make_shared<clipboard::CaptureQueue>(deps_.queueLimits);
@@ -178,7 +178,7 @@ void main::setIcon(int mode) {
                            : publicMethods::builtinIcon();
     if (icon.isNull()) {
         // The window keeps the icon it has.
-        std::cout << "setIcon: icon " << mode << " cannot be shown" << std::endl;
+        diagnostics::Line() << "setIcon: icon " << mode << " cannot be shown";
         return;
     }
     setWindowIcon(icon);
@@ -257,7 +257,7 @@ void main::storeSettings(const char* when) {
     if (settings::writeBatch(folders().database(), writes))
         storedWrites_ = std::move(writes);
     else
-        std::cerr << "storeSettings (" << when << "): the settings could not be stored" << std::endl;
+        diagnostics::Line() << "storeSettings (" << when << "): the settings could not be stored";
 }
 
 void main::watchSettingControls() {
@@ -288,7 +288,7 @@ void main::colse() {
     collectOptions();
     bool locked = false;
     if (!settings::saveAtClose(folders().database(), options_, &locked))
-        std::cout << "colse: the settings could not be stored" << (locked ? " (system.db is locked)" : "") << std::endl;
+        diagnostics::Line() << "colse: the settings could not be stored" << (locked ? " (system.db is locked)" : "");
 }
 
 void main::closeEvent(QCloseEvent* event) {

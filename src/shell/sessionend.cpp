@@ -2,13 +2,13 @@
 
 #include "settings/settingkeys.h"
 #include "shell/mainwindow.h"
+#include "base/diagnostics.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <cstdlib>
-#include <iostream>
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -100,7 +100,7 @@ void SessionEnd::onSignal() {
     while (::read(g_pipe[0], buf, sizeof buf) > 0) {
     }
 #endif
-    std::cerr << "quenlor: ended by a signal; closing" << std::endl;
+    diagnostics::Line() << "quenlor: ended by a signal; closing";
     // The window's own close: the listener ends, the settings are stored, the program ends.
     window_.close();
     QCoreApplication::quit();

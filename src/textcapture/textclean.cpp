@@ -7,12 +7,12 @@
 #include "transform/width.h"
 #include "base/regex.h"
 #include "base/strings.h"
+#include "base/diagnostics.h"
 
 #include <libxml/HTMLparser.h>
 #include <libxml/HTMLtree.h>
 
 #include <algorithm>
-#include <iostream>
 #include <limits>
 #include <memory>
 #include <string>
@@ -64,7 +64,7 @@ std::optional<std::u32string> serializedBody(std::u32string_view html) {
     // A parser that stopped early (nesting deeper than it allows, out of memory) holds
     // only part of the document: the markup as it came loses nothing.
     if (ctxt->disableSAX) {
-        std::cout << "HTML parser stopped early; cleaning the markup as it came" << std::endl;
+        diagnostics::Line() << "HTML parser stopped early; cleaning the markup as it came";
         return std::nullopt;
     }
     xmlNodePtr body = findBody(doc->children);
@@ -156,7 +156,7 @@ public:
         const re::BudgetEntry entry(name_);
         auto m = rx_.search(text, from, &status);
         if (!m && status == re::Status::LimitExceeded) {
-            std::cout << "keyword search over the limits, taken as not found" << std::endl;
+            diagnostics::Line() << "keyword search over the limits, taken as not found";
             overrun_ = true;
             if (state_) state_->overrun = true;
         }
@@ -361,7 +361,7 @@ std::u32string getCurrentIndexText(std::u32string_view style, long long counter,
         formal = publicMethods::convertDigit2Chinese(static_cast<std::int64_t>(n), true);
     } catch (const publicMethods::NumeralDomainError& e) {
         // Outside the numerals' range the Chinese forms fall back to Arabic digits.
-        std::cout << "index " << n << " has no Chinese numeral: " << e.what() << std::endl;
+        diagnostics::Line() << "index " << n << " has no Chinese numeral: " << e.what();
     }
     const std::u32string common = publicMethods::withCommonTen(everyday);
     const std::u32string fullWidth = publicMethods::convertB2Q(arabic);

@@ -8,6 +8,7 @@
 #include "ui/host.h"
 #include "ui/images.h"
 #include "base/regex.h"
+#include "base/diagnostics.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,7 +23,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <iostream>
 
 namespace quenlor {
 
@@ -344,7 +344,7 @@ bool TextPanel::captureText(const std::u32string& text, const transform::StageOp
     options.formatted = formatted;
     textcapture::CaptureResult result = textcapture::captureText(text, options, stage);
     if (!result.abandoned.empty()) {
-        std::cout << "captureText: capture given up, its searches ran out of time" << std::endl;
+        diagnostics::Line() << "captureText: capture given up, its searches ran out of time";
         host_.setStatusContent(qs(result.abandoned));
         return false;
     }

@@ -1,13 +1,13 @@
 #include "ui/images.h"
 
 #include "base/programfolders.h"
+#include "base/diagnostics.h"
 
 #include <QAbstractButton>
 #include <QImageReader>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
-#include <iostream>
 
 // The resource file is compiled into a static library; nothing else refers to it, so
 // it is registered explicitly before first use.
@@ -40,7 +40,7 @@ QPixmap loadImage(const ProgramFolders& folders, const QString& name, QWidget* w
     QString path = imagePath(folders, name);
     QImage img = readLargest(path);
     if (img.isNull()) {
-        std::cout << "loadImage: cannot read image " << path.toStdString() << std::endl;
+        diagnostics::Line() << "loadImage: cannot read image " << path.toStdString();
         return {};
     }
     QPixmap pix = QPixmap::fromImage(img);
@@ -66,7 +66,7 @@ QIcon loadIcon(const ProgramFolders& folders, const QString& name) {
     QString path = imagePath(folders, name);
     QIcon icon(path);
     if (icon.availableSizes().isEmpty() && readLargest(path).isNull()) {
-        std::cout << "loadIcon: cannot read image " << path.toStdString() << std::endl;
+        diagnostics::Line() << "loadIcon: cannot read image " << path.toStdString();
         return {};
     }
     return icon;
@@ -77,7 +77,7 @@ QIcon builtinIcon() {
     (void)registered;
     QIcon icon(QString::fromLatin1(BUILTIN_ICON_PATH));
     if (icon.availableSizes().isEmpty()) {
-        std::cout << "builtinIcon: the built-in icon is not available" << std::endl;
+        diagnostics::Line() << "builtinIcon: the built-in icon is not available";
         return {};
     }
     return icon;

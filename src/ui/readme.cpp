@@ -3,6 +3,7 @@
 #include "base/constant.h"
 #include "base/files.h"
 #include "base/strings.h"
+#include "base/diagnostics.h"
 
 #include <libxml/HTMLparser.h>
 #include <libxml/tree.h>
@@ -19,7 +20,6 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <iostream>
 
 namespace quenlor {
 
@@ -117,7 +117,7 @@ std::vector<NoticePiece> parseNotice(const std::u32string& notice) {
         if (valid)
             piece.style = style;
         else
-            std::cout << "颜色设置出错：" << style.color.toStdString() << std::endl;
+            diagnostics::Line() << "颜色设置出错：" << style.color.toStdString();
         pieces.push_back(std::move(piece));
     }
     xmlFreeDoc(d);
@@ -181,7 +181,7 @@ bool readme::loadNotice() {
     try {
         content = publicMethods::getTextfileContent(file);
     } catch (const std::exception& e) {
-        std::cout << "readme: " << e.what() << std::endl;
+        diagnostics::Line() << "readme: " << e.what();
         return false;
     }
     ctrl_textContent->clear();
@@ -225,7 +225,7 @@ void readme::closeNotice() {
             std::filesystem::remove(to, ec);
             std::filesystem::rename(from, to, ec);
         }
-        if (ec) std::cout << "readme: cannot rename " << from.string() << ": " << ec.message() << std::endl;
+        if (ec) diagnostics::Line() << "readme: cannot rename " << from.string() << ": " << ec.message();
     }
     QDialog::reject();
 }

@@ -2,6 +2,7 @@
 #include "common/tempdir.h"
 #include "base/files.h"
 #include "base/strings.h"
+#include "base/diagnostics.h"
 
 #include <gtest/gtest.h>
 #include <chrono>
@@ -172,9 +173,8 @@ TEST(TemporaryFiles, StaleOnesAreRemovedAtTheFirstWriteIntoTheFolder) {
     old("notes.txt");
     writeBytes(dir / ".record.txt.aaaaaaaaaaaaaaaa.quenlor-tmp", "a write under way in another instance");
     std::filesystem::create_directory(dir / ".dir.bbbbbbbbbbbbbbbb.quenlor-tmp");
-    testing::internal::CaptureStdout();
+    const quenlor::diagnostics::Recorder diagnosticLines;
     ASSERT_TRUE(publicMethods::saveTextFile(dir / "record.txt", U"new"));
-    testing::internal::GetCapturedStdout();
     std::set<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.insert(e.path().filename().string());
     EXPECT_EQ(names,

@@ -8,16 +8,16 @@ in="$data/export_links.tsv"
 dashes="————————————————————"
 
 # Text: exact blocks, CR LF, no final line break.
-printf '1\tL\t\t\t自定义\n' | "$cli" export --format txt "$tmp/one.txt"; check txt-exit 0 $?
-check txt-three-lines "$(printf '1.【自定义】\r\nL\r\n%s' "$dashes" | od -An -tx1)" "$(od -An -tx1 < "$tmp/one.txt")"
-"$cli" export --format txt --encoding GBK "$tmp/gbk.txt" < "$in"; check txt-gbk-exit 0 $?
+printf '1\tL\t\t\t自定义\n' | "$cli" export --format txt "$tmp/导出 一.txt"; check txt-exit 0 $?
+check txt-three-lines "$(printf '1.【自定义】\r\nL\r\n%s' "$dashes" | od -An -tx1)" "$(od -An -tx1 < "$tmp/导出 一.txt")"
+"$cli" export --format txt --encoding GBK "$tmp/导出 GBK.txt" < "$in"; check txt-gbk-exit 0 $?
 check txt-gbk-reads-back "$(printf '1.【网盘】\nhttps://pan.example.com/s/1abc\n提取码：x7y8\n备注：第一章 风起\n前两行\n%s' "$dashes")" \
-  "$("$cli" read "$tmp/gbk.txt" | head -6)"
+  "$("$cli" read "$tmp/导出 GBK.txt" | head -6)"
 
 # Workbook, read back by a real reader.
-"$cli" export --format xlsx "$tmp/links.xlsx" < "$in"; check xlsx-exit 0 $?
+"$cli" export --format xlsx "$tmp/链接 表.xlsx" < "$in"; check xlsx-exit 0 $?
 if /usr/bin/python3 -c 'import openpyxl' 2>/dev/null; then
-  got="$(/usr/bin/python3 - "$tmp/links.xlsx" <<'PY'
+  got="$(/usr/bin/python3 - "$tmp/链接 表.xlsx" <<'PY'
 import sys, openpyxl
 wb = openpyxl.load_workbook(sys.argv[1])
 ws = wb.active
@@ -40,38 +40,38 @@ else
 fi
 
 # Replacing: the old file stays whole when writing fails.
-printf 'old' > "$tmp/keep.txt"
-printf '1\t€\t\t\tt\n' | "$cli" export --format txt --encoding GB2312 "$tmp/keep.txt" 2>/dev/null; check txt-unrepresentable-exit 1 $?
-check txt-unrepresentable-keeps-old old "$(cat "$tmp/keep.txt")"
-"$cli" export --format xlsx "$tmp/no/such/x.xlsx" < "$in" 2>/dev/null; check xlsx-unwritable-exit 1 $?
-check no-temporary-left "keep.txt" "$(ls -A "$tmp" | grep -v -e '^one.txt$' -e '^gbk.txt$' -e '^links.xlsx$' | tr '\n' ' ' | sed 's/ $//')"
+printf 'old' > "$tmp/旧 导出.txt"
+printf '1\t€\t\t\tt\n' | "$cli" export --format txt --encoding GB2312 "$tmp/旧 导出.txt" 2>/dev/null; check txt-unrepresentable-exit 1 $?
+check txt-unrepresentable-keeps-old old "$(cat "$tmp/旧 导出.txt")"
+"$cli" export --format xlsx "$tmp/没有/这个/表.xlsx" < "$in" 2>/dev/null; check xlsx-unwritable-exit 1 $?
+check no-temporary-left "旧 导出.txt" "$(ls -A "$tmp" | grep -v -e '^导出 一.txt$' -e '^导出 GBK.txt$' -e '^链接 表.xlsx$')"
 
 # Usage and input errors.
-"$cli" export "$tmp/x" < "$in" 2>/dev/null; check no-format-exit 2 $?
-"$cli" export --format pdf "$tmp/x" < "$in" 2>/dev/null; check bad-format-exit 2 $?
-printf '' | "$cli" export --format txt "$tmp/x" 2>/dev/null; check no-records-exit 2 $?
-printf 'a\tL\t\t\tt\n' | "$cli" export --format txt "$tmp/x" 2>/dev/null; check bad-index-exit 2 $?
-printf '1\tL\n' | "$cli" export --format txt "$tmp/x" 2>/dev/null; check short-record-exit 2 $?
-printf 'no markers' > "$tmp/bad.html"
-"$cli" export --format html --template "$tmp/bad.html" "$tmp/bad-out.html" < "$in" 2>/dev/null; check no-loop-markers-exit 2 $?
-check no-loop-markers-writes-nothing no "$([[ -e "$tmp/bad-out.html" ]] && echo yes || echo no)"
-"$cli" export --format html --template "$tmp/none.html" "$tmp/x.html" < "$in" 2>/dev/null; check missing-template-exit 1 $?
+"$cli" export "$tmp/导出 文件" < "$in" 2>/dev/null; check no-format-exit 2 $?
+"$cli" export --format pdf "$tmp/导出 文件" < "$in" 2>/dev/null; check bad-format-exit 2 $?
+printf '' | "$cli" export --format txt "$tmp/导出 文件" 2>/dev/null; check no-records-exit 2 $?
+printf 'a\tL\t\t\tt\n' | "$cli" export --format txt "$tmp/导出 文件" 2>/dev/null; check bad-index-exit 2 $?
+printf '1\tL\n' | "$cli" export --format txt "$tmp/导出 文件" 2>/dev/null; check short-record-exit 2 $?
+printf 'no markers' > "$tmp/坏 模板.html"
+"$cli" export --format html --template "$tmp/坏 模板.html" "$tmp/坏 导出.html" < "$in" 2>/dev/null; check no-loop-markers-exit 2 $?
+check no-loop-markers-writes-nothing no "$([[ -e "$tmp/坏 导出.html" ]] && echo yes || echo no)"
+"$cli" export --format html --template "$tmp/没有 模板.html" "$tmp/导出 页.html" < "$in" 2>/dev/null; check missing-template-exit 1 $?
 check help-exit 0 "$("$cli" export --help >/dev/null; echo $?)"
 
 # The A/Z template with two rows, the first with a code.
-printf 'A[@LOOP->]<tr><td>[@INDEX]</td><td>[@CODE]</td></tr>[@<-LOOP]Z' > "$tmp/az.html"
-printf '1\tL1\tk9\t\tt\n2\tL2\t\t\tt\n' | "$cli" export --format html --template "$tmp/az.html" "$tmp/az-out.html"
+printf 'A[@LOOP->]<tr><td>[@INDEX]</td><td>[@CODE]</td></tr>[@<-LOOP]Z' > "$tmp/模板 AZ.html"
+printf '1\tL1\tk9\t\tt\n2\tL2\t\t\tt\n' | "$cli" export --format html --template "$tmp/模板 AZ.html" "$tmp/导出 AZ.html"
 check az-page "$(printf 'A\r\n<tr><td>1</td><td><span class="STYLE2">k9 <input type="button" value="复制" onClick="copyToClip('"'"'k9'"'"')"></td></tr>\r\n<tr><td>2</td><td></td></tr>Z' | od -An -tx1)" \
-  "$(od -An -tx1 < "$tmp/az-out.html")"
+  "$(od -An -tx1 < "$tmp/导出 AZ.html")"
 
 # The shipped template in a headless browser.
 if [[ -n "$template" ]] && command -v chromium >/dev/null; then
-  "$cli" export --format html --template "$template" "$tmp/page.html" < "$in"; check html-exit 0 $?
+  "$cli" export --format html --template "$template" "$tmp/网页 导出.html" < "$in"; check html-exit 0 $?
   sandbox=(); [[ $(id -u) -eq 0 ]] && sandbox=(--no-sandbox)
   profile="$(mktemp -d)"
   timeout 120 chromium --headless --disable-gpu "${sandbox[@]}" --disable-background-networking \
     --disable-component-update --disable-sync --no-first-run --user-data-dir="$profile" \
-    --dump-dom "file://$tmp/page.html" > "$tmp/dom.html" 2>/dev/null
+    --dump-dom "$(python3 -c 'import pathlib, sys; print(pathlib.Path(sys.argv[1]).as_uri())' "$tmp/网页 导出.html")" > "$tmp/dom.html" 2>/dev/null
   rm -rf "$profile"
   got="$(/usr/bin/python3 - "$tmp/dom.html" <<'PY'
 import sys

@@ -5,14 +5,14 @@ source "$(dirname "$0")/harness.sh"
 
 check s2t-invalid-utf8 "$(printf '\xef\xbf\xbd龍' | hex)" "$(printf '\xff龙' | "$cli" convert s2t | hex)"
 # A phrase split by the block boundary of the streaming reader (1 MiB).
-head -c 1048575 /dev/zero | tr '\0' 'a' > "$tmp/big.txt"; printf '头发' >> "$tmp/big.txt"
-check s2t-across-blocks "頭髮" "$("$cli" convert s2t "$tmp/big.txt" | tail -c 6)"
-check s2t-file-size "$(stat -c %s "$tmp/big.txt")" "$("$cli" convert s2t "$tmp/big.txt" | wc -c)"
-printf 'x' > "$tmp/in.txt"
-check file-argument "ｘ" "$("$cli" convert b2q "$tmp/in.txt")"
+head -c 1048575 /dev/zero | tr '\0' 'a' > "$tmp/大 文件.txt"; printf '头发' >> "$tmp/大 文件.txt"
+check s2t-across-blocks "頭髮" "$("$cli" convert s2t "$tmp/大 文件.txt" | tail -c 6)"
+check s2t-file-size "$(stat -c %s "$tmp/大 文件.txt")" "$("$cli" convert s2t "$tmp/大 文件.txt" | wc -c)"
+printf 'x' > "$tmp/输入 一.txt"
+check file-argument "ｘ" "$("$cli" convert b2q "$tmp/输入 一.txt")"
 "$cli" convert nope </dev/null 2>/dev/null; check unknown-conversion-exit 2 $?
 "$cli" convert 2>/dev/null; check no-conversion-exit 2 $?
-"$cli" convert s2t "$tmp/none.txt" 2>/dev/null; check missing-file-exit 1 $?
+"$cli" convert s2t "$tmp/没有 文件.txt" 2>/dev/null; check missing-file-exit 1 $?
 check convert-help-exit 0 "$("$cli" convert --help >/dev/null; echo $?)"
 
 out=$(printf 'a(b' | "$cli" stage --moment 1 --filter 1 --code 'a(b' 2>"$tmp/err"); rc=$?

@@ -2,8 +2,8 @@
 # `cmake --install` into a fresh prefix: every file of the installed layout is there, the
 # desktop entry validates and names what the program sets, the manual page covers every
 # command, and the installed quenlor-cli finds its export template in share/quenlor
-# (the data-folder rule sees the prefix layout) and its helper programs in lib/quenlor: every
-# command runs from the prefix, and a missing helper is named, not crashed on.
+# (the data-folder rule sees the prefix layout); every command runs from the prefix, and
+# quenlor-cli copied alone into an empty folder still runs every command.
 # Usage: install_layout.sh BUILD-DIR SOURCE-DIR
 set -euo pipefail
 build="$1" src="$2"
@@ -12,9 +12,7 @@ trap 'rm -rf "$prefix"' EXIT
 fail() { echo "FAILED: $*"; exit 1; }
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for f in bin/quenlor bin/quenlor-cli lib/quenlor/quenlor-cli-files lib/quenlor/quenlor-cli-export \
-  lib/quenlor/quenlor-cli-text lib/quenlor/quenlor-cli-clipboard share/quenlor/system.db \
-  share/quenlor/images/Template.html share/quenlor/images/start.ico share/applications/org.quenlor.Quenlor.desktop \
+for f in bin/quenlor bin/quenlor-cli share/quenlor/system.db share/quenlor/images/Template.html share/quenlor/images/start.ico share/applications/org.quenlor.Quenlor.desktop \
   share/man/man1/quenlor-cli.1.gz; do
   [[ -e "$prefix/$f" ]] || fail "$f is not installed"
 done
@@ -51,27 +49,27 @@ printf '1\thttps://pan.example/s/a\tab12\t\tR\n' | "$prefix/bin/quenlor-cli" exp
   fail "the installed quenlor-cli cannot export a page from its template"
 grep -q 'https://pan.example/s/a' "$prefix/out.html" || fail "the exported page lacks the link"
 
-# The commands of each helper, from the prefix (the clipboard without a display: its usage).
-cli="$prefix/bin/quenlor-cli"
-[[ "$(printf '  第1章 开始\n' | "$cli" text)" == "第1章 开始" ]] || fail "the installed text command"
-[[ "$("$cli" numeral 12)" == "一十二" ]] || fail "the installed numeral command"
-printf 'a\nb' | "$cli" write --encoding GBK "$prefix/w.txt" && [[ "$("$cli" read "$prefix/w.txt")" == $'a\nb' ]] ||
-  fail "the installed write and read commands"
-printf '<b>x</b>' | "$cli" cfhtml --encode | "$cli" cfhtml | grep -q '<b>x</b>' || fail "the installed cfhtml command"
-"$cli" clipboard --help | grep -q '^Usage: quenlor-cli clipboard' || fail "the installed clipboard command"
-# Without /proc (a root that has none) the helper is found beside the program quenlor-cli was
-# started as, here by name through PATH (root only: a mount namespace of its own).
-if [[ $(id -u) == 0 ]] && unshare -m true 2>/dev/null; then
-  [[ "$(unshare -m bash -c 'mount -t tmpfs none /proc && cd / && PATH="$1/bin:$PATH" quenlor-cli numeral 12' _ "$prefix")" == "一十二" ]] ||
-    fail "the installed numeral command without /proc"
-fi
-# Without its helper a command says which one is missing and fails; the others still run.
-rm "$prefix/lib/quenlor/quenlor-cli-text"
-set +e
-msg="$("$cli" numeral 12 2>&1)"
-rc=$?
-set -e
-[[ $rc == 1 && "$msg" == *"quenlor-cli numeral: the helper program quenlor-cli-text is missing"* ]] ||
-  fail "a missing helper: exit $rc, '$msg'"
-[[ "$(printf '漢' | "$cli" convert t2s)" == "汉" ]] || fail "convert without the text helper"
+# Every command from the prefix (the clipboard without a display: its usage), and again
+# from a copy of quenlor-cli alone in an empty folder.
+commands() { # quenlor-cli folder
+  local cli="$1" dir="$2"
+  [[ "$(printf '  第1章 开始\n' | "$cli" text)" == "第1章 开始" ]] || fail "$cli: the text command"
+  [[ "$("$cli" numeral 12)" == "一十二" ]] || fail "$cli: the numeral command"
+  printf 'a\nb' | "$cli" write --encoding GBK "$dir/w.txt" && [[ "$("$cli" read "$dir/w.txt")" == $'a\nb' ]] ||
+    fail "$cli: the write and read commands"
+  printf '<b>x</b>' | "$cli" cfhtml --encode | "$cli" cfhtml | grep -q '<b>x</b>' || fail "$cli: the cfhtml command"
+  "$cli" clipboard --help | grep -q '^Usage: quenlor-cli clipboard' || fail "$cli: the clipboard command"
+  local rc=0
+  env -u DISPLAY -u WAYLAND_DISPLAY "$cli" clipboard get >/dev/null 2>&1 || rc=$?
+  [[ $rc == 1 ]] || fail "$cli: clipboard get without a display: exit $rc, not 1"
+  printf '1\thttps://pan.example/s/a\tab12\t\tR\n' | "$cli" export --format xlsx "$dir/out.xlsx" ||
+    fail "$cli: the export command"
+  [[ "$(printf '漢' | "$cli" convert t2s)" == "汉" ]] || fail "$cli: the convert command"
+  [[ "$(printf 'x https://pan.example/s/a\n' | "$cli" links --expr 'https://pan.example/s/*' | cut -f2)" == \
+    "https://pan.example/s/a" ]] || fail "$cli: the links command"
+}
+commands "$prefix/bin/quenlor-cli" "$prefix"
+mkdir "$prefix/alone"
+cp "$prefix/bin/quenlor-cli" "$prefix/alone/"
+commands "$prefix/alone/quenlor-cli" "$prefix/alone"
 echo "install layout: passed"

@@ -5,6 +5,7 @@
 #include "linkcapture/engine.h"
 #include "base/regex.h"
 #include "base/strings.h"
+#include "base/records.h"
 
 #include <gtest/gtest.h>
 #include <utf8.h>
@@ -373,7 +374,7 @@ TEST(EngineDiff, RandomForumTextsGiveTheRecordsOfTheWrittenOutRules) {
         const auto got = getHyperlinksInfo(t, rule, {}, nullptr, &ok);
         ASSERT_TRUE(ok);
         const auto want = reference(t, rule);
-        ASSERT_EQ(show(got), show(want)) << "case " << i << ": text '" << text::escapeField(S(t)) << "', expr "
+        ASSERT_EQ(show(got), show(want)) << "case " << i << ": text '" << records::escape(S(t)) << "', expr "
                                          << S(rule.expression) << ", domain " << S(rule.domain) << ", code "
                                          << S(rule.extraction) << " at " << rule.excLocat << ", password "
                                          << S(rule.password) << " at " << rule.pwLocat << ", remarks " << rule.remarks;

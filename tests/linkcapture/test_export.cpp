@@ -5,6 +5,7 @@
 #include "linkcapture/export.h"
 #include "base/files.h"
 #include "base/strings.h"
+#include "base/diagnostics.h"
 
 #include <gtest/gtest.h>
 
@@ -333,9 +334,8 @@ TEST(AutoSave, AnEarlierRecordThatCannotBeKeptIsNotReplaced) {
         writeBytes(blockers.back(), "other " + std::to_string(n));
     }
     AutoSaver saver(dir.path());
-    testing::internal::CaptureStdout();
+    const quenlor::diagnostics::Recorder diagnosticLines;
     auto report = saver.saveText(U"today", "UTF-8");
-    testing::internal::GetCapturedStdout();
     EXPECT_FALSE(report.written);
     EXPECT_TRUE(report.notKept);
     EXPECT_EQ(readBytes(dir / "record.txt"), "yesterday");

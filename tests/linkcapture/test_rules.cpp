@@ -7,6 +7,7 @@
 #include "linkcapture/screenmanager.h"
 #include "settings/database.h"
 #include "common/fakehost.h"
+#include "base/diagnostics.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -530,7 +531,7 @@ TEST_F(RulesTest, FieldsOverTheBoundAreLeftOut) {
                                 {std::string(1024 * 1024, 'n'), std::string(20 * 1024 * 1024, 'o')}));
     const std::int64_t big = *publicMethods::getDataTableLastId(dir.db(), "screen");
     addRule("fine", std::int64_t(2));
-    testing::internal::CaptureStdout();
+    const quenlor::diagnostics::Recorder diagnosticLines;
     screenManager m(host, nullptr, QSize(1280, 800));
     ASSERT_EQ(m.table()->topLevelItemCount(), 2);
     EXPECT_TRUE(m.table()->topLevelItem(0)->text(0).isEmpty());
@@ -551,7 +552,7 @@ TEST_F(RulesTest, FieldsOverTheBoundAreLeftOut) {
     EXPECT_EQ(one->rule.expression, U"https://big.example/*");
     EXPECT_TRUE(one->note.empty());
     EXPECT_EQ(linkcapture::readRules(dir.db(), {big, big + 1}).size(), 2u);
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = diagnosticLines.text();
     EXPECT_NE(out.find("the name holds 1048576 bytes"), std::string::npos) << out.substr(0, 2000);
     EXPECT_NE(out.find("the note holds 20971520 bytes"), std::string::npos);
 }

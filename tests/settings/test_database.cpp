@@ -1,6 +1,7 @@
 #include "common/tempdir.h"
 #include "settings/database.h"
 #include "common/readonly.h"
+#include "base/diagnostics.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -83,10 +84,10 @@ TEST(Database, CorruptFileGivesDefaultsAndIsNeverReplaced) {
     std::string junk = "this is not a database, just some bytes of a text file\n";
     junk += std::string(2000, 'x');
     writeBytes(dir / "system.db", junk);
-    testing::internal::CaptureStdout();
+    const quenlor::diagnostics::Recorder diagnosticLines;
     EXPECT_EQ(getDatabSetup(dir.db(), "TipTime", "8"), "8");
     EXPECT_FALSE(updateDbSetup(dir.db(), "TipTime", 3));
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = diagnosticLines.text();
     EXPECT_NE(out.find("getDatabSetup:"), std::string::npos);
     EXPECT_NE(out.find("updateDbSetup:"), std::string::npos);
     EXPECT_FALSE(setDatabFromSQL(dir.db(), "INSERT INTO setup (name, value) VALUES (?, ?)",
@@ -103,9 +104,8 @@ TEST(Database, ReadOnlyFileGivesFalseOnWriteAndKeepsData) {
     const std::string before = readBytes(dir / "system.db");
     test::ReadOnlyFile guard(dir / "system.db");
     if (!guard.ok()) GTEST_SKIP() << "this file system cannot protect a file";
-    testing::internal::CaptureStdout();
+    const quenlor::diagnostics::Recorder diagnosticLines;
     EXPECT_FALSE(updateDbSetup(dir.db(), "K", "w"));
-    testing::internal::GetCapturedStdout();
     EXPECT_EQ(getDatabSetup(dir.db(), "K"), "v");
     EXPECT_EQ(readBytes(dir / "system.db"), before);
 }
@@ -163,9 +163,9 @@ TEST(Database, OneKeyOverTheBoundGivesItsDefault) {
     ASSERT_TRUE(updateDbSetup(dir.db(), "A", "1"));
     ASSERT_TRUE(updateDbSetup(dir.db(), "TextCode", std::string(20 * 1024 * 1024, 'G')));
     ASSERT_TRUE(updateDbSetup(dir.db(), "Edge", std::string(INT_MAX_STORED_VALUE_BYTES, 'e')));
-    testing::internal::CaptureStdout();
+    const quenlor::diagnostics::Recorder diagnosticLines;
     EXPECT_EQ(getDatabSetup(dir.db(), "TextCode", "UTF-8"), "UTF-8");
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = diagnosticLines.text();
     EXPECT_NE(out.find("getDatabSetup: the value of TextCode holds 20971520 bytes"), std::string::npos) << out;
     EXPECT_EQ(getDatabSetup(dir.db(), "A"), "1");
     EXPECT_EQ(getDatabSetup(dir.db(), "Edge").size(), INT_MAX_STORED_VALUE_BYTES);

@@ -5,6 +5,7 @@
 #include "settings/settingkeys.h"
 #include "settings/store.h"
 #include "base/strings.h"
+#include "base/diagnostics.h"
 
 #include <gtest/gtest.h>
 
@@ -369,7 +370,7 @@ TEST(SettingsPersistence, AReadOnlyDatabaseIsReadAndLeftAlone) {
     const std::string before = test::readBytes(dir / "system.db");
     test::ReadOnlyFile guard(dir / "system.db");
     if (!guard.ok()) GTEST_SKIP() << "this file system cannot protect a file";
-    testing::internal::CaptureStdout();
+    const quenlor::diagnostics::Recorder diagnosticLines;
     DbState state = DbState::Usable;
     Options o = initSetup(dir.db(), &state);
     EXPECT_EQ(state, DbState::ReadOnly);
@@ -377,7 +378,6 @@ TEST(SettingsPersistence, AReadOnlyDatabaseIsReadAndLeftAlone) {
     ASSERT_EQ(o.finds.size(), 1u);
     o.connectModel = 3;
     EXPECT_FALSE(saveAtClose(dir.db(), o));
-    testing::internal::GetCapturedStdout();
     EXPECT_EQ(test::readBytes(dir / "system.db"), before);
 }
 
@@ -392,10 +392,10 @@ TEST(SettingsPersistence, ValuesOverTheBoundAreIgnored) {
     ASSERT_TRUE(
         updateDbSetup(dir.db(), "TextSeparator", std::string(publicMethods::INT_MAX_STORED_VALUE_BYTES + 1, '-')));
     ASSERT_TRUE(updateDbSetup(dir.db(), "ConnectModel", "2"));
-    testing::internal::CaptureStdout();
+    const quenlor::diagnostics::Recorder diagnosticLines;
     DbState state = DbState::Unreadable;
     Options o = initSetup(dir.db(), &state);
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = diagnosticLines.text();
     EXPECT_EQ(state, DbState::Usable);
     EXPECT_EQ(o.tipTime, 8);
     EXPECT_TRUE(o.finds.empty());
@@ -414,7 +414,7 @@ TEST(SettingsPersistence, ALockedDatabaseIsMetOnce) {
     ASSERT_TRUE(updateDbSetup(dir.db(), "ConnectModel", "2"));
     publicMethods::DbConnection holder(dir.db());
     holder.query("BEGIN EXCLUSIVE");
-    testing::internal::CaptureStdout();
+    const quenlor::diagnostics::Recorder diagnosticLines;
     DbState state = DbState::Usable;
     EXPECT_EQ(initSetup(dir.db(), &state), Options{});
     EXPECT_EQ(state, DbState::Locked);
@@ -425,7 +425,7 @@ TEST(SettingsPersistence, ALockedDatabaseIsMetOnce) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(saveAtClose(dir.db(), o, &locked));
     const auto waited = std::chrono::steady_clock::now() - start;
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = diagnosticLines.text();
     EXPECT_TRUE(locked);
     // 106 keys waiting for the lock one by one would take over 20 s.
     EXPECT_LT(waited, std::chrono::seconds(5));
@@ -449,9 +449,8 @@ TEST(SettingsPersistence, AKeyThatRollsBackTheBatchCostsOnlyItself) {
     Options o;
     o.connectModel = 3;
     o.blankLink = false;
-    testing::internal::CaptureStdout();
+    const quenlor::diagnostics::Recorder diagnosticLines;
     EXPECT_FALSE(saveAtClose(dir.db(), o));
-    testing::internal::GetCapturedStdout();
     EXPECT_EQ(getDatabSetup(dir.db(), "BlankLink"), "0");
     EXPECT_EQ(getDatabSetup(dir.db(), "ConnectModel"), "3");
     EXPECT_EQ(getDatabSetup(dir.db(), "Screen", "<none>"), "<none>");

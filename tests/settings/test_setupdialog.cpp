@@ -3,6 +3,7 @@
 #include "common/fakehost.h"
 #include "settings/setupdialog.h"
 #include "settings/store.h"
+#include "base/diagnostics.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -214,7 +215,7 @@ TEST_F(SetupDialogTest, ALockedDatabaseIsMetOnceWhenTheDialogOpens) {
     ASSERT_TRUE(updateDbSetup(dir.db(), "TextCode", "GBK"));
     publicMethods::DbConnection holder(dir.db());
     holder.query("BEGIN EXCLUSIVE");
-    testing::internal::CaptureStdout();
+    const quenlor::diagnostics::Recorder diagnosticLines;
     {
         setup d(host, nullptr, 8);
         EXPECT_TRUE(d.ctrl_chkAutoSave->isChecked()) << "the default, not the stored 0";
@@ -224,7 +225,7 @@ TEST_F(SetupDialogTest, ALockedDatabaseIsMetOnceWhenTheDialogOpens) {
         EXPECT_TRUE(d.confirmed());
         EXPECT_TRUE(d.values().capture);
     }
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = diagnosticLines.text();
     std::size_t reads = 0;
     for (std::size_t at = out.find("getDatabSetup:"); at != std::string::npos; at = out.find("getDatabSetup:", at + 1))
         ++reads;

@@ -10,6 +10,7 @@
 #include "linkcapture/linkpanel.h"
 #include "settings/database.h"
 #include "textcapture/textpanel.h"
+#include "base/diagnostics.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -68,10 +69,10 @@ TEST(Dispatch, FailureInsideOneDispatchKeepsListening) {
     w.show();
     w.start(1);
     spinFor(100);
-    testing::internal::CaptureStdout();
+    const quenlor::diagnostics::Recorder diagnosticLines;
     f.clip.putText(U"boom");
     bool delivered = spinUntil([&] { return f.saw(U"boom"); });
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = diagnosticLines.text();
     ASSERT_TRUE(delivered);
     EXPECT_NE(std::string::npos, out.find("broken rule"));
     EXPECT_EQ(1, std::count(out.begin(), out.end(), '\n')) << out; // one diagnostic line
@@ -170,9 +171,9 @@ TEST(Dispatch, AutoSaveFailureIsNoted) {
     main w(f.deps());
     w.show();
     w.tabs()->setCurrentIndex(1);
-    testing::internal::CaptureStdout();
+    const quenlor::diagnostics::Recorder diagnosticLines;
     w.handleMethod(U"要保存的文字");
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = diagnosticLines.text();
     ASSERT_FALSE(w.textPanel()->isEmpty());
     EXPECT_TRUE(statusText(w.statusLine()).endsWith(QStringLiteral("自动保存失败！")))
         << statusText(w.statusLine()).toStdString();

@@ -12,6 +12,7 @@
 #include "textcapture/textpanel.h"
 #include "transform/stagepanel.h"
 #include "ui/tooltip.h"
+#include "base/diagnostics.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -442,7 +443,7 @@ TEST(Lifecycle, AnUnusableDatabaseIsReportedAndLeftAsItWas) {
     ShellFixture f;
     const std::string junk = "这不是数据库 not a database\n";
     writeBytes(f.dir / "system.db", junk);
-    testing::internal::CaptureStdout();
+    const quenlor::diagnostics::Recorder diagnosticLines;
     {
         main w(f.deps());
         w.show();
@@ -454,7 +455,6 @@ TEST(Lifecycle, AnUnusableDatabaseIsReportedAndLeftAsItWas) {
         w.close();
         EXPECT_FALSE(w.isVisible());
     }
-    testing::internal::GetCapturedStdout();
     EXPECT_EQ(junk, readBytes(f.dir / "system.db"));
 }
 
@@ -466,7 +466,7 @@ TEST(Lifecycle, AReadOnlyDatabaseIsReadReportedAndLeftAsItWas) {
     const std::string before = readBytes(f.dir / "system.db");
     ReadOnlyFile guard(f.dir / "system.db");
     if (!guard.ok()) GTEST_SKIP() << "this file system cannot protect a file";
-    testing::internal::CaptureStdout();
+    const quenlor::diagnostics::Recorder diagnosticLines;
     {
         main w(f.deps());
         w.show();
@@ -479,7 +479,6 @@ TEST(Lifecycle, AReadOnlyDatabaseIsReadReportedAndLeftAsItWas) {
         EXPECT_FALSE(w.isVisible());
         EXPECT_FALSE(w.isListening());
     }
-    testing::internal::GetCapturedStdout();
     EXPECT_EQ(before, readBytes(f.dir / "system.db"));
 }
 
@@ -493,7 +492,7 @@ TEST(Lifecycle, ALockedDatabaseIsNamedAndLeftAsItWas) {
     const std::string before = readBytes(f.dir / "system.db");
     publicMethods::DbConnection holder(f.dir.db());
     holder.query("BEGIN EXCLUSIVE");
-    testing::internal::CaptureStdout();
+    const quenlor::diagnostics::Recorder diagnosticLines;
     {
         main w(f.deps());
         w.show();
@@ -506,7 +505,7 @@ TEST(Lifecycle, ALockedDatabaseIsNamedAndLeftAsItWas) {
         EXPECT_FALSE(w.textPanel()->isEmpty());
         w.close();
     }
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = diagnosticLines.text();
     EXPECT_NE(out.find("colse: the settings could not be stored (system.db is locked)"), std::string::npos) << out;
     holder.query("ROLLBACK");
     EXPECT_EQ(before, readBytes(f.dir / "system.db"));

@@ -3,6 +3,7 @@
 
 #include "shell/chinese.h"
 #include "ui/tooltip.h"
+#include "base/diagnostics.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -79,9 +80,9 @@ TEST(MainWindow, LayoutAndToolbar) {
 
 TEST(MainWindow, MissingImagesLeaveTextLabels) {
     ShellFixture f; // no images folder
-    testing::internal::CaptureStdout();
+    const quenlor::diagnostics::Recorder diagnosticLines;
     main w(f.deps());
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = diagnosticLines.text();
     w.show();
     for (const char* label : kButtons) {
         QToolButton* b = w.toolButton(QString::fromUtf8(label));
@@ -108,9 +109,8 @@ TEST(MainWindow, TextTabButtonsShowTheImageAlone) {
     for (bool images : {true, false}) {
         ShellFixture f;
         if (images) copyImages(f.dir.path());
-        testing::internal::CaptureStdout();
+        const quenlor::diagnostics::Recorder diagnosticLines;
         main w(f.deps());
-        testing::internal::GetCapturedStdout();
         for (const auto& [name, label] : buttons) {
             auto* b = w.findChild<QAbstractButton*>(QString::fromLatin1(name));
             ASSERT_NE(nullptr, b) << name;

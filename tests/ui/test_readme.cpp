@@ -4,6 +4,7 @@
 #include "ui/readme.h"
 #include "base/files.h"
 #include "base/strings.h"
+#include "base/diagnostics.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -52,9 +53,9 @@ std::vector<std::pair<QString, QTextCharFormat>> fragments(QTextEdit* edit) {
 TEST(NoticeParsing, Cases) {
     for (const auto& c :
          test::loadCases(test::dataFile("notice.cases"), {.required = {"notice", "pieces"}, .optional = {"diag"}})) {
-        testing::internal::CaptureStdout();
+        const quenlor::diagnostics::Recorder diagnosticLines;
         const auto pieces = parseNotice(c.u32("notice"));
-        const std::string diag = testing::internal::GetCapturedStdout();
+        const std::string diag = diagnosticLines.text();
         EXPECT_EQ(describe(pieces), c.at("pieces"));
         EXPECT_EQ(diag, c.get("diag"));
     }
