@@ -404,8 +404,7 @@ bool inProgramFiles(const std::filesystem::path& folder) {
     for (const wchar_t* name : {L"ProgramFiles", L"ProgramFiles(x86)", L"ProgramW6432"}) {
         const wchar_t* value = _wgetenv(name);
         if (!value || !*value) continue;
-        const std::filesystem::path root =
-            std::filesystem::path(lowerWide(value)).lexically_normal();
+        const std::filesystem::path root = std::filesystem::path(lowerWide(value)).lexically_normal();
         if (!root.is_absolute()) continue;
         auto [end, _] = std::mismatch(root.begin(), root.end(), f.begin(), f.end());
         if (end == root.end() || (std::next(end) == root.end() && end->empty())) return true;
