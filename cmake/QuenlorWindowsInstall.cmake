@@ -55,6 +55,8 @@ function(quenlor_windows_text out)
     string(APPEND text "${part}")
   endforeach()
   string(REPLACE "\r\n" "\n" text "${text}")
+  # The project's licence lines (tools/add-spdx.sh) are for the sources, not for readers.
+  string(REGEX REPLACE "(^|\n)(<!-- )?SPDX-License-Identifier: [^\n]*\n" "\\1" text "${text}")
   string(REPLACE "\n" "\r\n" text "${text}")
   set(old "")
   if(EXISTS ${out})

@@ -4,15 +4,15 @@
 #include "base/files.h"
 
 #include <QFile>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QVBoxLayout>
 #include <functional>
 
 #ifndef QUENLOR_DOWNLOAD_URL
@@ -205,15 +205,20 @@ QDialog* about::showLicence(const QString& which) {
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle(notices ? QStringLiteral("第三方组件及其许可证") : QStringLiteral("许可证"));
     window->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    window->resize(620, 480);
-    auto* text = new QPlainTextEdit(window);
+    window->resize(680, 500);
+    auto* text = new QTextEdit(window);
     text->setObjectName(QStringLiteral("licenceText"));
     text->setReadOnly(true);
-    text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    QString content = builtInText(notices ? QStringLiteral(":/about/THIRD-PARTY.md")
-                                          : QStringLiteral(":/about/LICENSE"));
-    if (notices) content += QStringLiteral("\n\n") + builtInText(QStringLiteral(":/about/LGPL-3.0.txt"));
-    text->setPlainText(content);
+    if (notices) {
+        // The notices as the Markdown they are written in, Qt's LGPL below them as it stands.
+        text->setMarkdown(builtInText(QStringLiteral(":/about/THIRD-PARTY.md")) + QStringLiteral("\n\n```\n") +
+                          builtInText(QStringLiteral(":/about/LGPL-3.0.txt")) + QStringLiteral("\n```\n"));
+    } else {
+        // The licence's own line breaks, in a fixed-width font.
+        text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        text->setLineWrapMode(QTextEdit::NoWrap);
+        text->setPlainText(builtInText(QStringLiteral(":/about/LICENSE")));
+    }
     auto* close = new QPushButton(QStringLiteral("关闭"), window);
     connect(close, &QPushButton::clicked, window, &QDialog::accept);
     auto* layout = new QVBoxLayout(window);

@@ -8,7 +8,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -224,7 +223,7 @@ TEST(AboutWindow, LicenceLineLinksToTheLicenceAndTheNotices) {
         EXPECT_TRUE(window->isVisible());
         EXPECT_EQ(window->windowModality(), Qt::WindowModal);
         EXPECT_EQ(window->windowTitle(), c.title);
-        auto* text = window->findChild<QPlainTextEdit*>(QStringLiteral("licenceText"));
+        auto* text = window->findChild<QTextEdit*>(QStringLiteral("licenceText"));
         ASSERT_NE(text, nullptr);
         EXPECT_TRUE(text->isReadOnly());
         for (const QString& part : c.contains) EXPECT_TRUE(text->toPlainText().contains(part)) << part.toStdString();
