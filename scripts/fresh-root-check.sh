@@ -233,7 +233,7 @@ if [[ $package -eq 1 && $run_built -eq 1 ]]; then
     # and warnings fail) and the AppStream metadata as the package installs it.
     in_root "$work" "$logs/lintian.log" '
       deb="$(ls build/packages/quenlor_*.deb)"
-      lintian --info --display-experimental --pedantic --fail-on error,warning "$deb" 2>&1 | grep -v "^running with root"
+      lintian --display-info --display-experimental --pedantic --fail-on error,warning "$deb" 2>&1 | grep -v "^running with root"
       status=${PIPESTATUS[0]}
       rm -rf /tmp/quenlor-deb && dpkg-deb -x "$deb" /tmp/quenlor-deb &&
         appstreamcli validate --no-net /tmp/quenlor-deb/usr/share/metainfo/org.quenlor.Quenlor.metainfo.xml || status=1

@@ -6,11 +6,13 @@
 #   2. the installed program started from its folder: scripts/wine-smoke.sh with the data
 #      folder %APPDATA%\quenlor (the preset rules copied there, a share text captured into
 #      record.xlsx there, system.db written there, the program folder unchanged);
-#   3. silent uninstall: program folder, shortcut and uninstall entry gone, the data kept;
+#   3. silent uninstall: nothing removed while Quenlor runs; once it is closed, program
+#      folder, shortcut and uninstall entry gone, the data kept;
 #   4. the installer with its pages in a Chinese session (Next through every page, the
 #      desktop shortcut ticked, Quenlor started from the finish page and closed), then the
 #      uninstaller with its pages (its confirmation says the data is kept);
-#   5. the first page in an English session is in English.
+#   5. /ALLUSERS: into Program Files, the common Start menu and an HKLM entry, and out again;
+#   6. the first page in an English session is in English.
 # Screenshots of the pages go to OUT (optional).
 # Usage: scripts/wine-installer-check.sh SETUP.EXE [OUT]
 set -euo pipefail
@@ -117,6 +119,21 @@ QUENLOR_SMOKE_PREFIX="$WINEPREFIX" QUENLOR_SMOKE_DATA="$data" scripts/wine-smoke
 check "the installed program starts, captures and keeps its data in %APPDATA%\\quenlor" "$status" "wine-smoke.sh failed"
 
 echo "-- 3. silent uninstall"
+# While Quenlor runs the uninstaller removes nothing (run in place with _?= so that it is
+# waited for).
+(cd "$inst" && exec "$wine" ./quenlor.exe) >"$work/running.log" 2>&1 &
+running="$(window "Quenlor    ——V")"
+if [[ -n "$running" ]]; then
+  before="$(cd "$inst" && find . | sort)"
+  "$wine" "$inst/uninstall.exe" /S "_?=$winst" || true
+  check "nothing removed while Quenlor runs" "$([[ "$(cd "$inst" && find . | sort)" == "$before" &&
+    -n "$(regvalue DisplayName)" ]]; echo $?)" "files or entry removed"
+  xdotool windowfocus "$running" >/dev/null 2>&1 || true
+  xdotool key alt+F4
+  settle
+else
+  check "Quenlor starts for the running-program check" 1 "no main window"
+fi
 status=0
 "$wine" "$inst/uninstall.exe" /S || status=$?
 settle
@@ -183,7 +200,23 @@ else
   echo "     (no zh_CN locale can be made here: localedef needs Debian's locales package; the Chinese pages are not checked)"
 fi
 
-echo "-- 5. the first page in an English session"
+echo "-- 5. for all users (/ALLUSERS, as an administrator: Wine's user is one)"
+status=0
+"$wine" "$setup" /S /ALLUSERS || status=$?
+settle
+pf="$(unixpath "$(winvar ProgramW6432)\\Quenlor")"
+common="$(unixpath "$(winvar ProgramData)\\Microsoft\\Windows\\Start Menu\\Programs")/Quenlor.lnk"
+hklm='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quenlor'
+location="$("$wine" reg query "$hklm" /v InstallLocation 2>/dev/null | tr -d '\r' | sed -n 's/^ *InstallLocation *REG_SZ *//p')"
+check "installed into Program Files with the common shortcut and an HKLM entry" \
+  "$([[ $status == 0 && -f "$pf/quenlor.exe" && -f "$pf/installed.txt" && -f "$common" &&
+    "$location" == "$(winvar ProgramW6432)\\Quenlor" ]]; echo $?)" "exit $status, entry folder '$location'"
+"$wine" "$pf/uninstall.exe" /S /ALLUSERS || true
+settle
+check "uninstalled for all users" "$([[ ! -e "$pf" && ! -e "$common" ]] && ! "$wine" reg query "$hklm" >/dev/null 2>&1; echo $?)" \
+  "left: $(ls -A "$pf" 2>/dev/null | tr '\n' ' ')"
+
+echo "-- 6. the first page in an English session"
 "$wine" "$setup" >"$work/setup-en.log" 2>&1 &
 win="$(window "Quenlor Setup")"
 check "the pages are in English in an English session" "$([[ -n "$win" ]]; echo $?)" "no window 'Quenlor Setup'"

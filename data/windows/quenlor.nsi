@@ -134,11 +134,12 @@ Function .onInit
       Quit
     ${EndIf}
     StrCpy $Root "HKLM"
-    SetShellVarContext all
-    ; Keep a /D= folder; otherwise Program Files.
+    ; Keep a /D= folder; otherwise Program Files. ($LOCALAPPDATA is the user's until the
+    ; context below changes it.)
     ${If} $INSTDIR == "$LOCALAPPDATA\Programs\Quenlor"
       StrCpy $INSTDIR "$PROGRAMFILES64\Quenlor"
     ${EndIf}
+    SetShellVarContext all
   ${EndIf}
 FunctionEnd
 
