@@ -102,6 +102,21 @@ VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "ProductVersion" "${VERSION}"
 
 Var Root ; HKCU or HKLM, as the installation is per user or for all users
 
+; The entry in the list of programs (the registry root must be written out, hence a macro);
+; $2 holds the size in KB.
+!macro UninstallEntry ROOT OPTION
+  WriteRegStr ${ROOT} "${UNINSTALL_KEY}" "DisplayName" "${APP}"
+  WriteRegStr ${ROOT} "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr ${ROOT} "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
+  WriteRegStr ${ROOT} "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\quenlor.exe,0"
+  WriteRegStr ${ROOT} "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr ${ROOT} "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"${OPTION}'
+  WriteRegStr ${ROOT} "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S${OPTION}'
+  WriteRegDWORD ${ROOT} "${UNINSTALL_KEY}" "EstimatedSize" $2
+  WriteRegDWORD ${ROOT} "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD ${ROOT} "${UNINSTALL_KEY}" "NoRepair" 1
+!macroend
+
 ; A running quenlor.exe cannot be replaced or removed: ask to close it first.
 !macro WaitUntilClosed
   ${Do}
@@ -156,34 +171,11 @@ Section "$(SecProgram)" SecProgram
   SetOutPath "$INSTDIR"
   CreateShortCut "$SMPROGRAMS\Quenlor.lnk" "$INSTDIR\quenlor.exe" "" "$INSTDIR\quenlor.exe" 0
 
-  ${If} $Root == "HKLM"
-    StrCpy $1 "/ALLUSERS"
-  ${Else}
-    StrCpy $1 ""
-  ${EndIf}
   ${GetSize} "$INSTDIR" "/S=0K" $2 $3 $4
   ${If} $Root == "HKLM"
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${APP}"
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\quenlor.exe,0"
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe" $1'
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S $1'
-    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $2
-    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
-    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+    !insertmacro UninstallEntry HKLM " /ALLUSERS"
   ${Else}
-    WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${APP}"
-    WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
-    WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
-    WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\quenlor.exe,0"
-    WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
-    WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
-    WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
-    WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $2
-    WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
-    WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
+    !insertmacro UninstallEntry HKCU ""
   ${EndIf}
 SectionEnd
 
