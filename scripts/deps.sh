@@ -20,6 +20,7 @@ RUN_PACKAGES=(
   libxcb1-dev libxcb-xfixes0-dev                   # X11 clipboard
   libwayland-dev libwayland-bin                    # Wayland clipboard (client library, wayland-scanner)
   fonts-wqy-microhei xdg-utils                     # Chinese font, opening links and files
+  qt6-wayland                                      # the window on a Wayland desktop without XWayland
 )
 TEST_PACKAGES=(
   googletest libgtest-dev libbenchmark-dev
@@ -30,10 +31,13 @@ TEST_PACKAGES=(
   python3-openpyxl chromium opencc                 # checks of exported files and dictionaries
   sway wl-clipboard                                # Wayland clipboard tests (headless compositor)
   desktop-file-utils                               # the installed desktop entry is validated
+  nsis locales                                     # the Windows installer and its check in Chinese (localedef)
 )
 PACKAGE_PACKAGES=(
   dpkg-dev file                                    # .deb dependencies from the shared libraries
   desktop-file-utils                               # desktop entry check
+  lintian appstream                                # checks of the .deb and its AppStream metadata
+  nsis                                             # the Windows installer (makensis)
 )
 FRESH_ROOT_PACKAGES=(
   debootstrap                                      # the minimal Debian root

@@ -5,9 +5,11 @@
 #   2. `./test.sh`;
 #   3. `./run.sh` under xvfb-run: the main window must map; it is closed through the window
 #      manager and the program must end with 0;
-#   4. `scripts/package.sh`, then scripts/new-user-check.sh on a second fresh root: the .deb
-#      installs with its dependencies, its desktop entry validates, the program starts from
-#      the entry's command as a normal user, keeps its data in ~/.local/share/quenlor and
+#   4. `scripts/package.sh`; lintian on the .deb must report no error and no warning, and
+#      `appstreamcli validate --no-net` must pass on its AppStream metadata; then
+#      scripts/new-user-check.sh on a second fresh root: the .deb installs with its
+#      dependencies, its desktop entry and metadata validate, the program starts from the
+#      entry's command as a normal user, keeps its data in ~/.local/share/quenlor and
 #      nothing under /usr, captures a share text with the preset rules, and the .tar.gz
 #      runs portable.
 # Prints the tail of each and exits non-zero when one fails.
@@ -226,6 +228,18 @@ if [[ $package -eq 1 && $run_built -eq 1 ]]; then
   rc=0
   in_root "$work" "$logs/package.log" 'scripts/package.sh' || rc=$?
   show_tail "scripts/package.sh" "$logs/package.log" "$rc"
+  if [[ $rc -eq 0 ]]; then
+    # Debian's own check of the package (pedantic and experimental tags listed, only errors
+    # and warnings fail) and the AppStream metadata as the package installs it.
+    in_root "$work" "$logs/lintian.log" '
+      deb="$(ls build/packages/quenlor_*.deb)"
+      lintian --display-info --display-experimental --pedantic --fail-on error,warning "$deb" 2>&1 | grep -v "^running with root"
+      status=${PIPESTATUS[0]}
+      rm -rf /tmp/quenlor-deb && dpkg-deb -x "$deb" /tmp/quenlor-deb &&
+        appstreamcli validate --no-net /tmp/quenlor-deb/usr/share/metainfo/org.quenlor.Quenlor.metainfo.xml || status=1
+      exit $status' || rc=$?
+    show_tail "lintian and appstreamcli validate" "$logs/lintian.log" "$rc"
+  fi
   if [[ $rc -eq 0 ]]; then
     fresh_copy "$user"
     mkdir -p "$user/root/packages"

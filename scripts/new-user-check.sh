@@ -2,7 +2,9 @@
 # The packages as a new user meets them, on a minimal Debian 12 root (run as root inside
 # it by scripts/fresh-root-check.sh, with the packages of scripts/package.sh beside it):
 #   1. `apt-get install ./quenlor_*.deb` pulls the dependencies;
-#   2. the desktop entry passes desktop-file-validate;
+#   2. the desktop entry passes desktop-file-validate, the AppStream metadata appstreamcli
+#      validate; the manual pages and /usr/share/doc/quenlor (copyright, changelog, user
+#      guide) are there;
 #   3. the user starts the program under Xvfb with the entry's Exec command: the window
 #      maps, the data goes to ~/.local/share/quenlor and nothing under /usr changes;
 #   4. one instance: the menu command run again while the window is minimised raises that
@@ -40,12 +42,17 @@ quenlor-cli clipboard --help >/dev/null || fail "quenlor-cli clipboard"
 
 echo "-- 2. desktop entry"
 # The tools of the check itself (not of the program).
-apt-get install -y -q --no-install-recommends desktop-file-utils xvfb xauth xdotool openbox xclip unzip sqlite3 \
+apt-get install -y -q --no-install-recommends desktop-file-utils appstream xvfb xauth xdotool openbox xclip unzip sqlite3 \
   >/tmp/apt-tools.log 2>&1 || { tail /tmp/apt-tools.log; fail "the check's tools did not install"; }
 desktop-file-validate "$entry" || fail "desktop-file-validate"
 grep -E "^(Name|Name\[zh_CN\]|Comment|Comment\[zh_CN\]|Categories|Exec|Icon|StartupWMClass)=" "$entry"
 [[ -f /usr/share/icons/hicolor/256x256/apps/org.quenlor.Quenlor.png ]] || fail "icon missing"
 zcat /usr/share/man/man1/quenlor-cli.1.gz | grep -q "^.SS links" || fail "manual page of quenlor-cli"
+zcat /usr/share/man/man1/quenlor.1.gz | grep -q "^.SH NAME" || fail "manual page of quenlor"
+for doc in copyright changelog.gz 使用说明.md; do
+  [[ -s "/usr/share/doc/quenlor/$doc" ]] || fail "/usr/share/doc/quenlor/$doc missing"
+done
+appstreamcli validate --no-net /usr/share/metainfo/org.quenlor.Quenlor.metainfo.xml || fail "appstreamcli validate"
 id li >/dev/null 2>&1 || useradd -m -s /bin/bash li
 echo "new-user-check install: passed"
 exit 0

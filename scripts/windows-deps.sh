@@ -7,7 +7,7 @@
 #
 # Usage: scripts/windows-deps.sh [--print] [-jN]
 #   --print  only print the prefix of a finished cache (exit 1 when there is none)
-#   -jN      parallel build jobs (default: the number of cores, at most 8)
+#   -jN      parallel build jobs (default: the number of cores)
 # The cache root is $QUENLOR_CACHE, else /var/cache/quenlor when writable, else
 # ${XDG_CACHE_HOME:-~/.cache}/quenlor. Build times are kept in PREFIX/times.txt.
 set -euo pipefail
@@ -17,7 +17,7 @@ root="$PWD"
 
 triple=x86_64-w64-mingw32
 print_only=0
-jobs=$(($(nproc) < 8 ? $(nproc) : 8))
+jobs=$(nproc)
 for arg in "$@"; do
   case "$arg" in
     --print) print_only=1 ;;

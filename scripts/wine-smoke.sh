@@ -7,6 +7,10 @@
 # window.png, captured.png and settings.png (the settings dialog over the main window), each
 # cropped to the main window and its frame, with openbox as window manager when it is there.
 # Usage: scripts/wine-smoke.sh PROGRAM-FOLDER [OUT]
+# For an installed program (scripts/wine-installer-check.sh): QUENLOR_SMOKE_PREFIX names the
+# Wine prefix it is installed in (used as it is, not removed) and QUENLOR_SMOKE_DATA the data
+# folder (%APPDATA%\quenlor as a Unix path) where record.xlsx and system.db must appear;
+# the program folder must then stay as the installer left it.
 set -euo pipefail
 if [[ -z "${QUENLOR_SMOKE_INNER:-}" ]]; then
   export QUENLOR_SMOKE_INNER=1
@@ -14,23 +18,25 @@ if [[ -z "${QUENLOR_SMOKE_INNER:-}" ]]; then
 fi
 folder="$(realpath "$1")"
 shots="${2:-}"
-if [[ -e "$folder/record.xlsx" || -e "$folder/record.txt" ]]; then
-  echo "wine-smoke: $folder was used before (it has records): give a freshly unpacked folder"; exit 2
+data="${QUENLOR_SMOKE_DATA:-$folder}"
+if [[ -e "$data/record.xlsx" || -e "$data/record.txt" ]]; then
+  echo "wine-smoke: $data was used before (it has records): give a freshly unpacked folder"; exit 2
 fi
 [[ -z "$shots" ]] || mkdir -p "$shots"
 wine="$(command -v wine64 || echo /usr/lib/wine/wine64)"
 wineserver="$(command -v wineserver || echo /usr/lib/wine/wineserver)"
 work="$(mktemp -d)"
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX="${QUENLOR_SMOKE_PREFIX:-$work/prefix}" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset WAYLAND_DISPLAY
 mkdir -p "$WINEPREFIX"
-"$wineserver" -p
+# A persistent server for the run (one of a given prefix may still be ending: it serves).
+"$wineserver" -p 2>/dev/null || true
 cleanup() {
   "$wineserver" -k >/dev/null 2>&1 || true
   rm -rf "$work"
 }
 trap cleanup EXIT
-"$wine" wineboot >/dev/null 2>&1 || true
+[[ -n "${QUENLOR_SMOKE_PREFIX:-}" ]] || "$wine" wineboot >/dev/null 2>&1 || true
 wm=""
 if [[ -n "$shots" ]] && command -v openbox >/dev/null; then
   openbox >/dev/null 2>&1 &
@@ -54,12 +60,22 @@ shot() {
 }
 
 title_prefix="Quenlor    ——V1.0.0"
-# Explorer's icon and the file's version: the resource section holds both.
-resources=1
-if x86_64-w64-mingw32-objdump -h "$folder/quenlor.exe" 2>/dev/null | grep -q ' \.rsrc ' &&
-  strings -el "$folder/quenlor.exe" | grep -qx "${title_prefix##*V}"; then resources=0; fi
-check "quenlor.exe has a resource section with its version" "$resources" "no .rsrc section or no version ${title_prefix##*V}"
-db_before="$(stat -c %Y "$folder/system.db" 2>/dev/null || echo 0)"
+# What Explorer and Windows read from both programs: the icon, the version details with
+# company and copyright, and the application manifest (DPI awareness, long paths).
+for exe in quenlor.exe quenlor-cli.exe; do
+  rc="$(x86_64-w64-mingw32-windres -i "$folder/$exe" -O rc 2>/dev/null || true)"
+  missing=""
+  for want in "RT_GROUP_ICON" "VALUE \"FileVersion\", \"${title_prefix##*V}\"" "VALUE \"CompanyName\"" \
+    "VALUE \"LegalCopyright\"" "RT_MANIFEST" "PerMonitorV2" "longPathAware"; do
+    grep -qF "$want" <<<"$rc" || missing+=" [$want]"
+  done
+  check "$exe carries its icon, version details and manifest" "$([[ -z "$missing" ]]; echo $?)" "missing:$missing"
+done
+db_before="$(stat -c %Y "$data/system.db" 2>/dev/null || echo 0)"
+# An installed program writes nothing into its own folder (its files and folders as they
+# were; the folder's own time changes with the program's probe whether it may write there).
+listing() { (cd "$folder" && find . \( -type f -printf '%p %s %T@\n' \) -o \( -type d -printf '%p/\n' \) | sort); }
+[[ "$data" == "$folder" ]] || listing >"$work/folder-before"
 start=$SECONDS
 (cd "$folder" && exec "$wine" ./quenlor.exe) >"$work/quenlor.log" 2>&1 &
 pid=$!
@@ -100,7 +116,7 @@ link="https://pan.baidu.com/s/1smoketest"
 printf '%s 提取码: q7w8\n' "$link" | xclip -selection clipboard -i 2>/dev/null
 # The auto-save of link capture writes the table to record.xlsx in the program folder.
 in_record() {
-  python3 - "$folder/record.xlsx" "$@" <<'PY' 2>/dev/null
+  python3 - "$data/record.xlsx" "$@" <<'PY' 2>/dev/null
 import sys, zipfile
 strings = zipfile.ZipFile(sys.argv[1]).read("xl/sharedStrings.xml").decode()
 sys.exit(0 if all(s in strings for s in sys.argv[2:]) else 1)
@@ -111,7 +127,7 @@ for _ in $(seq 1 100); do
   if in_record "$link" q7w8 百度网盘; then found=0; break; fi
   sleep 0.1
 done
-check "clipboard link captured (record.xlsx: link, code, type)" "$found" "not in $folder/record.xlsx"
+check "clipboard link captured (record.xlsx: link, code, type)" "$found" "not in $data/record.xlsx"
 xdotool mousemove $((X + 600)) $((Y + 300))
 sleep 0.5
 shot captured
@@ -134,11 +150,19 @@ for _ in $(seq 1 100); do
   sleep 0.1
 done
 check "closes" "$closed" "still running 10 s after Alt+F4"
-db_after="$(stat -c %Y "$folder/system.db" 2>/dev/null || echo 0)"
+db_after="$(stat -c %Y "$data/system.db" 2>/dev/null || echo 0)"
 rows="$(python3 -c 'import sqlite3, sys; print(sqlite3.connect(sys.argv[1]).execute("select count(*) from setup").fetchone()[0])' \
-  "$folder/system.db" 2>/dev/null || echo none)"
+  "$data/system.db" 2>/dev/null || echo none)"
 check "system.db written at close" "$([[ "$db_after" -gt "$db_before" && "$rows" =~ ^[1-9] ]]; echo $?)" \
   "modified $db_before -> $db_after, setup rows: $rows"
+if [[ "$data" != "$folder" ]]; then
+  rules="$(python3 -c 'import sqlite3, sys; print(sqlite3.connect(sys.argv[1]).execute("select count(*) from screen").fetchone()[0])' \
+    "$data/system.db" 2>/dev/null || echo none)"
+  check "the data folder got the preset rules" "$([[ "$rules" =~ ^[1-9] ]]; echo $?)" "screen rows: $rules"
+  listing >"$work/folder-after"
+  check "nothing written into the program folder" "$(cmp -s "$work/folder-before" "$work/folder-after"; echo $?)" \
+    "$(diff "$work/folder-before" "$work/folder-after" | head -5)"
+fi
 kill "$pid" 2>/dev/null || true
 echo "$pass passed, $fail failed"
 [[ $fail -eq 0 ]]

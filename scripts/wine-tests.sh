@@ -2,8 +2,10 @@
 # Builds the Windows targets with mingw-w64 through the project's CMake files and runs their
 # tests under Wine (CTest, with Wine as the cross-compiling emulator): the core's tests, the
 # widget tests on Qt's offscreen platform, the Win32 clipboard tests and the command-line
-# scripts against quenlor-cli.exe. Needs the dependency cache of scripts/windows-deps.sh for
-# all of it; without the cache only the clipboard is built and tested (one line says so).
+# scripts against quenlor-cli.exe; then the zip's smoke test (scripts/wine-smoke.sh) and the
+# installer's check (scripts/wine-installer-check.sh). Needs the dependency cache of
+# scripts/windows-deps.sh for all of it; without the cache only the clipboard is built and
+# tested (one line says so).
 # Usage: scripts/wine-tests.sh [build-dir]   (default: build; the Windows build is BUILD/win64)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -46,5 +48,12 @@ if [[ -n "$deps" ]]; then
   zip="$(ls "$out"/packages/Quenlor-*-win64.zip)"
   python3 -m zipfile -e "$zip" "$out/smoke"
   scripts/wine-smoke.sh "$out/smoke/$(basename "$zip" .zip)" "$out/smoke-shots" || status=1
+  # The installer made from the same zip: installed, run and uninstalled under Wine.
+  if command -v makensis >/dev/null 2>&1; then
+    scripts/make-installer.sh "$zip" "$out/packages" >/dev/null
+    scripts/wine-installer-check.sh "$out/packages/$(basename "$zip" .zip)-setup.exe" "$out/installer-shots" || status=1
+  else
+    echo "wine-tests: makensis is missing (scripts/deps.sh test installs nsis): the installer is not checked"
+  fi
 fi
 exit $status

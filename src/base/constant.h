@@ -39,6 +39,9 @@ inline constexpr std::string_view STR_AUTO_SAVE_EXCEL_FILE = "record.xlsx";
 inline constexpr std::string_view STR_HTML_TEMPLATE_FILE = "Template.html";
 inline constexpr std::string_view STR_README_FILENAME = "readme.txt";
 inline constexpr std::string_view STR_EMREAD_FILENAME = "meread.txt";
+// Written beside the executable by the Windows installer: the folder is an installed
+// program, whose data lives in the user's data folder (base/datafolder.h).
+inline constexpr std::string_view STR_INSTALLED_MARKER = "installed.txt";
 
 // Value lists of the rule fields (link tab and rule editor).
 inline constexpr std::array<std::string_view, 3> LIST_STR_COMBOBOX_LOCAT = {"自动", "链接前", "链接后"};

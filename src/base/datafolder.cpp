@@ -50,7 +50,7 @@ FolderChoice chooseFolders(const FolderFacts& facts) {
     const fs::path userData = facts.userDataFolder.empty() ? fs::path() : facts.userDataFolder / kDataName;
     const bool prefixLayout = exe.filename() == "bin" && facts.prefixHasResources;
     if (prefixLayout) return {{userData, prefixResources(exe)}, false};
-    if (isSystemFolder(exe) || !facts.executableFolderWritable)
+    if (isSystemFolder(exe) || facts.inProgramFiles || facts.installerMarker || !facts.executableFolderWritable)
         return {{userData, facts.prefixHasResources ? prefixResources(exe) : exe}, false};
     return {{exe, exe}, true};
 }
@@ -65,6 +65,11 @@ FolderFacts currentFacts(const fs::path& executableFolder, const fs::path& userD
 #endif
     std::error_code ec;
     f.prefixHasResources = fs::is_directory(prefixResources(executableFolder), ec);
+    f.installerMarker = !executableFolder.empty() &&
+                        fs::is_regular_file(executableFolder / std::string(constant::STR_INSTALLED_MARKER), ec);
+#ifdef _WIN32
+    f.inProgramFiles = !executableFolder.empty() && platform::inProgramFiles(executableFolder);
+#endif
     f.userDataFolder = userDataFolder;
 #ifdef _WIN32
     if (f.userDataFolder.empty()) f.userDataFolder = platform::roamingAppData();

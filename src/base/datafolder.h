@@ -13,7 +13,9 @@ struct FolderFacts {
     std::filesystem::path executableFolder; // symbolic links resolved
     bool executableFolderWritable = false;  // by this process (root may write anywhere)
     bool prefixHasResources = false;        // <executableFolder>/../share/quenlor exists
-    std::filesystem::path userDataFolder;   // $XDG_DATA_HOME, by default ~/.local/share
+    std::filesystem::path userDataFolder;   // $XDG_DATA_HOME, by default ~/.local/share; %APPDATA%
+    bool installerMarker = false;           // the installer's installed.txt lies beside the executable
+    bool inProgramFiles = false;            // Windows: the folder is in %ProgramFiles% (either form)
 };
 
 // The folders (data: system.db, records, notice files; resources: images/ with
@@ -26,10 +28,13 @@ struct FolderChoice : ProgramFolders {
 // - installed: the executable sits in <prefix>/bin with <prefix>/share/quenlor beside it;
 //   data in <userDataFolder>/quenlor, resources in <prefix>/share/quenlor;
 // - installed as well when the executable's folder is a system folder (/usr and below,
-//   /bin, /sbin, /lib..., /etc) even though root could write there, or when this process
+//   /bin, /sbin, /lib..., /etc; on Windows %ProgramFiles% and below) even though root or an
+//   administrator could write there, when the installer marked it (installed.txt beside
+//   the executable: the Windows installer's per-user folder
+//   %LOCALAPPDATA%\Programs\Quenlor is the user's own and writable), or when this process
 //   cannot write it (a read-only medium, a folder of another user): data in
-//   <userDataFolder>/quenlor, resources <prefix>/share/quenlor when present, otherwise the
-//   executable's folder;
+//   <userDataFolder>/quenlor (%APPDATA%\quenlor on Windows), resources
+//   <prefix>/share/quenlor when present, otherwise the executable's folder;
 // - portable otherwise (an unpacked archive, the build folder): everything beside the
 //   executable.
 FolderChoice chooseFolders(const FolderFacts& facts);

@@ -62,6 +62,9 @@ std::wstring quoteArgument(const std::wstring& argument);
 bool canWriteFolder(const std::filesystem::path& folder);
 // The user's roaming application-data folder (%APPDATA%); empty when unknown.
 std::filesystem::path roamingAppData();
+// Whether the folder is %ProgramFiles%, %ProgramFiles(x86)% or %ProgramW6432%, or lies
+// below one of them (compared without regard to case).
+bool inProgramFiles(const std::filesystem::path& folder);
 #endif
 
 } // namespace quenlor::platform

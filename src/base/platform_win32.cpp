@@ -409,6 +409,23 @@ std::filesystem::path roamingAppData() {
     return p.is_absolute() ? p : std::filesystem::path();
 }
 
+bool inProgramFiles(const std::filesystem::path& folder) {
+    const auto lowerWide = [](std::wstring s) {
+        if (!s.empty()) CharLowerBuffW(s.data(), static_cast<DWORD>(s.size()));
+        return s;
+    };
+    const std::filesystem::path f = std::filesystem::path(lowerWide(folder.lexically_normal().wstring()));
+    for (const wchar_t* name : {L"ProgramFiles", L"ProgramFiles(x86)", L"ProgramW6432"}) {
+        const wchar_t* value = _wgetenv(name);
+        if (!value || !*value) continue;
+        const std::filesystem::path root = std::filesystem::path(lowerWide(value)).lexically_normal();
+        if (!root.is_absolute()) continue;
+        auto [end, _] = std::mismatch(root.begin(), root.end(), f.begin(), f.end());
+        if (end == root.end() || (std::next(end) == root.end() && end->empty())) return true;
+    }
+    return false;
+}
+
 std::filesystem::path executablePath() {
     std::wstring buffer(MAX_PATH, L'\0');
     for (;;) {

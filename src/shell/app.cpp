@@ -58,7 +58,13 @@ int main(int argc, char** argv) {
 
     // Where the data lives: beside the executable for a portable folder, in the user's
     // data folder for an installed program (which gets the shipped rules at first start).
+    // On Windows that is %APPDATA%, as quenlor-cli takes it (Qt's generic data location
+    // there is %LOCALAPPDATA%).
+#ifdef Q_OS_WIN
+    const QString userData;
+#else
     const QString userData = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+#endif
     const quenlor::folders::FolderChoice folders = quenlor::folders::chooseFolders(
         quenlor::folders::currentFacts(quenlor::constant::STR_SELF_PATH(),
                                        std::filesystem::path(QDir::toNativeSeparators(userData).toStdU16String())));

@@ -4,6 +4,7 @@
 #include "base/files.h"
 
 #include <QFile>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QVBoxLayout>
 #include <functional>
 
 #ifndef QUENLOR_DOWNLOAD_URL
@@ -62,6 +64,12 @@ private:
     std::function<void()> onLink_;
     Qt::CursorShape textCursorShape_ = Qt::IBeamCursor;
 };
+
+// A text built into the program (about.qrc): the licence, the notices.
+QString builtInText(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
 
 QLabel* label(QWidget* parent, const QString& text, const QString& family, int size, bool bold = false) {
     auto* l = new QLabel(text, parent);
@@ -171,6 +179,53 @@ about::about(QWidget* owner, const QString& dataFolder) : QDialog(owner) {
         ctrl_labDataFolder->setText(QStringLiteral("数据文件夹：\n") + shown);
         ctrl_labDataFolder->setToolTip(dataFolder);
     }
+    addLicenceLine();
+}
+
+// Right of the close button: the program's licence and the third-party parts (Qt among
+// them, whose LGPL asks for its notice wherever the program shows its own), each a link to
+// its text.
+void about::addLicenceLine() {
+    ctrl_labLicence = label(this, QString(), QStringLiteral("宋体"), 9);
+    ctrl_labLicence->setObjectName(QStringLiteral("ctrl_labLicence"));
+    ctrl_labLicence->setGeometry(314, 300, 230, 44);
+    ctrl_labLicence->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    ctrl_labLicence->setTextFormat(Qt::RichText);
+    ctrl_labLicence->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    ctrl_labLicence->setText(QStringLiteral("以 <a href=\"licence\">GPL-3.0-or-later</a> 许可发布<br>"
+                                            "含 Qt %1（LGPL-3.0）等<a href=\"notices\">第三方组件</a>")
+                                 .arg(QString::fromLatin1(qVersion())));
+    connect(ctrl_labLicence, &QLabel::linkActivated, this, [this](const QString& which) { showLicence(which); });
+}
+
+QDialog* about::showLicence(const QString& which) {
+    const bool notices = which == QStringLiteral("notices");
+    auto* window = new QDialog(this);
+    window->setObjectName(QStringLiteral("licenceWindow"));
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(notices ? QStringLiteral("第三方组件及其许可证") : QStringLiteral("许可证"));
+    window->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    window->resize(680, 500);
+    auto* text = new QTextEdit(window);
+    text->setObjectName(QStringLiteral("licenceText"));
+    text->setReadOnly(true);
+    if (notices) {
+        // The notices as the Markdown they are written in, Qt's LGPL below them as it stands.
+        text->setMarkdown(builtInText(QStringLiteral(":/about/THIRD-PARTY.md")) + QStringLiteral("\n\n```\n") +
+                          builtInText(QStringLiteral(":/about/LGPL-3.0.txt")) + QStringLiteral("\n```\n"));
+    } else {
+        // The licence's own line breaks, in a fixed-width font.
+        text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        text->setLineWrapMode(QTextEdit::NoWrap);
+        text->setPlainText(builtInText(QStringLiteral(":/about/LICENSE")));
+    }
+    auto* close = new QPushButton(QStringLiteral("关闭"), window);
+    connect(close, &QPushButton::clicked, window, &QDialog::accept);
+    auto* layout = new QVBoxLayout(window);
+    layout->addWidget(text);
+    layout->addWidget(close, 0, Qt::AlignHCenter);
+    window->open();
+    return window;
 }
 
 void about::link_clicked() { publicMethods::openWebPage(strUrl.toStdU32String()); }

@@ -12,7 +12,8 @@ class QTextEdit;
 namespace quenlor {
 
 // Builds the About window over its owner, runs it until it is closed. The data folder,
-// when given, is shown below the donation group.
+// when given, is shown below the donation group; the licence line beside the close button
+// links to the program's licence and to the third-party notices.
 void openAboutWindow(QWidget* owner, const QString& dataFolder = QString());
 
 class about : public QDialog {
@@ -22,6 +23,9 @@ public:
     // Opens strUrl in the default web browser.
     void link_clicked();
     void ctrl_butClose_clicked();
+    // Shows the licence ("licence": GPL-3.0) or the third-party notices ("notices", with
+    // the LGPL-3.0 that Qt is under) in a window over this one; returns that window.
+    QDialog* showLicence(const QString& which);
 
     const QString& url() const { return strUrl; }
     QLabel* logo() const { return ctrl_labLogo; }
@@ -33,8 +37,11 @@ public:
     QTextEdit* donationText() const { return ctrl_textDonate; }
     QPushButton* closeButton() const { return ctrl_butClose; }
     QLabel* dataFolder() const { return ctrl_labDataFolder; }
+    QLabel* licence() const { return ctrl_labLicence; }
 
 private:
+    void addLicenceLine();
+
     QString strUrl;
     QString strPW;
     QLabel* ctrl_labLogo = nullptr;
@@ -46,6 +53,7 @@ private:
     QTextEdit* ctrl_textDonate = nullptr;
     QPushButton* ctrl_butClose = nullptr;
     QLabel* ctrl_labDataFolder = nullptr;
+    QLabel* ctrl_labLicence = nullptr;
 };
 
 } // namespace quenlor

@@ -1,5 +1,8 @@
 // The data-folder rule as a table, and the first-start copy of the shipped database.
 #include "base/datafolder.h"
+#ifdef _WIN32
+#include "base/platform.h"
+#endif
 #include "common/tempdir.h"
 
 #include <cstdlib>
@@ -53,6 +56,38 @@ TEST(DataFolder, RuleTable) {
     }
 }
 
+// The Windows folders: the installer's per-user folder is the user's own and writable, so
+// its marker file makes it an installed program; Program Files is one even for an
+// administrator who could write there; an unpacked zip stays portable.
+TEST(DataFolder, WindowsInstalledFolders) {
+    struct Row {
+        const char* what;
+        const wchar_t* exe;
+        bool writable;
+        bool marker;
+        bool programFiles;
+        bool portable;
+    };
+    const fs::path appData = L"C:\\Users\\li\\AppData\\Roaming";
+    const Row rows[] = {
+        {"per-user install", L"C:\\Users\\li\\AppData\\Local\\Programs\\Quenlor", true, true, false, false},
+        {"all-users install run by an administrator", L"C:\\Program Files\\Quenlor", true, true, true, false},
+        {"all-users install run by a user", L"C:\\Program Files\\Quenlor", false, true, true, false},
+        {"zip unpacked into Program Files by an administrator", L"C:\\Program Files\\Q", true, false, true, false},
+        {"unpacked zip", L"D:\\Quenlor", true, false, false, true},
+        {"unpacked zip on a read-only share", L"\\\\server\\tools\\Quenlor", false, false, false, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        FolderFacts f{r.exe, r.writable, false, appData, r.marker, r.programFiles};
+        FolderChoice c = chooseFolders(f);
+        EXPECT_EQ(c.portable, r.portable);
+        EXPECT_EQ(c.data, r.portable ? fs::path(r.exe) : appData / "quenlor");
+        // Images, the template and the shipped system.db stay beside the executable.
+        EXPECT_EQ(c.resources, fs::path(r.exe));
+    }
+}
+
 TEST(DataFolder, SystemFolders) {
     for (const char* p : {"/usr", "/usr/bin", "/usr/local/bin", "/usr/../usr/bin", "/bin", "/sbin", "/lib64", "/etc"})
         EXPECT_TRUE(isSystemFolder(p)) << p;
@@ -70,6 +105,10 @@ TEST(DataFolder, CurrentFactsOfRealFolders) {
     EXPECT_EQ(f.userDataFolder, fs::path("/data"));
     fs::create_directories(dir / "other/bin");
     EXPECT_FALSE(currentFacts(dir / "other/bin", "/data").prefixHasResources);
+    // The installer's marker file beside the executable.
+    EXPECT_FALSE(f.installerMarker);
+    test::writeBytes(dir / "other/bin/installed.txt", "installed by the setup program");
+    EXPECT_TRUE(currentFacts(dir / "other/bin", "/data").installerMarker);
 #ifdef _WIN32
     // Without a given folder, %APPDATA%.
     const wchar_t* oldAppData = _wgetenv(L"APPDATA");
@@ -77,6 +116,21 @@ TEST(DataFolder, CurrentFactsOfRealFolders) {
     _wputenv_s(L"APPDATA", L"C:\\Users\\li\\AppData\\Roaming");
     EXPECT_EQ(currentFacts(dir.path()).userDataFolder, fs::path(L"C:\\Users\\li\\AppData\\Roaming"));
     _wputenv_s(L"APPDATA", savedAppData.c_str());
+    // Program Files, in any letter case, and its x86 form.
+    const auto saved = [](const wchar_t* name) {
+        const wchar_t* v = _wgetenv(name);
+        return std::wstring(v ? v : L"");
+    };
+    const std::wstring savedPf = saved(L"ProgramFiles"), savedPf86 = saved(L"ProgramFiles(x86)");
+    _wputenv_s(L"ProgramFiles", L"C:\\Program Files");
+    _wputenv_s(L"ProgramFiles(x86)", L"C:\\Program Files (x86)");
+    EXPECT_TRUE(platform::inProgramFiles(L"C:\\Program Files\\Quenlor"));
+    EXPECT_TRUE(platform::inProgramFiles(L"c:\\program files (X86)\\Quenlor\\"));
+    EXPECT_TRUE(platform::inProgramFiles(L"C:\\Program Files"));
+    EXPECT_FALSE(platform::inProgramFiles(L"C:\\Program Files Extra\\Quenlor"));
+    EXPECT_FALSE(platform::inProgramFiles(L"C:\\Users\\li\\AppData\\Local\\Programs\\Quenlor"));
+    _wputenv_s(L"ProgramFiles", savedPf.c_str());
+    _wputenv_s(L"ProgramFiles(x86)", savedPf86.c_str());
 #else
     // Without a given folder, $XDG_DATA_HOME when it is absolute, else $HOME/.local/share.
     const char* oldHome = std::getenv("HOME");

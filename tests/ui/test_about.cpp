@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 using namespace quenlor;
 using quenlor::test::OpenRecorder;
@@ -180,4 +181,52 @@ TEST(AboutWindow, ShowsTheDataFolder) {
     EXPECT_TRUE(shown.endsWith(QStringLiteral("/quenlor"))) << shown.toStdString();
     EXPECT_LT(shown.size(), longPath.size());
     EXPECT_EQ(l.dataFolder()->toolTip(), longPath);
+}
+
+// The licence line: right of the close button, its two links open the licence and the
+// notices (with Qt's LGPL) from the texts built into the program.
+TEST(AboutWindow, LicenceLineLinksToTheLicenceAndTheNotices) {
+    about w(nullptr);
+    w.show();
+    QLabel* l = w.licence();
+    ASSERT_NE(l, nullptr);
+    EXPECT_GT(l->geometry().left(), w.closeButton()->geometry().right());
+    EXPECT_GE(l->geometry().top(), w.group()->geometry().bottom());
+    EXPECT_LE(l->geometry().right(), w.width());
+    EXPECT_LE(l->geometry().bottom(), w.height());
+#ifndef _WIN32
+    // Under Wine the offscreen platform measures every character one em wide.
+    EXPECT_LE(l->sizeHint().width(), l->width()) << "the licence line is cut";
+#endif
+    EXPECT_TRUE(l->text().contains(QStringLiteral("GPL-3.0-or-later")));
+    EXPECT_TRUE(l->text().contains(QString::fromLatin1(qVersion())));
+
+    struct Case {
+        const char* link;
+        QString title;
+        std::vector<QString> contains;
+    };
+    const Case cases[] = {
+        {"licence",
+         QStringLiteral("许可证"),
+         {QStringLiteral("GNU GENERAL PUBLIC LICENSE"), QStringLiteral("Version 3, 29 June 2007")}},
+        {"notices",
+         QStringLiteral("第三方组件及其许可证"),
+         {QStringLiteral("GPL-3.0-or-later"), QStringLiteral("OpenCC"), QStringLiteral("Qt"),
+          QStringLiteral("GNU LESSER GENERAL PUBLIC LICENSE")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        emit l->linkActivated(QString::fromLatin1(c.link));
+        auto* window = w.findChild<QDialog*>(QStringLiteral("licenceWindow"));
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(window->windowModality(), Qt::WindowModal);
+        EXPECT_EQ(window->windowTitle(), c.title);
+        auto* text = window->findChild<QTextEdit*>(QStringLiteral("licenceText"));
+        ASSERT_NE(text, nullptr);
+        EXPECT_TRUE(text->isReadOnly());
+        for (const QString& part : c.contains) EXPECT_TRUE(text->toPlainText().contains(part)) << part.toStdString();
+        delete window;
+    }
 }
