@@ -51,6 +51,12 @@ std::u8string u8(const std::string& s) { return std::u8string(s.begin(), s.end()
 
 } // namespace
 
+std::string displayPath(const std::filesystem::path& path) {
+    std::filesystem::path shown = path;
+    shown.make_preferred();
+    return utf8Path(shown);
+}
+
 std::string detectEncoding(std::string_view bytes) {
     uchardet_t ud = uchardet_new();
     uchardet_handle_data(ud, bytes.data(), bytes.size());
@@ -63,9 +69,9 @@ std::string detectEncoding(std::string_view bytes) {
 
 std::string readFileBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + utf8Path(path));
+    if (!in) throw std::runtime_error("cannot read " + displayPath(path));
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw std::runtime_error("cannot read " + utf8Path(path));
+    if (in.bad()) throw std::runtime_error("cannot read " + displayPath(path));
     return bytes;
 }
 
@@ -320,7 +326,7 @@ void setOpenCommand(const std::string& command) {
 bool openFile(const std::filesystem::path& path) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
-        std::cout << "openFile: no such file: " << utf8Path(path) << std::endl;
+        std::cout << "openFile: no such file: " << displayPath(path) << std::endl;
         return false;
     }
     std::string cmd;

@@ -65,6 +65,10 @@ bool keepCopy(const std::filesystem::path& file, const std::filesystem::path& co
 // Reads the whole file; throws std::runtime_error on failure.
 std::string readFileBytes(const std::filesystem::path& path);
 
+// A path as messages show it: UTF-8, with the platform's own separators (backslashes on
+// Windows, where file dialogs and Qt hand out forward slashes).
+std::string displayPath(const std::filesystem::path& path);
+
 // Opens an existing file with the program the system associates with it.
 bool openFile(const std::filesystem::path& path);
 // Hands an http, https or ftp address to the default web browser; anything else is

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+class QModelIndex;
 class QTreeWidget;
 class QToolButton;
 
@@ -66,6 +67,9 @@ public:
     QTreeWidget* table() const { return ctrl_treeDatas; }
     // The command buttons, by caption ("打开" twice: open-and-copy first, open last).
     const std::vector<QToolButton*>& buttons() const { return buttons_; }
+    // The whole value of a cell that its column cuts off (empty for one shown whole): the
+    // cell's tooltip.
+    QString cutCellText(const QModelIndex& index) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

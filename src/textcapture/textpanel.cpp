@@ -7,6 +7,7 @@
 #include "base/files.h"
 #include "ui/host.h"
 #include "ui/images.h"
+#include "ui/widgetfit.h"
 #include "base/regex.h"
 
 #include <QCheckBox>
@@ -36,9 +37,6 @@ template <std::size_t N> QStringList qlist(const std::array<std::u32string_view,
     return out;
 }
 
-// Width of n digits of the widget's font plus its frame.
-int charsWidth(const QWidget* w, int n) { return w->fontMetrics().horizontalAdvance(QLatin1Char('0')) * n + 8; }
-
 // The option rows have to fit the fixed width of the main window: tight spacing.
 QHBoxLayout* makeRow() {
     auto* row = new QHBoxLayout;
@@ -66,7 +64,7 @@ QSpinBox* makeSpin(int lo, int hi, int step, int value, int chars, const char* n
     s->setSingleStep(step);
     s->setValue(value);
     // Never narrower than the box needs for its largest value.
-    s->setFixedWidth(std::max(charsWidth(s, chars) + 22, s->minimumSizeHint().width()));
+    s->setFixedWidth(std::max(publicMethods::charsWidth(s, chars) + 22, s->minimumSizeHint().width()));
     return s;
 }
 
@@ -74,7 +72,7 @@ QSpinBox* makeSpin(int lo, int hi, int step, int value, int chars, const char* n
 QLineEdit* makeEntry(int chars, const char* name) {
     auto* e = new QLineEdit;
     e->setObjectName(QLatin1String(name));
-    e->setMinimumWidth(charsWidth(e, chars / 2));
+    e->setMinimumWidth(publicMethods::charsWidth(e, chars / 2));
     e->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return e;
 }
