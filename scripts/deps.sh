@@ -30,6 +30,7 @@ TEST_PACKAGES=(
   python3-openpyxl chromium opencc                 # checks of exported files and dictionaries
   sway wl-clipboard                                # Wayland clipboard tests (headless compositor)
   desktop-file-utils                               # the installed desktop entry is validated
+  fonts-dejavu-core fonts-droid-fallback           # the layout test's narrow and very wide fonts
 )
 PACKAGE_PACKAGES=(
   dpkg-dev file                                    # .deb dependencies from the shared libraries

@@ -15,6 +15,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 #include <filesystem>
@@ -54,8 +55,10 @@ protected:
         QFont font(QString::fromUtf8(fc.family), fc.pointSize);
         const QString real = QFontInfo(font).family();
         if (real.compare(font.family(), Qt::CaseInsensitive) != 0)
-            GTEST_FAIL() << fc.family << " is not installed (got " << real.toStdString()
-                         << "): scripts/deps.sh test installs the test fonts";
+            GTEST_FAIL() << fc.family << " is not installed (got \"" << real.toStdString() << "\" on the "
+                         << QGuiApplication::platformName().toStdString() << " platform, which has "
+                         << QFontDatabase::families().size()
+                         << " families): scripts/deps.sh test installs the test fonts";
         QApplication::setFont(font);
         std::filesystem::copy_file(QUENLOR_PRESET_DB, f_.dir.db());
         copyImages(f_.dir.path());
@@ -71,6 +74,14 @@ protected:
         if (window->devicePixelRatioF() != qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble())
             std::cout << what << ": device pixel ratio " << window->devicePixelRatioF() << std::endl;
         const auto problems = LayoutCheck(window).problems();
+        // QUENLOR_LAYOUT_SHOTS=folder keeps a picture of every window checked.
+        if (const QString shots = qEnvironmentVariable("QUENLOR_LAYOUT_SHOTS"); !shots.isEmpty()) {
+            QString file = QString::fromStdString(label_ + " " + what)
+                               .replace(QRegularExpression(QStringLiteral("[^\\w.]+"),
+                                                           QRegularExpression::UseUnicodePropertiesOption),
+                                        QStringLiteral("-"));
+            window->grab().save(shots + QLatin1Char('/') + file + QStringLiteral(".png"));
+        }
         std::string all;
         for (const auto& p : problems) all += "\n  " + p;
         EXPECT_TRUE(problems.empty()) << label_ << ", " << what << ":" << all;
