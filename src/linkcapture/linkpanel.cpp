@@ -413,17 +413,22 @@ QString LinkPanel::cutCellText(const QModelIndex& index) const {
     return value;
 }
 
+QString LinkPanel::cellToolTipText(const QModelIndex& index) const {
+    if (host_.tipTime() <= 0) return {};
+    const QString whole = cutCellText(index);
+    return whole.isEmpty() ? QString() : cellToolTip(whole);
+}
+
 bool LinkPanel::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ctrl_treeDatas->viewport() && event->type() == QEvent::ToolTip) {
-        // A cell cut off at its column's edge shows its whole value.
         auto* help = static_cast<QHelpEvent*>(event);
         const QModelIndex index = ctrl_treeDatas->indexAt(help->pos());
-        const QString whole = cutCellText(index);
-        if (whole.isEmpty() || host_.tipTime() <= 0)
+        const QString tip = cellToolTipText(index);
+        if (tip.isEmpty())
             QToolTip::hideText();
         else
-            QToolTip::showText(help->globalPos(), cellToolTip(whole), ctrl_treeDatas->viewport(),
-                               ctrl_treeDatas->visualRect(index), host_.tipTime() * 1000);
+            QToolTip::showText(help->globalPos(), tip, ctrl_treeDatas->viewport(), ctrl_treeDatas->visualRect(index),
+                               host_.tipTime() * 1000);
         return true;
     }
     if (watched == ctrl_treeDatas) {

@@ -70,6 +70,9 @@ public:
     // The whole value of a cell that its column cuts off (empty for one shown whole): the
     // cell's tooltip.
     QString cutCellText(const QModelIndex& index) const;
+    // The tooltip of a cell: its whole value in lines of at most 80 characters when the cell
+    // is cut off and tooltips are on, else empty (no tooltip).
+    QString cellToolTipText(const QModelIndex& index) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QLayout>
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -71,6 +72,20 @@ TEST_F(SetupDialogTest, OpenedWithATime) {
     EXPECT_EQ(d.minimumSize(), d.maximumSize());
     EXPECT_EQ(setup::centredOver(QRect(100, 50, 685, 550)), QPoint(327, 212));
     EXPECT_EQ(setup::centredOver(QRect(0, 0, 229, 100)), QPoint(0, -62)) << "cut toward zero";
+}
+
+// The rows begin at the top margin and follow each other closely; what the fixed height
+// has to spare lies above the buttons, not above the first row.
+TEST_F(SetupDialogTest, RowsStartAtTheTopWithTheButtonsAtTheBottom) {
+    setup d(host, nullptr, 8);
+    d.show();
+    QApplication::processEvents();
+    const int top = d.layout()->contentsMargins().top();
+    const int firstRow = std::min(d.ctrl_chkTip->y(), d.ctrl_spinTime->y());
+    EXPECT_EQ(firstRow, top);
+    const int gap = d.layout()->spacing();
+    EXPECT_LE(d.ctrl_chkAutoRun->y(), d.ctrl_spinTime->geometry().bottom() + 1 + gap);
+    EXPECT_EQ(d.ctrl_btnOK->geometry().bottom() + 1, d.height() - d.layout()->contentsMargins().bottom());
 }
 
 TEST_F(SetupDialogTest, TheTimeTextIsNormalisedOnLeavingTheBox) {
