@@ -321,7 +321,7 @@ std::filesystem::path keepEarlierRecord(const std::filesystem::path& file) {
             break;
     }
     if (kept.empty()) {
-        std::cout << "keepEarlierRecord: " << file.string() << " could not be kept" << std::endl;
+        std::cout << "keepEarlierRecord: " << publicMethods::displayPath(file) << " could not be kept" << std::endl;
         return {};
     }
     auto all = keptRecords(file);

@@ -373,7 +373,7 @@ void TextPanel::exportTextBox() {
     }
     const auto path = getExportFilepath(host_, this, 0);
     if (path.empty()) return;
-    const QString shown = QString::fromStdString(path.string());
+    const QString shown = publicMethods::pathForMessage(path);
     if (!publicMethods::saveTextFile(path, textDatas_->collectedText(), host_.strCode())) {
         host_.setStatusContent(
             QStringLiteral("@1导出失败@1：无法写入“@2%1@2”（文件只读或被占用，或有字符无法以“%2”编码保存）！")

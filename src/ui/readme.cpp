@@ -225,7 +225,9 @@ void readme::closeNotice() {
             std::filesystem::remove(to, ec);
             std::filesystem::rename(from, to, ec);
         }
-        if (ec) std::cout << "readme: cannot rename " << from.string() << ": " << ec.message() << std::endl;
+        if (ec)
+            std::cout << "readme: cannot rename " << publicMethods::displayPath(from) << ": " << ec.message()
+                      << std::endl;
     }
     QDialog::reject();
 }

@@ -63,7 +63,6 @@ TEST_F(SetupDialogTest, OpenedWithATime) {
     EXPECT_TRUE(d.ctrl_chkTip->isChecked());
     EXPECT_TRUE(d.ctrl_spinTime->isEnabled());
     EXPECT_EQ(d.ctrl_spinTime->text(), "25");
-    EXPECT_EQ(d.size(), QSize(230, 225));
     EXPECT_EQ(d.windowTitle(), "软件设置");
     EXPECT_EQ(d.windowFlags() & Qt::WindowType_Mask, Qt::Tool);
     // A fixed-size tool window: neither minimise nor maximise.
@@ -72,6 +71,12 @@ TEST_F(SetupDialogTest, OpenedWithATime) {
     EXPECT_EQ(d.minimumSize(), d.maximumSize());
     EXPECT_EQ(setup::centredOver(QRect(100, 50, 685, 550)), QPoint(327, 212));
     EXPECT_EQ(setup::centredOver(QRect(0, 0, 229, 100)), QPoint(0, -62)) << "cut toward zero";
+    EXPECT_EQ(setup::centredOver(QRect(100, 50, 685, 550), QSize(240, 225)), QPoint(322, 212)) << "a wider dialog";
+}
+
+TEST_F(SetupDialogTest, HasItsFixedSize) {
+    setup d(host, nullptr, 8);
+    EXPECT_EQ(d.size(), QSize(230, 225));
 }
 
 // The rows begin at the top margin and follow each other closely; what the fixed height

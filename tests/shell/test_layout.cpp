@@ -2,7 +2,8 @@
 // scale factor the test runs with (QT_SCALE_FACTOR, one CTest entry per factor): the link
 // tab with both rule modes, the text tab, the rule editor and the settings dialog. Nothing
 // may overlap, stick out, or be cut (labels, check boxes, buttons, drop-down entries, tabs,
-// column headers); the windows keep their sizes unless a font needs more.
+// column headers). The main window and the settings dialog keep their sizes with every one
+// of these fonts; the rule editor may grow by a few pixels for the very wide one.
 #include "fixture.h"
 #include "layoutcheck.h"
 
@@ -68,8 +69,8 @@ protected:
     void TearDown() override { QApplication::setFont(saved_); }
 
     // The problems of a shown window, reported under the window's name; its size is
-    // reported when it is not the nominal one.
-    void expectClean(QWidget* window, const std::string& what, QSize nominal) {
+    // reported when it is not the nominal one, and may exceed it by at most `growth`.
+    void expectClean(QWidget* window, const std::string& what, QSize nominal, int growth = 0) {
         QApplication::processEvents();
         if (window->devicePixelRatioF() != qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble())
             std::cout << what << ": device pixel ratio " << window->devicePixelRatioF() << std::endl;
@@ -88,9 +89,9 @@ protected:
         if (window->size() != nominal)
             std::cout << label_ << ", " << what << ": " << window->width() << "x" << window->height() << " instead of "
                       << nominal.width() << "x" << nominal.height() << std::endl;
-        // A wide font may widen a window by a few pixels, never by a lot.
-        EXPECT_LE(window->width(), nominal.width() + 40) << label_ << ", " << what;
-        EXPECT_LE(window->height(), nominal.height() + 40) << label_ << ", " << what;
+        // A wide font may enlarge a window by a few pixels, never by a lot.
+        EXPECT_LE(window->width(), nominal.width() + growth) << label_ << ", " << what;
+        EXPECT_LE(window->height(), nominal.height() + growth) << label_ << ", " << what;
     }
 
     ShellFixture f_;
@@ -119,7 +120,8 @@ TEST_P(LayoutTest, RuleEditor) {
     editor.show();
     expectClean(&editor, "rule editor",
                 QSize(screenEditer::INT_SUB_WINDOW_WIDTH + screenEditer::INT_PREVIEW_WIDTH,
-                      screenEditer::INT_SUB_WINDOW_HEIGHT + screenEditer::INT_PREVIEW_HEIGHT));
+                      screenEditer::INT_SUB_WINDOW_HEIGHT + screenEditer::INT_PREVIEW_HEIGHT),
+                40);
 }
 
 TEST_P(LayoutTest, SettingsDialog) {
