@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QToolButton>
 #include <algorithm>
@@ -40,11 +41,31 @@ QString toQ(std::string_view utf8) { return QString::fromUtf8(utf8.data(), stati
 // when the fields need the room; the note's text never widens or narrows it.
 constexpr int kNoteWidth = 214;
 constexpr int kNoteMinWidth = 120;
+// It shows whole lines of the note: what the rows' height leaves below the last whole line
+// stays empty, and scrolling goes a line at a time.
 class NoteArea final : public QScrollArea {
 public:
-    using QScrollArea::QScrollArea;
+    explicit NoteArea(QWidget* parent) : QScrollArea(parent) {
+        QScrollBar* bar = verticalScrollBar();
+        connect(bar, &QScrollBar::valueChanged, this, [this, bar](int v) {
+            const int line = lineHeight();
+            const int snapped = std::min(bar->maximum(), (v + line / 2) / line * line);
+            if (snapped != v) bar->setValue(snapped);
+        });
+    }
     QSize sizeHint() const override { return {kNoteWidth, 0}; }
     QSize minimumSizeHint() const override { return {kNoteMinWidth, 0}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        const int inner = height() - 2 * frameWidth();
+        setViewportMargins(0, 0, 0, inner > lineHeight() ? inner % lineHeight() : 0);
+        verticalScrollBar()->setSingleStep(lineHeight());
+        QScrollArea::resizeEvent(event);
+    }
+
+private:
+    int lineHeight() const { return std::max(1, QFontMetrics(widget() ? widget()->font() : font()).lineSpacing()); }
 };
 
 // The notebook's height when the font needs no more.
@@ -158,7 +179,6 @@ QWidget* RulePanel::buildSingleTab() {
     ctrl_scrollNote->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ctrl_scrollNote->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     ctrl_scrollNote->setWidget(ctrl_labelNote);
-    ctrl_scrollNote->verticalScrollBar()->setSingleStep(QFontMetrics(nf).lineSpacing()); // a line a step
     ctrl_scrollNote->setMaximumWidth(kNoteWidth);
     // The rows beside it decide the height, however long the note is.
     ctrl_scrollNote->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
