@@ -74,6 +74,7 @@ QLineEdit* makeEntry(int chars, const char* name) {
     e->setObjectName(QLatin1String(name));
     e->setMinimumWidth(publicMethods::charsWidth(e, chars / 2));
     e->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    publicMethods::showStartOfSetText(e);
     return e;
 }
 

@@ -1,6 +1,6 @@
 // The fixed windows laid out with a narrow, a wide and a very wide interface font, at the
 // scale factor the test runs with (QT_SCALE_FACTOR, one CTest entry per factor): the link
-// tab with both rule modes, the text tab, the rule editor and the settings dialog. Nothing
+// tab with both rule modes, the text tab, the rule manager and editor, the settings dialog. Nothing
 // may overlap, stick out, or be cut (labels, check boxes, buttons, drop-down entries, tabs,
 // column headers). The main window and the settings dialog keep their sizes with every one
 // of these fonts; the rule editor may grow by a few pixels for the very wide one.
@@ -10,6 +10,7 @@
 #include "linkcapture/linkpanel.h"
 #include "linkcapture/rulepanel.h"
 #include "linkcapture/screeneditor.h"
+#include "linkcapture/screenmanager.h"
 #include "settings/setupdialog.h"
 
 #include <QApplication>
@@ -122,6 +123,13 @@ TEST_P(LayoutTest, RuleEditor) {
                 QSize(screenEditer::INT_SUB_WINDOW_WIDTH + screenEditer::INT_PREVIEW_WIDTH,
                       screenEditer::INT_SUB_WINDOW_HEIGHT + screenEditer::INT_PREVIEW_HEIGHT),
                 40);
+}
+
+TEST_P(LayoutTest, RuleManager) {
+    main w(f_.deps());
+    screenManager manager(w, nullptr);
+    manager.show();
+    expectClean(&manager, "rule manager", QSize(screenManager::INT_WINDOW_WIDTH, screenManager::INT_WINDOW_HEIGHT));
 }
 
 TEST_P(LayoutTest, SettingsDialog) {
