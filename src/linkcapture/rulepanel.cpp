@@ -46,12 +46,7 @@ constexpr int kNoteMinWidth = 120;
 class NoteArea final : public QScrollArea {
 public:
     explicit NoteArea(QWidget* parent) : QScrollArea(parent) {
-        QScrollBar* bar = verticalScrollBar();
-        connect(bar, &QScrollBar::valueChanged, this, [this, bar](int v) {
-            const int line = lineHeight();
-            const int snapped = std::min(bar->maximum(), (v + line / 2) / line * line);
-            if (snapped != v) bar->setValue(snapped);
-        });
+        pm::stopAtWholeSteps(verticalScrollBar(), [this] { return lineHeight(); });
     }
     QSize sizeHint() const override { return {kNoteWidth, 0}; }
     QSize minimumSizeHint() const override { return {kNoteMinWidth, 0}; }
@@ -258,11 +253,7 @@ QWidget* RulePanel::buildMultiTab() {
     multiArea_->setWidget(multiHolder_);
     multiArea_->viewport()->installEventFilter(this);
     // The list scrolls by whole lines.
-    QScrollBar* bar = multiArea_->verticalScrollBar();
-    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int v) {
-        const int snapped = std::min(bar->maximum(), (v + linePitch_ / 2) / linePitch_ * linePitch_);
-        if (snapped != v) bar->setValue(snapped);
-    });
+    pm::stopAtWholeSteps(multiArea_->verticalScrollBar(), [this] { return linePitch_; });
     row->addWidget(multiArea_, 1);
 
     auto* buttons = new QVBoxLayout;

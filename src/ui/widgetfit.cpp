@@ -8,6 +8,7 @@
 #include <QStyleOptionComboBox>
 #include <QLayout>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QWidget>
 #include <algorithm>
 
@@ -47,6 +48,14 @@ QSize fixSizeAtLeast(QWidget* window, QSize nominal) {
 void showStartOfSetText(QLineEdit* entry) {
     QObject::connect(entry, &QLineEdit::textChanged, entry, [entry] {
         if (!entry->hasFocus()) entry->setCursorPosition(0);
+    });
+}
+
+void stopAtWholeSteps(QScrollBar* bar, std::function<int()> step) {
+    QObject::connect(bar, &QScrollBar::valueChanged, bar, [bar, step = std::move(step)](int v) {
+        const int s = std::max(1, step());
+        const int snapped = std::min(bar->maximum(), (v + s / 2) / s * s);
+        if (snapped != v) bar->setValue(snapped);
     });
 }
 

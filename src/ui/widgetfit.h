@@ -6,9 +6,11 @@
 #include <QSize>
 #include <QString>
 #include <filesystem>
+#include <functional>
 
 class QComboBox;
 class QLineEdit;
+class QScrollBar;
 class QWidget;
 
 namespace quenlor::publicMethods {
@@ -32,6 +34,10 @@ QSize fixSizeAtLeast(QWidget* window, QSize nominal);
 // A text the program puts into the entry (a rule chosen, a setting restored) shows from its
 // start; what the user types scrolls as usual.
 void showStartOfSetText(QLineEdit* entry);
+
+// The scroll bar stops only at multiples of step() (a whole line of a list), wherever it
+// is dragged or scrolled to, and at its end.
+void stopAtWholeSteps(QScrollBar* bar, std::function<int()> step);
 
 // A path as the program's messages show it (native separators).
 QString pathForMessage(const std::filesystem::path& path);
