@@ -34,14 +34,18 @@ function(quenlor_core_test name)
   endif()
 endfunction()
 
-# quenlor_gui_test(NAME SOURCES... DEPS targets...)
-# A GoogleTest binary that runs with a QApplication on the offscreen platform.
+# quenlor_gui_test(NAME SOURCES... DEPS targets... [NO_TEST])
+# A GoogleTest binary that runs with a QApplication on the offscreen platform; NO_TEST
+# builds it without registering it (the caller registers its own runs).
 function(quenlor_gui_test name)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(A "NO_TEST" "" "SOURCES;DEPS;LABELS;ENV" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} quenlor_testsupport quenlor_guitest_main GTest::gtest)
   target_compile_definitions(${name} PRIVATE QUENLOR_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
                                              QUENLOR_IMAGES_DIR="${PROJECT_SOURCE_DIR}/images")
+  if(A_NO_TEST)
+    return()
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT 300
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${A_ENV}")

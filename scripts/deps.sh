@@ -32,6 +32,7 @@ TEST_PACKAGES=(
   sway wl-clipboard                                # Wayland clipboard tests (headless compositor)
   desktop-file-utils                               # the installed desktop entry is validated
   nsis locales                                     # the Windows installer and its check in Chinese (localedef)
+  fonts-dejavu-core fonts-droid-fallback           # the layout test's narrow and very wide fonts
 )
 PACKAGE_PACKAGES=(
   dpkg-dev file                                    # .deb dependencies from the shared libraries

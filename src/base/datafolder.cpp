@@ -1,5 +1,6 @@
 #include "base/datafolder.h"
 #include "base/constant.h"
+#include "base/files.h"
 
 #include <cstdlib>
 #include <system_error>
@@ -93,7 +94,8 @@ std::string installShippedDatabase(const FolderChoice& folders) {
     const fs::path db{std::string(constant::STR_SETUP_DB)};
     std::error_code ec;
     fs::create_directories(folders.data, ec);
-    if (ec) return "installShippedDatabase: cannot make " + folders.data.string() + ": " + ec.message();
+    if (ec)
+        return "installShippedDatabase: cannot make " + publicMethods::displayPath(folders.data) + ": " + ec.message();
     const fs::path target = folders.data / db, shipped = folders.resources / db;
     if (fs::exists(target, ec) || !fs::is_regular_file(shipped, ec)) return {};
     // Copied under a temporary name first, so that an interrupted copy never leaves a
@@ -104,8 +106,8 @@ std::string installShippedDatabase(const FolderChoice& folders) {
     if (!ec) fs::rename(part, target, ec);
     if (ec) {
         fs::remove(part);
-        return "installShippedDatabase: cannot copy " + shipped.string() + " to " + target.string() + ": " +
-               ec.message();
+        return "installShippedDatabase: cannot copy " + publicMethods::displayPath(shipped) + " to " +
+               publicMethods::displayPath(target) + ": " + ec.message();
     }
     return {};
 }

@@ -51,6 +51,12 @@ std::u8string u8(const std::string& s) { return std::u8string(s.begin(), s.end()
 
 } // namespace
 
+std::string displayPath(const std::filesystem::path& path) {
+    std::filesystem::path shown = path;
+    shown.make_preferred();
+    return utf8Path(shown);
+}
+
 std::string detectEncoding(std::string_view bytes) {
     uchardet_t ud = uchardet_new();
     uchardet_handle_data(ud, bytes.data(), bytes.size());
@@ -63,9 +69,9 @@ std::string detectEncoding(std::string_view bytes) {
 
 std::string readFileBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + utf8Path(path));
+    if (!in) throw std::runtime_error("cannot read " + displayPath(path));
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw std::runtime_error("cannot read " + utf8Path(path));
+    if (in.bad()) throw std::runtime_error("cannot read " + displayPath(path));
     return bytes;
 }
 
@@ -243,7 +249,7 @@ int removeStaleTemporaryFiles(const std::filesystem::path& folder, std::chrono::
     }
     if (removed > 0)
         diagnostics::Line() << "removeStaleTemporaryFiles: " << removed << " left by interrupted writes in "
-                            << folder.string();
+                            << displayPath(folder);
     return removed;
 }
 
@@ -356,7 +362,7 @@ bool launch(const std::string& argument, const OpenDone& done) {
 bool openFile(const std::filesystem::path& path, OpenDone done) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
-        diagnostics::Line() << "openFile: no such file: " << utf8Path(path);
+        diagnostics::Line() << "openFile: no such file: " << displayPath(path);
         if (done) done({OpenOutcome::Kind::Refused, {}, 0, false});
         return false;
     }

@@ -66,6 +66,10 @@ bool keepCopy(const std::filesystem::path& file, const std::filesystem::path& co
 // Reads the whole file; throws std::runtime_error on failure.
 std::string readFileBytes(const std::filesystem::path& path);
 
+// A path as messages show it: UTF-8, with the platform's own separators (backslashes on
+// Windows, where file dialogs and Qt hand out forward slashes).
+std::string displayPath(const std::filesystem::path& path);
+
 // How handing a file or an address to the desktop ended.
 struct OpenOutcome {
     enum class Kind {

@@ -321,7 +321,7 @@ std::filesystem::path keepEarlierRecord(const std::filesystem::path& file) {
             break;
     }
     if (kept.empty()) {
-        diagnostics::Line() << "keepEarlierRecord: " << file.string() << " could not be kept";
+        diagnostics::Line() << "keepEarlierRecord: " << publicMethods::displayPath(file) << " could not be kept";
         return {};
     }
     auto all = keptRecords(file);

@@ -6,6 +6,7 @@
 #include "base/files.h"
 #include "ui/host.h"
 #include "ui/launch.h"
+#include "ui/widgetfit.h"
 #include "base/strings.h"
 #include "base/diagnostics.h"
 
@@ -15,6 +16,8 @@
 #include <cstring>
 
 namespace quenlor {
+
+namespace pm = publicMethods;
 
 namespace {
 
@@ -31,14 +34,11 @@ constexpr std::array<DialogSetup, 3> kDialogs = {{
     {"网页文件", "htm", "页面文件 (*.html *.htm)"},
 }};
 
-// Through UTF-16, so a Chinese file name survives where narrow paths use a code page.
-QString pathText(const std::filesystem::path& p) { return QString::fromStdU16String(p.u16string()); }
-
 std::filesystem::path toPath(const QString& s) { return std::filesystem::path(s.toStdU16String()); }
 
 // The status line says so when nothing could be written.
 void showWriteFailure(Host& host, const std::filesystem::path& file, bool textFile) {
-    QString msg = QStringLiteral("@1导出失败@1：无法写入“@2%1@2”").arg(pathText(file));
+    QString msg = QStringLiteral("@1导出失败@1：无法写入“@2%1@2”").arg(pm::pathForMessage(file));
     if (textFile)
         msg += QStringLiteral("（文件只读或被占用，或有字符无法以“%1”编码保存）！")
                    .arg(QString::fromStdString(host.strCode()));
@@ -63,7 +63,7 @@ std::filesystem::path getExportFilepath(Host& host, QWidget* owner, int kind) {
     std::error_code ec;
     std::filesystem::path folder = host.exportFolder();
     if (folder.empty() || !std::filesystem::is_directory(folder, ec)) folder = host.folders().data;
-    const QString suggested = pathText(
+    const QString suggested = pm::pathForMessage(
         folder /
         std::filesystem::path(u8"捕获数据." + std::u8string(d.extension, d.extension + std::strlen(d.extension))));
     const QStringList filters = {QString::fromUtf8(d.filter), QStringLiteral("所有文件 (*.*)")};
@@ -87,9 +87,9 @@ void showSavedMessage(Host& host, const QString& message, const std::filesystem:
         // is shown only while the button is still there.
         launchFile(button, file, [&host, file](const publicMethods::OpenOutcome& o) {
             if (o.kind == publicMethods::OpenOutcome::Kind::Opened) return;
-            host.writeClipboard(pathText(file).toStdU32String());
+            host.writeClipboard(pm::pathForMessage(file).toStdU32String());
             host.setStatusContent(QStringLiteral("@1未能打开文件@1“@2%1@2”（%2），文件路径已复制到剪切板。")
-                                      .arg(pathText(file), launchFailureReason(o)));
+                                      .arg(pm::pathForMessage(file), launchFailureReason(o)));
         });
     });
     host.setStatusContent(message, button, QString());
@@ -103,7 +103,7 @@ void export2Text(Host& host, QWidget* owner, const std::vector<linkcapture::Link
         showWriteFailure(host, path, true);
         return;
     }
-    showSavedMessage(host, QStringLiteral("已成功将链接导出到“@2%1@2”文件中！").arg(pathText(path)), path);
+    showSavedMessage(host, QStringLiteral("已成功将链接导出到“@2%1@2”文件中！").arg(pm::pathForMessage(path)), path);
 }
 
 void saveExcelFile(Host& host, QWidget* owner, const std::vector<linkcapture::LinkRow>& rows) {
@@ -115,7 +115,7 @@ void saveExcelFile(Host& host, QWidget* owner, const std::vector<linkcapture::Li
         showWriteFailure(host, path, false);
         return;
     }
-    showSavedMessage(host, QStringLiteral("已成功将链接导出到“@2%1@2”文件中！").arg(pathText(path)), path);
+    showSavedMessage(host, QStringLiteral("已成功将链接导出到“@2%1@2”文件中！").arg(pm::pathForMessage(path)), path);
     if (cut > 0)
         host.setStatusContent(QStringLiteral("其中@1%1@1个单元格超过%2个字符，已截断（导出文本可保存完整内容）！")
                                   .arg(cut)
@@ -129,7 +129,7 @@ void export2HTML(Host& host, QWidget* owner, const std::vector<linkcapture::Link
     const auto templatePath = host.folders().image(constant::STR_HTML_TEMPLATE_FILE);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(templatePath, ec)) {
-        host.setStatusContent(QStringLiteral("未发现网页模板文件：“@2%1@2”").arg(pathText(templatePath)));
+        host.setStatusContent(QStringLiteral("未发现网页模板文件：“@2%1@2”").arg(pm::pathForMessage(templatePath)));
         return;
     }
     const auto path = getExportFilepath(host, owner, 2);
@@ -139,20 +139,21 @@ void export2HTML(Host& host, QWidget* owner, const std::vector<linkcapture::Link
         templateText = publicMethods::getTextfileContent(templatePath);
     } catch (const std::exception& e) {
         diagnostics::Line() << "export2HTML: " << e.what();
-        host.setStatusContent(QStringLiteral("无法读取网页模板文件：“@2%1@2”").arg(pathText(templatePath)));
+        host.setStatusContent(QStringLiteral("无法读取网页模板文件：“@2%1@2”").arg(pm::pathForMessage(templatePath)));
         return;
     }
     const auto page = linkcapture::buildHtmlPage(templateText, rows, host.strCode());
     if (!page) {
         host.setStatusContent(QStringLiteral("网页模板文件“@2%1@2”缺少循环标记@1[@LOOP->]@1或@1[@<-LOOP]@1，未导出！")
-                                  .arg(pathText(templatePath)));
+                                  .arg(pm::pathForMessage(templatePath)));
         return;
     }
     if (!publicMethods::saveTextFile(path, *page, host.strCode())) {
         showWriteFailure(host, path, true);
         return;
     }
-    showSavedMessage(host, QStringLiteral("已成功将链接导出到“@2%1@2”网页文件中！").arg(pathText(path)), path);
+    showSavedMessage(host, QStringLiteral("已成功将链接导出到“@2%1@2”网页文件中！").arg(pm::pathForMessage(path)),
+                     path);
 }
 
 } // namespace quenlor

@@ -18,12 +18,15 @@
 #include <QApplication>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QHelpEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -70,6 +73,26 @@ public:
         painter->restore();
     }
 };
+
+// A cell's whole value as its tooltip: lines of at most 80 characters (a link has no blank
+// to wrap at), a value of more than 2000 characters shortened.
+QString cellToolTip(const QString& value) {
+    constexpr int kLine = 80;
+    const QString whole = pm::shortenedText(value, 2000);
+    QString out;
+    int n = 0;
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+        const QChar c = whole[i];
+        if (c == QLatin1Char('\n')) n = -1;
+        if (n == kLine && !c.isLowSurrogate()) {
+            out += QLatin1Char('\n');
+            n = 0;
+        }
+        out += c;
+        if (!c.isHighSurrogate()) ++n;
+    }
+    return out;
+}
 
 } // namespace
 
@@ -170,6 +193,10 @@ QWidget* LinkPanel::buildTableFrame() {
                     QStringLiteral("类型")},
                    {30, 300, 40, 180, 80}, 18);
     ctrl_treeDatas->setItemDelegateForColumn(ColCode, new CodeColumnDelegate(18, ctrl_treeDatas));
+    // The link column takes what the others leave of the table's width: the table never
+    // needs a horizontal scroll bar, whatever the headers' font asks of their columns.
+    ctrl_treeDatas->header()->setSectionResizeMode(ColLink, QHeaderView::Stretch);
+    ctrl_treeDatas->viewport()->installEventFilter(this);
     ctrl_treeDatas->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ctrl_treeDatas->setSelectionBehavior(QAbstractItemView::SelectRows);
     ctrl_treeDatas->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -401,7 +428,42 @@ void LinkPanel::UpdateItemIndex() {
 
 void LinkPanel::onSeletionAllItems() { ctrl_treeDatas->selectAll(); }
 
+QString LinkPanel::cutCellText(const QModelIndex& index) const {
+    if (!index.isValid()) return {};
+    const QString value = index.data(Qt::DisplayRole).toString();
+    if (value.isEmpty()) return {};
+    // The margin the delegates draw the text with: one pixel in the code column, the
+    // style's text margin in the others.
+    QStyleOptionViewItem opt;
+    opt.initFrom(ctrl_treeDatas);
+    const int margin = index.column() == ColCode
+                           ? 1
+                           : ctrl_treeDatas->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &opt, ctrl_treeDatas) +
+                                 1;
+    const int room = ctrl_treeDatas->visualRect(index).width() - 2 * margin;
+    const QString painted = pm::paintedText(value);
+    if (painted.size() == value.size() && ctrl_treeDatas->fontMetrics().horizontalAdvance(value) <= room) return {};
+    return value;
+}
+
+QString LinkPanel::cellToolTipText(const QModelIndex& index) const {
+    if (host_.tipTime() <= 0) return {};
+    const QString whole = cutCellText(index);
+    return whole.isEmpty() ? QString() : cellToolTip(whole);
+}
+
 bool LinkPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ctrl_treeDatas->viewport() && event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = ctrl_treeDatas->indexAt(help->pos());
+        const QString tip = cellToolTipText(index);
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, ctrl_treeDatas->viewport(), ctrl_treeDatas->visualRect(index),
+                               host_.tipTime() * 1000);
+        return true;
+    }
     if (watched == ctrl_treeDatas) {
         if (event->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(event);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+class QModelIndex;
 class QTreeWidget;
 class QToolButton;
 
@@ -68,6 +69,12 @@ public:
     QTreeWidget* table() const { return ctrl_treeDatas; }
     // The command buttons, by caption ("打开" twice: open-and-copy first, open last).
     const std::vector<QToolButton*>& buttons() const { return buttons_; }
+    // The whole value of a cell that its column cuts off (empty for one shown whole): the
+    // cell's tooltip.
+    QString cutCellText(const QModelIndex& index) const;
+    // The tooltip of a cell: its whole value in lines of at most 80 characters when the cell
+    // is cut off and tooltips are on, else empty (no tooltip).
+    QString cellToolTipText(const QModelIndex& index) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -70,7 +70,9 @@ void setColumns(QTreeWidget* table, const QStringList& names, const std::vector<
     const int shown = std::max(0, n - std::max(0, hidden));
     for (int c = 0; c < n; ++c) {
         table->setColumnHidden(c, c >= shown);
-        if (c < static_cast<int>(widths.size()) && widths[c] >= 0) table->setColumnWidth(c, widths[c]);
+        // Never narrower than its heading: a caption is not cut whatever the font.
+        if (c < static_cast<int>(widths.size()) && widths[c] >= 0)
+            table->setColumnWidth(c, std::max(widths[c], table->header()->sectionSizeHint(c)));
     }
     setTreetableStyle(table, rowHeight);
 }

@@ -41,9 +41,10 @@ inline constexpr const char* STR_ODD_BACKGROUND = "#FFFFBB";
 // Item data role holding a row's tag ("odd" or empty), in column 0.
 inline constexpr int INT_TAG_ROLE = 0x0100 + 77; // Qt::UserRole + 77
 
-// Sets the columns, hides the last `hidden` of them, gives each column its width (a
-// column without a width, or with a negative one, keeps the default), uses the names as
-// headings, then applies setTreetableStyle with the row height.
+// Sets the columns, hides the last `hidden` of them, gives each column its width, widened
+// to its heading's where that is wider (a column without a width, or with a negative one,
+// keeps the default), uses the names as headings, then applies setTreetableStyle with the
+// row height.
 void setColumns(QTreeWidget* table, const QStringList& names, const std::vector<int>& widths, int rowHeight,
                 int hidden = 0);
 // Row height, a flat list without tree column, the `odd` background; the selection colour

@@ -6,6 +6,7 @@
 #include "base/constant.h"
 #include "ui/host.h"
 #include "ui/images.h"
+#include "ui/widgetfit.h"
 #include "base/strings.h"
 #include "base/diagnostics.h"
 
@@ -19,10 +20,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QResizeEvent>
 #include <QScrollBar>
+#include <QToolButton>
 #include <algorithm>
 
 namespace quenlor {
+
+namespace pm = publicMethods;
 
 namespace {
 
@@ -32,8 +37,38 @@ std::u32string fromQ(const QString& s) {
 }
 QString toQ(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<int>(utf8.size())); }
 
-// Width of n average characters, the unit in which the fields are sized.
-int chars(const QWidget* w, int n) { return w->fontMetrics().averageCharWidth() * n + 8; }
+// The note beside the first two rows is as wide as the space its text wraps in, narrower
+// when the fields need the room; the note's text never widens or narrows it.
+constexpr int kNoteWidth = 214;
+constexpr int kNoteMinWidth = 120;
+// It shows whole lines of the note: what the rows' height leaves below the last whole line
+// stays empty, and scrolling goes a line at a time.
+class NoteArea final : public QScrollArea {
+public:
+    explicit NoteArea(QWidget* parent) : QScrollArea(parent) {
+        pm::stopAtWholeSteps(verticalScrollBar(), [this] { return lineHeight(); });
+    }
+    QSize sizeHint() const override { return {kNoteWidth, 0}; }
+    QSize minimumSizeHint() const override { return {kNoteMinWidth, 0}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        const int inner = height() - 2 * frameWidth();
+        setViewportMargins(0, 0, 0, inner > lineHeight() ? inner % lineHeight() : 0);
+        verticalScrollBar()->setSingleStep(lineHeight());
+        QScrollArea::resizeEvent(event);
+    }
+
+private:
+    int lineHeight() const { return std::max(1, QFontMetrics(widget() ? widget()->font() : font()).lineSpacing()); }
+};
+
+// The notebook's height when the font needs no more.
+constexpr int kPanelHeight = 95;
+// The multi-rule list: check boxes a line, the gap between lines and the list's margin.
+constexpr int kColumns = 3;
+constexpr int kLineGap = 2;
+constexpr int kListMargin = 2;
 
 template <std::size_t N> void fillCombo(QComboBox* box, const std::array<std::string_view, N>& values) {
     for (std::string_view v : values) box->addItem(toQ(v));
@@ -47,13 +82,15 @@ const QString kCustomNote = QStringLiteral(
 
 RulePanel::RulePanel(Host& host, QWidget* parent) : QTabWidget(parent), host_(host) {
     setTabPosition(QTabWidget::North);
-    setFixedHeight(95);
     addTab(buildSingleTab(), QStringLiteral(" 单一筛选 "));
     addTab(buildMultiTab(), QStringLiteral(" 复合筛选 "));
     QPixmap p1 = publicMethods::loadImage(host_.folders(), QStringLiteral("screen1.png"));
     QPixmap p2 = publicMethods::loadImage(host_.folders(), QStringLiteral("screen2.png"));
     if (!p1.isNull()) setTabIcon(0, QIcon(p1));
     if (!p2.isNull()) setTabIcon(1, QIcon(p2));
+    // Higher where the font's rows need it (the tabs with their images and the three rows
+    // of fields); the link table below gives the room.
+    setFixedHeight(std::max(kPanelHeight, minimumSizeHint().height()));
     setCurrentIndex(0);
     connect(this, &QTabWidget::currentChanged, this, &RulePanel::onChangedScreenModel);
 }
@@ -65,16 +102,25 @@ QWidget* RulePanel::buildSingleTab() {
     grid->setHorizontalSpacing(4);
     grid->setVerticalSpacing(2);
 
-    auto label = [page](const char* t) { return new QLabel(QString::fromUtf8(t), page); };
-    auto combo = [page](int width) {
+    // Labels keep their text's width; value lists are as wide as their longest value;
+    // entries have a minimum width in characters and share the rest of their row.
+    auto label = [page](const char* t) {
+        auto* l = new QLabel(QString::fromUtf8(t), page);
+        l->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        return l;
+    };
+    auto combo = [page] {
         auto* c = new QComboBox(page);
         c->setEditable(false);
-        c->setFixedWidth(chars(c, width) + 22); // room for the arrow
+        c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        c->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         return c;
     };
-    auto entry = [page, this](int width) {
+    auto entry = [page, this](int minChars) {
         auto* e = new QLineEdit(page);
-        e->setFixedWidth(chars(e, width));
+        e->setMinimumWidth(pm::charsWidth(e, minChars));
+        e->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        pm::showStartOfSetText(e);
         e->installEventFilter(this);
         return e;
     };
@@ -86,24 +132,23 @@ QWidget* RulePanel::buildSingleTab() {
     auto* row2 = new QHBoxLayout;
     row1->setSpacing(4);
     row2->setSpacing(4);
-    ctrl_comboScreen = combo(12);
-    // Wide enough for the custom entry, whose brackets would otherwise be cut off.
-    ctrl_comboScreen->setFixedWidth(std::max(chars(ctrl_comboScreen, 12) + 22,
-                                             ctrl_comboScreen->fontMetrics().horizontalAdvance(kCustomEntry) + 34));
-    ctrl_entryExpression = entry(33);
-    ctrl_entryDomain = entry(30);
-    ctrl_comboRemarks = combo(10);
+    ctrl_comboScreen = combo();
+    // As wide as the longest rule name where the row has room, never narrower than the
+    // custom entry.
+    ctrl_comboScreen->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    ctrl_comboScreen->setMinimumWidth(pm::comboWidthFor(ctrl_comboScreen, kCustomEntry));
+    ctrl_entryExpression = entry(16);
+    ctrl_entryDomain = entry(14);
+    ctrl_comboRemarks = combo();
     fillCombo(ctrl_comboRemarks, constant::LIST_STR_COMBOBOX_REMARKS);
     row1->addWidget(label("链接筛选"));
     row1->addWidget(ctrl_comboScreen);
     row1->addWidget(label("表达式"));
-    row1->addWidget(ctrl_entryExpression);
-    row1->addStretch(1);
+    row1->addWidget(ctrl_entryExpression, 1);
     row2->addWidget(label("域名省略"));
-    row2->addWidget(ctrl_entryDomain);
+    row2->addWidget(ctrl_entryDomain, 1);
     row2->addWidget(label("备注提取方式"));
     row2->addWidget(ctrl_comboRemarks);
-    row2->addStretch(1);
     top->addLayout(row1);
     top->addLayout(row2);
     grid->addLayout(top, 0, 0);
@@ -120,7 +165,7 @@ QWidget* RulePanel::buildSingleTab() {
     QFont nf = ctrl_labelNote->font();
     nf.setPointSize(10);
     ctrl_labelNote->setFont(nf);
-    ctrl_scrollNote = new QScrollArea(page);
+    ctrl_scrollNote = new NoteArea(page);
     ctrl_scrollNote->setObjectName(QStringLiteral("ctrl_scrollNote"));
     ctrl_scrollNote->setFrameStyle(QFrame::Box | QFrame::Raised); // a ridge
     ctrl_scrollNote->setLineWidth(1);
@@ -129,37 +174,36 @@ QWidget* RulePanel::buildSingleTab() {
     ctrl_scrollNote->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ctrl_scrollNote->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     ctrl_scrollNote->setWidget(ctrl_labelNote);
-    ctrl_scrollNote->verticalScrollBar()->setSingleStep(QFontMetrics(nf).lineSpacing()); // a line a step
-    ctrl_scrollNote->setMaximumWidth(214);
+    ctrl_scrollNote->setMaximumWidth(kNoteWidth);
     // The rows beside it decide the height, however long the note is.
-    ctrl_scrollNote->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    ctrl_scrollNote->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     ctrl_scrollNote->setMinimumHeight(0);
     grid->addWidget(ctrl_scrollNote, 0, 1);
 
     // Third row: keywords and their locations.
     auto* third = new QHBoxLayout;
     third->setSpacing(4);
-    ctrl_entryCode = entry(25);
-    ctrl_comboCodeLocat = combo(6);
+    ctrl_entryCode = entry(12);
+    ctrl_comboCodeLocat = combo();
     fillCombo(ctrl_comboCodeLocat, constant::LIST_STR_COMBOBOX_LOCAT);
-    ctrl_entryPassword = entry(25);
-    ctrl_comboPwLocat = combo(6);
+    ctrl_entryPassword = entry(12);
+    ctrl_comboPwLocat = combo();
     fillCombo(ctrl_comboPwLocat, constant::LIST_STR_COMBOBOX_LOCAT);
     auto* sep = new QFrame(page);
     sep->setFrameShape(QFrame::VLine);
     sep->setFrameShadow(QFrame::Sunken);
     third->addWidget(label("提取码"));
-    third->addWidget(ctrl_entryCode);
+    third->addWidget(ctrl_entryCode, 1);
     third->addWidget(label("位置"));
     third->addWidget(ctrl_comboCodeLocat);
     third->addWidget(sep);
     third->addWidget(label("解压密码"));
-    third->addWidget(ctrl_entryPassword);
+    third->addWidget(ctrl_entryPassword, 1);
     third->addWidget(label("位置"));
     third->addWidget(ctrl_comboPwLocat);
-    third->addStretch(1);
     grid->addLayout(third, 1, 0, 1, 2);
-    grid->setColumnStretch(1, 1);
+    // The fields of the first two rows take what the note leaves.
+    grid->setColumnStretch(0, 1);
 
     host_.createToolTip(
         ctrl_comboScreen,
@@ -187,28 +231,58 @@ QWidget* RulePanel::buildSingleTab() {
 }
 
 QWidget* RulePanel::buildMultiTab() {
-    auto* area = new QScrollArea(this);
-    area->setWidgetResizable(true);
-    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setBackgroundRole(QPalette::Button);
-    multiHolder_ = new QWidget(area);
+    auto* page = new QWidget(this);
+    auto* row = new QHBoxLayout(page);
+    row->setContentsMargins(0, 0, 2, 0);
+    row->setSpacing(2);
+    multiArea_ = new QScrollArea(page);
+    multiArea_->setObjectName(QStringLiteral("ctrl_scrollMulti"));
+    multiArea_->setWidgetResizable(true);
+    multiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    multiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    multiArea_->setBackgroundRole(QPalette::Button);
+    multiHolder_ = new QWidget(multiArea_);
     multiHolder_->setBackgroundRole(QPalette::Button);
     multiHolder_->setAutoFillBackground(true);
     multiGrid_ = new QGridLayout(multiHolder_);
     // Two blanks in front of every line; the columns line the boxes up.
-    multiGrid_->setContentsMargins(multiHolder_->fontMetrics().horizontalAdvance(QStringLiteral("  ")), 2, 2, 2);
+    multiGrid_->setContentsMargins(multiHolder_->fontMetrics().horizontalAdvance(QStringLiteral("  ")), kListMargin,
+                                   kListMargin, kListMargin);
     multiGrid_->setHorizontalSpacing(8);
-    multiGrid_->setVerticalSpacing(2);
-    area->setWidget(multiHolder_);
-    return area;
+    multiGrid_->setVerticalSpacing(kLineGap);
+    multiArea_->setWidget(multiHolder_);
+    multiArea_->viewport()->installEventFilter(this);
+    // The list scrolls by whole lines.
+    pm::stopAtWholeSteps(multiArea_->verticalScrollBar(), [this] { return linePitch_; });
+    row->addWidget(multiArea_, 1);
+
+    auto* buttons = new QVBoxLayout;
+    buttons->setSpacing(2);
+    auto button = [page, buttons](const QString& text, const char* name) {
+        auto* b = new QToolButton(page);
+        b->setText(text);
+        b->setObjectName(QLatin1String(name));
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        b->setCursor(Qt::PointingHandCursor);
+        buttons->addWidget(b);
+        return b;
+    };
+    ctrl_butTickAll = button(QStringLiteral("全选"), "ctrl_butTickAll");
+    ctrl_butTickNone = button(QStringLiteral("全不选"), "ctrl_butTickNone");
+    buttons->addStretch(1);
+    row->addLayout(buttons);
+    host_.createToolTip(ctrl_butTickAll, QStringLiteral("勾选@2全部@2筛选规则"));
+    host_.createToolTip(ctrl_butTickNone, QStringLiteral("@2取消@2全部筛选规则的勾选"));
+    connect(ctrl_butTickAll, &QToolButton::clicked, this, [this] { tickAll(true); });
+    connect(ctrl_butTickNone, &QToolButton::clicked, this, [this] { tickAll(false); });
+    return page;
 }
 
 void RulePanel::buildMultiList(const std::vector<std::int64_t>& ids, const std::vector<std::u32string>& names) {
     for (QCheckBox* box : listChkBoxes) delete box;
     listChkBoxes.clear();
     QFont font(QStringLiteral("幼圆"), 12);
-    const int columns = 3; // check boxes a line
     for (std::size_t i = 0; i < ids.size(); ++i) {
         // The name as typed: a check box would take "&" for a mnemonic marker.
         QString caption = toQ(names[i]);
@@ -220,12 +294,40 @@ void RulePanel::buildMultiList(const std::vector<std::int64_t>& ids, const std::
         const int place = static_cast<int>(i);
         const std::int64_t id = ids[i];
         connect(box, &QCheckBox::toggled, this, [this, place, id](bool on) { modifyScreenSelecte(place, id, on); });
-        multiGrid_->addWidget(box, place / columns, place % columns, Qt::AlignLeft | Qt::AlignTop);
+        multiGrid_->addWidget(box, place / kColumns, place % kColumns, Qt::AlignLeft | Qt::AlignVCenter);
         listChkBoxes.push_back(box);
     }
-    for (int c = 0; c < columns; ++c) multiGrid_->setColumnStretch(c, 0);
-    multiGrid_->setColumnStretch(columns, 1);
-    multiGrid_->setRowStretch(static_cast<int>((ids.size() + columns - 1) / columns), 1);
+    for (int c = 0; c < kColumns; ++c) multiGrid_->setColumnStretch(c, 0);
+    multiGrid_->setColumnStretch(kColumns, 1);
+    fitWholeLines();
+}
+
+void RulePanel::fitWholeLines() {
+    // The lines share the list's height evenly, as many whole lines as fit: a line is
+    // never shown in part, scrolled or not.
+    const int height = multiArea_->viewport()->height() - 2 * kListMargin + kLineGap;
+    int box = QFontMetrics(QFont(QStringLiteral("幼圆"), 12)).height();
+    for (QCheckBox* b : listChkBoxes) box = std::max(box, b->sizeHint().height());
+    const int shown = std::max(1, height / (box + kLineGap));
+    linePitch_ = std::max(box + kLineGap, height / shown);
+    const int lines = static_cast<int>((listChkBoxes.size() + kColumns - 1) / kColumns);
+    for (int r = 0; r < multiGrid_->rowCount(); ++r) multiGrid_->setRowMinimumHeight(r, 0);
+    for (int r = 0; r < lines; ++r) {
+        multiGrid_->setRowMinimumHeight(r, linePitch_ - kLineGap);
+        multiGrid_->setRowStretch(r, 0);
+    }
+    multiGrid_->setRowStretch(lines, 1);
+    // What the whole lines leave of the list's height goes below the last line, so that
+    // the list ends on a line too when scrolled to its end.
+    const int left = std::max(kListMargin, kListMargin + height - shown * linePitch_);
+    QMargins m = multiGrid_->contentsMargins();
+    m.setBottom(left);
+    multiGrid_->setContentsMargins(m);
+    multiArea_->verticalScrollBar()->setSingleStep(linePitch_);
+}
+
+void RulePanel::tickAll(bool on) {
+    for (QCheckBox* box : listChkBoxes) box->setChecked(on);
 }
 
 QString RulePanel::loadRules(bool readDatabase) {
@@ -409,6 +511,7 @@ void RulePanel::onChangedScreenModel(int index) {
 }
 
 bool RulePanel::eventFilter(QObject* watched, QEvent* event) {
+    if (multiArea_ && watched == multiArea_->viewport() && event->type() == QEvent::Resize) fitWholeLines();
     if (event->type() == QEvent::FocusOut) {
         if (watched == ctrl_entryExpression)
             onCheckExpression();

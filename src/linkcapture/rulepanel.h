@@ -16,6 +16,7 @@ class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
+class QToolButton;
 class QWidget;
 
 namespace quenlor {
@@ -69,6 +70,13 @@ public:
     QLineEdit* ctrl_entryPassword = nullptr;
     QComboBox* ctrl_comboPwLocat = nullptr;
     std::vector<QCheckBox*> listChkBoxes;
+    QScrollArea* ctrl_scrollMulti() const { return multiArea_; }
+    QToolButton* ctrl_butTickAll = nullptr;  // 全选
+    QToolButton* ctrl_butTickNone = nullptr; // 全不选
+    // Ticks or unticks every box of the multi-rule list (as clicks on each would).
+    void tickAll(bool on);
+    // The height of one line of the multi-rule list with the gap below it.
+    int linePitch() const { return linePitch_; }
 
 signals:
     // A box of 复合筛选 was ticked or unticked.
@@ -82,6 +90,7 @@ private:
     QWidget* buildMultiTab();
     void buildMultiList(const std::vector<std::int64_t>& ids, const std::vector<std::u32string>& names);
     void clearFields();
+    void fitWholeLines();
     void onChangedScreenModel(int index);
 
     Host& host_;
@@ -92,7 +101,9 @@ private:
     // The stored rule the single-rule fields were last filled from.
     std::optional<linkcapture::StoredRule> shownRule_;
     bool loaded_ = false;
+    QScrollArea* multiArea_ = nullptr;
     QWidget* multiHolder_ = nullptr;
+    int linePitch_ = 1;
     QGridLayout* multiGrid_ = nullptr;
 };
 

@@ -10,6 +10,7 @@
 #include "base/constant.h"
 #include "ui/host.h"
 #include "ui/tooltip.h"
+#include "ui/widgetfit.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
@@ -34,8 +35,6 @@ std::u32string toU32(const QString& s) {
 
 QString fromView(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
 
-int charsWide(const QWidget* w, int chars) { return w->fontMetrics().horizontalAdvance(QLatin1Char('0')) * chars; }
-
 // A stored index into a value list; anything else (NULL, text, out of range) gives 0.
 int storedIndex(int n, int count) { return n >= 0 && n < count ? n : 0; }
 
@@ -50,15 +49,16 @@ screenEditer::screenEditer(Host& host, screenManager* manager, int tipTime, std:
     // A fixed-size tool window: title and close button, no minimise or maximise.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(id_ == 0 ? QStringLiteral("添加链接筛选规则") : QStringLiteral("编辑链接筛选规则"));
-    const int width = INT_SUB_WINDOW_WIDTH + INT_PREVIEW_WIDTH, height = INT_SUB_WINDOW_HEIGHT + INT_PREVIEW_HEIGHT;
-    setFixedSize(width, height);
     setModal(true);
+    initUI();
+    // Larger only when the font's rows need it.
+    const QSize size = publicMethods::fixSizeAtLeast(
+        this, QSize(INT_SUB_WINDOW_WIDTH + INT_PREVIEW_WIDTH, INT_SUB_WINDOW_HEIGHT + INT_PREVIEW_HEIGHT));
     QScreen* s = manager && manager->screen() ? manager->screen() : QGuiApplication::primaryScreen();
     if (s) {
         QSize screen = s->geometry().size();
-        move((screen.width() - width) / 2, (screen.height() - height) / 2);
+        move((screen.width() - size.width()) / 2, (screen.height() - size.height()) / 2);
     }
-    initUI();
     initDatas();
     updatePreview();
 }
@@ -77,6 +77,7 @@ void screenEditer::initUI() {
     ctrl_entryName = new QLineEdit(this);
     ctrl_entryDomain = new QLineEdit(this);
     ctrl_entryExpression = new QLineEdit(this);
+    for (QLineEdit* e : {ctrl_entryName, ctrl_entryDomain, ctrl_entryExpression}) publicMethods::showStartOfSetText(e);
     grid->addWidget(label("链接筛选名称"), 0, 0);
     grid->addWidget(ctrl_entryName, 0, 1, 1, 3);
     grid->addWidget(label("允许忽略的域名"), 1, 0);
@@ -93,7 +94,9 @@ void screenEditer::initUI() {
         auto* box = new QComboBox(this);
         box->setEditable(false);
         fill(box, constant::LIST_STR_COMBOBOX_LOCAT);
-        box->setFixedWidth(charsWide(box, 10) + 20);
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        publicMethods::setMinimumChars(box, 10);
         return box;
     };
     ctrl_comboExtraction = new QComboBox(this);
@@ -109,6 +112,7 @@ void screenEditer::initUI() {
         box->setInsertPolicy(QComboBox::NoInsert);
         box->setMinimumContentsLength(4);
         box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        publicMethods::showStartOfSetText(box->lineEdit());
     }
     grid->addWidget(label("匹配提取码"), 3, 0);
     grid->addWidget(ctrl_comboExtraction, 3, 1);
@@ -146,7 +150,7 @@ void screenEditer::initUI() {
     ctrl_btnOK = new QPushButton(QStringLiteral(" 确 定 "), this);
     ctrl_btnCancel = new QPushButton(QStringLiteral(" 取 消 "), this);
     for (QPushButton* b : {ctrl_btnOK, ctrl_btnCancel}) {
-        b->setFixedWidth(charsWide(b, 8) + 8);
+        publicMethods::setMinimumChars(b, 8);
         b->setAutoDefault(false);
         // A click on a button keeps the focus where it is, so confirming or cancelling
         // does not first run the domain check of a focus change.

@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -95,6 +96,9 @@ void screenManager::initUI() {
                               {QStringLiteral("筛选名称"), QStringLiteral("匹配表达式"), QStringLiteral("提取码匹配"),
                                QStringLiteral("解压密码匹配"), QStringLiteral("可忽略的域名"), QStringLiteral("说明")},
                               {90, 230, 80, 80, 150, 0}, 17, 1);
+    // The expression column takes what the others leave, so that headings widened to their
+    // captions never push the last one past the edge.
+    ctrl_treeDatas->header()->setSectionResizeMode(1, QHeaderView::Stretch);
     connect(ctrl_treeDatas, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item, int) { onDoubleItem(item); });
     layout->addWidget(ctrl_treeDatas, 1);

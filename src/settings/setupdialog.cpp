@@ -6,6 +6,7 @@
 #include "ui/host.h"
 #include "ui/images.h"
 #include "ui/tooltip.h"
+#include "ui/widgetfit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,12 +19,6 @@
 #include <algorithm>
 
 namespace quenlor {
-
-namespace {
-
-int charsWide(const QWidget* w, int chars) { return w->fontMetrics().horizontalAdvance(QLatin1Char('0')) * chars; }
-
-} // namespace
 
 void TipTimeSpinBox::setNumber(int value) {
     setValue(value);
@@ -40,18 +35,18 @@ QValidator::State TipTimeSpinBox::validate(QString& input, int& pos) const {
 setup::setup(Host& host, QWidget* owner, int tipTime) : QDialog(owner), intTipTime(tipTime), host_(host) {
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("软件设置"));
-    setFixedSize(INT_SETUP_WINDOW_WIDTH, INT_SETUP_WINDOW_HEIGHT);
     setModal(true);
     QIcon icon = publicMethods::loadIcon(host_.folders(), QStringLiteral("setup.ico"));
     if (!icon.isNull()) setWindowIcon(icon);
-    if (owner) move(centredOver(owner->frameGeometry()));
     initUI();
+    // Larger only when the font's rows need it.
+    const QSize size = publicMethods::fixSizeAtLeast(this, QSize(INT_SETUP_WINDOW_WIDTH, INT_SETUP_WINDOW_HEIGHT));
+    if (owner) move(centredOver(owner->frameGeometry(), size));
     initUI_datas();
 }
 
-QPoint setup::centredOver(const QRect& owner) {
-    return {owner.x() + (owner.width() - INT_SETUP_WINDOW_WIDTH) / 2,
-            owner.y() + (owner.height() - INT_SETUP_WINDOW_HEIGHT) / 2};
+QPoint setup::centredOver(const QRect& owner, QSize size) {
+    return {owner.x() + (owner.width() - size.width()) / 2, owner.y() + (owner.height() - size.height()) / 2};
 }
 
 void setup::tip(QWidget* w, const QString& text) {
@@ -68,7 +63,9 @@ void setup::initUI() {
     ctrl_spinTime = new TipTimeSpinBox(this);
     ctrl_spinTime->setRange(INT_TIPTIME_MIN, INT_TIPTIME_MAX);
     ctrl_spinTime->setSingleStep(1);
-    ctrl_spinTime->setFixedWidth(charsWide(ctrl_spinTime, 3) + 24);
+    // Three digits wide, and never narrower than the box needs for 60.
+    publicMethods::setMinimumChars(ctrl_spinTime, 3);
+    ctrl_spinTime->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     row1->addWidget(ctrl_chkTip);
     row1->addWidget(new QLabel(QStringLiteral("显示时间"), this));
     row1->addWidget(ctrl_spinTime);
@@ -99,7 +96,9 @@ void setup::initUI() {
     ctrl_comboCode = new QComboBox(this);
     ctrl_comboCode->setEditable(false);
     for (const std::string& c : settings::textCodes()) ctrl_comboCode->addItem(QString::fromStdString(c));
-    ctrl_comboCode->setFixedWidth(charsWide(ctrl_comboCode, 15) + 20);
+    ctrl_comboCode->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    publicMethods::setMinimumChars(ctrl_comboCode, 15);
+    ctrl_comboCode->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     row6->addWidget(new QLabel(QStringLiteral("保存文件编码"), this));
     row6->addWidget(ctrl_comboCode);
     row6->addStretch();
@@ -110,9 +109,12 @@ void setup::initUI() {
     ctrl_btnOK = new QPushButton(QStringLiteral("确定"), this);
     ctrl_btnCancel = new QPushButton(QStringLiteral("取消"), this);
     for (QPushButton* b : {ctrl_btnOK, ctrl_btnCancel}) {
-        b->setFixedWidth(charsWide(b, 8) + 8);
+        publicMethods::setMinimumChars(b, 8);
         b->setAutoDefault(false);
     }
+    // The rows stand at the top, the buttons at the bottom: what the window has to spare
+    // lies between them.
+    layout->addStretch(1);
     row7->addStretch();
     row7->addWidget(ctrl_btnOK);
     row7->addWidget(ctrl_btnCancel);

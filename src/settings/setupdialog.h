@@ -59,8 +59,9 @@ public:
     const settings::Options& values() const { return values_; }
     bool confirmed() const { return confirmed_; }
 
-    // Where the dialog goes over an owner with this geometry (frame position and size).
-    static QPoint centredOver(const QRect& owner);
+    // Where the dialog of the given size goes over an owner with this geometry (frame
+    // position and size).
+    static QPoint centredOver(const QRect& owner, QSize size = QSize(INT_SETUP_WINDOW_WIDTH, INT_SETUP_WINDOW_HEIGHT));
 
     QCheckBox* ctrl_chkTip = nullptr;
     TipTimeSpinBox* ctrl_spinTime = nullptr;

@@ -5,10 +5,13 @@
 #include <QCoreApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QStringList>
 #include <QTranslator>
+#include <algorithm>
+#include <cmath>
 
 namespace quenlor::shell {
 
@@ -25,18 +28,41 @@ bool installChineseTranslations(QCoreApplication& app) {
     return true;
 }
 
-QStringList installedCjkFamilies() {
-    static const char* candidates[] = {
-        "WenQuanYi Micro Hei", "WenQuanYi Micro Hei Mono", "WenQuanYi Zen Hei", "Noto Sans CJK SC",
-        "Noto Serif CJK SC",   "Source Han Sans SC",       "AR PL UMing CN",    "AR PL UKai CN",
-        "Droid Sans Fallback", "Microsoft YaHei"};
-    const QStringList families = QFontDatabase::families();
+QStringList orderChineseFamilies(std::vector<FamilyMetrics> families) {
+    auto isSimSun = [](const QString& f) {
+        return f.compare(QStringLiteral("SimSun"), Qt::CaseInsensitive) == 0 || f == QStringLiteral("宋体");
+    };
+    // SimSun's Latin letters and digits are half as wide as its Chinese characters: the
+    // interface's fields, sized in digits, then hold what they held with SimSun.
+    auto halfWidthLatin = [](const FamilyMetrics& m) {
+        return m.ideograph > 0 && std::abs(2 * m.digit - m.ideograph) <= 0.06 * m.ideograph;
+    };
+    auto rank = [&](const FamilyMetrics& m) { return isSimSun(m.family) ? 0 : halfWidthLatin(m) ? 1 : 2; };
+    std::stable_sort(families.begin(), families.end(), [&](const FamilyMetrics& a, const FamilyMetrics& b) {
+        const int ra = rank(a), rb = rank(b);
+        if (ra != rb) return ra < rb;
+        // Among the others, the narrower the average character the closer to SimSun.
+        return ra == 2 && a.average < b.average;
+    });
     QStringList out;
-    for (const char* c : candidates) {
-        QString name = QString::fromUtf8(c);
-        if (families.contains(name, Qt::CaseInsensitive)) out << name;
-    }
+    for (const auto& m : families) out << m.family;
     return out;
+}
+
+QStringList installedCjkFamilies() {
+    // Every family that writes Simplified Chinese, under the name the database gives it
+    // (in a Chinese locale Windows lists many by their Chinese names: 文泉驿微米黑, 宋体).
+    std::vector<FamilyMetrics> found;
+    for (const QString& family : QFontDatabase::families(QFontDatabase::SimplifiedChinese)) {
+        // Windows' vertical variants ("@SimSun") and fonts of symbols only are not for text.
+        if (family.startsWith(QLatin1Char('@')) || QFontDatabase::isPrivateFamily(family)) continue;
+        QFont font(family);
+        font.setPixelSize(48);
+        const QFontMetricsF fm(font);
+        found.push_back({family, fm.horizontalAdvance(QLatin1Char('0')), fm.horizontalAdvance(QChar(0x6C49)),
+                         fm.averageCharWidth()});
+    }
+    return orderChineseFamilies(std::move(found));
 }
 
 void installFontSubstitutions() {

@@ -4,6 +4,7 @@
 #include "linkcapture/linkpanel.h"
 #include "shell/mainwindow.h"
 #include "base/constant.h"
+#include "base/files.h"
 #include "shell/poster.h"
 #include "textcapture/textpanel.h"
 #include "transform/stage.h"
@@ -211,12 +212,13 @@ void main::autoSave(int model) {
         say(QStringLiteral(" 上次的记录已另存为“@2%1@2”。")
                 .arg(toQ(text::fromUtf8(report.keptCopy.filename().string()))));
     if (report.notKept) {
-        diagnostics::Line() << "handleMethod: the earlier record " << report.file.string() << " could not be kept";
+        diagnostics::Line() << "handleMethod: the earlier record " << publicMethods::displayPath(report.file)
+                            << " could not be kept";
         say(QStringLiteral(" 上次的记录“@2%1@2”无法另存，为免覆盖已保留原文件，@1自动保存失败！@1").arg(file));
         return;
     }
     if (!report.written) {
-        diagnostics::Line() << "handleMethod: auto-save failed in " << autoSaver_->folder().string();
+        diagnostics::Line() << "handleMethod: auto-save failed in " << publicMethods::displayPath(autoSaver_->folder());
         // Name the file (and for text the encoding) so the user can act.
         say(model == 1 ? QStringLiteral(" 无法以@2%1@2编码写入“@2%2@2”，@1自动保存失败！@1")
                              .arg(QString::fromStdString(options_.textCode), file)

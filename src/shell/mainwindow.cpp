@@ -17,6 +17,7 @@
 #include "ui/statusline.h"
 #include "ui/tooltip.h"
 #include "base/diagnostics.h"
+#include "ui/widgetfit.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -59,14 +60,6 @@ main::main(MainDeps deps, QWidget* parent) : QWidget(parent), deps_(std::move(de
     saveTimer_->setInterval(AUTO_SAVE_DELAY);
     connect(saveTimer_, &QTimer::timeout, this, [this] { flushAutoSave(); });
 
-    // Fixed size, centred on the screen.
-    setFixedSize(constant::INT_MAIN_WINDOW_WIDTH, constant::INT_MAIN_WINDOW_HEIGHT);
-    setMinimumSize(constant::INT_MAIN_WINDOW_WIDTH, constant::INT_MAIN_WINDOW_HEIGHT);
-    QSize screen = deps_.screenSize;
-    if (!screen.isValid())
-        if (auto* s = QGuiApplication::primaryScreen()) screen = s->geometry().size();
-    if (screen.isValid()) move(centredPosition(screen));
-
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
@@ -103,6 +96,14 @@ main::main(MainDeps deps, QWidget* parent) : QWidget(parent), deps_(std::move(de
 
     connect(ctrl_tabs, &QTabWidget::currentChanged, this, &main::onClickChangeModel);
 
+    // Fixed size (larger only when the font's rows need it), centred on the screen.
+    const QSize size = publicMethods::fixSizeAtLeast(
+        this, QSize(constant::INT_MAIN_WINDOW_WIDTH, constant::INT_MAIN_WINDOW_HEIGHT));
+    QSize screen = deps_.screenSize;
+    if (!screen.isValid())
+        if (auto* s = QGuiApplication::primaryScreen()) screen = s->geometry().size();
+    if (screen.isValid()) move(centredPosition(screen, size));
+
     loadImages();
     setTitle(QString());
     setIcon(0);
@@ -115,10 +116,9 @@ main::~main() {
     listenerBackend_.reset();
 }
 
-QPoint main::centredPosition(QSize screen) {
+QPoint main::centredPosition(QSize screen, QSize window) {
     // Integer division truncates towards zero, also for screens smaller than the window.
-    return {(screen.width() - constant::INT_MAIN_WINDOW_WIDTH) / 2,
-            (screen.height() - constant::INT_MAIN_WINDOW_HEIGHT) / 2};
+    return {(screen.width() - window.width()) / 2, (screen.height() - window.height()) / 2};
 }
 
 void main::buildStatusLine() {
@@ -306,7 +306,7 @@ void main::openSetupWindow() {
     if (quenlor::openSetupWindow(*this, this, options_)) textPanel_->setEditable(options_.editEnable);
 }
 
-void main::openAbout() { openAboutWindow(this, QString::fromStdU16String(folders().data.u16string())); }
+void main::openAbout() { openAboutWindow(this, publicMethods::pathForMessage(folders().data)); }
 
 void main::setStatusContent(const QString& message, QWidget* embedded, const QString& message2, bool append) {
     if (!append) lastMessage_ = message;

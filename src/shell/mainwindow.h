@@ -1,6 +1,7 @@
 #pragma once
 // The main window: toolbar, the "公共设置" group, the link and text tabs, the status line,
 // the capture commands and the capture dispatch.
+#include "base/constant.h"
 #include "clipboard/backend.h"
 #include "clipboard/listener.h"
 #include "settings/settingkeys.h"
@@ -114,8 +115,10 @@ public:
     StagePanel* stagePanel() const { return stagePanel_; }
     LinkPanel* linkPanel() const { return linkPanel_; }
     TextPanel* textPanel() const { return textPanel_; }
-    // Where the window goes on a screen of the given size.
-    static QPoint centredPosition(QSize screen);
+    // Where a window of the given size (the nominal one by default) goes on a screen of
+    // the given size.
+    static QPoint centredPosition(QSize screen, QSize window = QSize(constant::INT_MAIN_WINDOW_WIDTH,
+                                                                     constant::INT_MAIN_WINDOW_HEIGHT));
     // The longest a capture's auto-save is held back while a burst of copies is dispatched.
     static constexpr std::chrono::milliseconds AUTO_SAVE_DELAY{1000};
     // How soon after a change of a setting's control the settings are stored.

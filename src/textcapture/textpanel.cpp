@@ -7,6 +7,7 @@
 #include "base/files.h"
 #include "ui/host.h"
 #include "ui/images.h"
+#include "ui/widgetfit.h"
 #include "base/regex.h"
 #include "base/diagnostics.h"
 
@@ -36,9 +37,6 @@ template <std::size_t N> QStringList qlist(const std::array<std::u32string_view,
     return out;
 }
 
-// Width of n digits of the widget's font plus its frame.
-int charsWidth(const QWidget* w, int n) { return w->fontMetrics().horizontalAdvance(QLatin1Char('0')) * n + 8; }
-
 // The option rows have to fit the fixed width of the main window: tight spacing.
 QHBoxLayout* makeRow() {
     auto* row = new QHBoxLayout;
@@ -66,7 +64,7 @@ QSpinBox* makeSpin(int lo, int hi, int step, int value, int chars, const char* n
     s->setSingleStep(step);
     s->setValue(value);
     // Never narrower than the box needs for its largest value.
-    s->setFixedWidth(std::max(charsWidth(s, chars) + 22, s->minimumSizeHint().width()));
+    s->setFixedWidth(std::max(publicMethods::charsWidth(s, chars) + 22, s->minimumSizeHint().width()));
     return s;
 }
 
@@ -74,8 +72,9 @@ QSpinBox* makeSpin(int lo, int hi, int step, int value, int chars, const char* n
 QLineEdit* makeEntry(int chars, const char* name) {
     auto* e = new QLineEdit;
     e->setObjectName(QLatin1String(name));
-    e->setMinimumWidth(charsWidth(e, chars / 2));
+    e->setMinimumWidth(publicMethods::charsWidth(e, chars / 2));
     e->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    publicMethods::showStartOfSetText(e);
     return e;
 }
 
@@ -410,7 +409,7 @@ void TextPanel::exportTextBox() {
     }
     const auto path = getExportFilepath(host_, this, 0);
     if (path.empty()) return;
-    const QString shown = QString::fromStdString(path.string());
+    const QString shown = publicMethods::pathForMessage(path);
     if (!publicMethods::saveTextFile(path, textDatas_->collectedText(), host_.strCode())) {
         host_.setStatusContent(
             QStringLiteral("@1导出失败@1：无法写入“@2%1@2”（文件只读或被占用，或有字符无法以“%2”编码保存）！")

@@ -45,7 +45,9 @@ QComboBox* makeBox(QWidget* parent, const char* name, int chars, const QStringLi
         box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         box->setEditText(QString());
     } else {
-        box->setFixedWidth(boxWidth(box, chars));
+        // As wide as its longest value in the font there is.
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         box->setCurrentIndex(0);
     }
     return box;

@@ -225,7 +225,8 @@ void readme::closeNotice() {
             std::filesystem::remove(to, ec);
             std::filesystem::rename(from, to, ec);
         }
-        if (ec) diagnostics::Line() << "readme: cannot rename " << from.string() << ": " << ec.message();
+        if (ec)
+            diagnostics::Line() << "readme: cannot rename " << publicMethods::displayPath(from) << ": " << ec.message();
     }
     QDialog::reject();
 }

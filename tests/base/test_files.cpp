@@ -237,3 +237,14 @@ TEST(OpenFile, RefusesMissingFile) {
 }
 
 } // namespace
+
+// Messages show paths with the system's separators, whatever wrote them.
+TEST(DisplayPath, NativeSeparatorsInUtf8) {
+    const std::filesystem::path mixed(u8"Z:/tmp/数据 文件夹\\导出 GBK.txt");
+#ifdef _WIN32
+    EXPECT_EQ(publicMethods::displayPath(mixed), "Z:\\tmp\\数据 文件夹\\导出 GBK.txt");
+#else
+    EXPECT_EQ(publicMethods::displayPath(mixed), "Z:/tmp/数据 文件夹\\导出 GBK.txt");
+#endif
+    EXPECT_EQ(publicMethods::displayPath(std::filesystem::path(u8"记录.txt")), "记录.txt");
+}

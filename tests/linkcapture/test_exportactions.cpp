@@ -6,6 +6,7 @@
 #include "base/files.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QPushButton>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -152,6 +153,24 @@ TEST(ExportActions, OpeningTheExportWithAFailingLauncherIsReported) {
     ASSERT_FALSE(host.clipboard.empty());
     EXPECT_EQ(host.clipboard.back(), q(out).toStdU32String());
     publicMethods::setOpenCommand("");
+}
+
+// Qt's save dialog names the file with forward slashes on Windows too; the messages show it
+// with the system's own separators, as the About window shows the data folder.
+TEST(ExportActions, MessagesShowNativeSeparators) {
+    TempDir dir;
+    FakeHost host(dir.path());
+    const auto out = dir.path() / u8"导出 GBK.txt";
+    host.scripted.savePaths.push_back(QDir::fromNativeSeparators(q(out)));
+    host.scripted.savePaths.push_back(QDir::fromNativeSeparators(q(dir.path() / u8"无此文件夹" / "a.txt")));
+    export2Text(host, nullptr, {kRows[0]});
+    EXPECT_EQ(host.last(), QStringLiteral("已成功将链接导出到“@2%1@2”文件中！").arg(QDir::toNativeSeparators(q(out))));
+    export2Text(host, nullptr, {kRows[0]});
+    EXPECT_TRUE(host.last().contains(QDir::toNativeSeparators(q(dir.path() / u8"无此文件夹" / "a.txt"))))
+        << host.last().toStdString();
+#ifdef _WIN32
+    EXPECT_FALSE(host.last().contains(QLatin1Char('/'))) << host.last().toStdString();
+#endif
 }
 
 TEST(ExportActions, WorkbookExport) {

@@ -20,7 +20,9 @@
 #include <QScrollArea>
 #include <QKeySequence>
 #include <QScrollBar>
+#include <QHelpEvent>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -624,4 +626,103 @@ TEST_F(Fixture, TableFollowsNewRowsUnlessScrolledAway) {
     EXPECT_EQ(bar->value(), 0);
     newest = table().topLevelItem(table().topLevelItemCount() - 1);
     EXPECT_FALSE(table().viewport()->rect().intersects(table().visualItemRect(newest)));
+}
+
+// A long expression or keyword set put into its field by choosing a rule shows its start;
+// what the user types still scrolls with the cursor.
+TEST_F(Fixture, FieldsShowTheStartOfAChosenRule) {
+    const std::string longExpr = "https://pan.example/(?:s|share|init)/" + std::string(120, 'x') + "*";
+    addRule(dir.db(), "网盘", longExpr, std::int64_t(1), "提取码|访问码|(?<!解压)密码|pwd=" + std::string(60, 'k'),
+            "https://pan.example/" + std::string(80, 'd'));
+    build();
+    panel->resize(675, 440);
+    panel->show();
+    QApplication::processEvents();
+    for (QLineEdit* e : {rules().ctrl_entryExpression, rules().ctrl_entryCode, rules().ctrl_entryDomain}) {
+        ASSERT_GT(e->fontMetrics().horizontalAdvance(e->text()), e->width()) << "the text must not fit";
+        EXPECT_EQ(e->cursorPosition(), 0) << e->text().left(20).toStdString();
+    }
+    QLineEdit* e = rules().ctrl_entryExpression;
+    QApplication::setActiveWindow(panel.get());
+    e->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(e->hasFocus());
+    e->end(false);
+    e->insert(QStringLiteral("yz"));
+    EXPECT_EQ(e->cursorPosition(), e->text().size()) << "typing keeps the cursor where it types";
+}
+
+// A cell cut off by its column shows its whole value as a tooltip; a cell shown whole
+// has none, nor has any cell when tooltips are off.
+TEST_F(Fixture, CutCellsHaveTheirWholeValueAsTooltip) {
+    build();
+    panel->resize(675, 440);
+    panel->show();
+    const std::string tail(150, 'q');
+    fill({"short.example/a", "long.example/" + tail});
+    QApplication::processEvents();
+    const QModelIndex cut = table().model()->index(1, 1);
+    const QModelIndex whole = table().model()->index(0, 1);
+    EXPECT_EQ(panel->cutCellText(cut), QString::fromStdString("https://long.example/" + tail));
+    EXPECT_TRUE(panel->cutCellText(whole).isEmpty());
+    EXPECT_TRUE(panel->cutCellText(table().model()->index(0, 0)).isEmpty()) << "the index 1";
+
+    host.options.tipTime = 8;
+    const QString tip = panel->cellToolTipText(cut);
+    EXPECT_EQ(QString(tip).remove(QLatin1Char('\n')), QString::fromStdString("https://long.example/" + tail));
+    for (const QString& line : tip.split(QLatin1Char('\n'))) EXPECT_LE(line.size(), 80);
+    EXPECT_TRUE(panel->cellToolTipText(whole).isEmpty());
+    host.options.tipTime = 0;
+    EXPECT_TRUE(panel->cellToolTipText(cut).isEmpty()) << "tooltips are off";
+
+    // The pointer resting on the cut cell brings the tooltip up.
+    host.options.tipTime = 8;
+    const QPoint pos = table().visualRect(cut).center();
+    QHelpEvent help(QEvent::ToolTip, pos, table().viewport()->mapToGlobal(pos));
+    QApplication::sendEvent(table().viewport(), &help);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), tip);
+    QToolTip::hideText();
+}
+
+// The multi-rule list shows whole lines, however it is scrolled, and ticks all or none.
+TEST_F(Fixture, MultiRuleListShowsWholeLinesAndTicksAllOrNone) {
+    for (int i = 1; i <= 11; ++i) addRule(dir.db(), "规则" + std::to_string(i), "x*", std::int64_t(i));
+    build(0, {3});
+    panel->resize(675, 440);
+    panel->show();
+    rules().setCurrentIndex(1);
+    QApplication::processEvents();
+    QScrollArea* area = rules().ctrl_scrollMulti();
+    QScrollBar* bar = area->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "four lines do not fit";
+    const int pitch = rules().linePitch();
+    for (int v : {0, 1, pitch / 2 + 1, pitch, pitch + 3, bar->maximum() - 1, bar->maximum()}) {
+        bar->setValue(v);
+        QApplication::processEvents();
+        EXPECT_EQ(bar->value() % pitch, 0) << "scrolled to " << v;
+        int shown = 0;
+        for (QCheckBox* box : rules().listChkBoxes) {
+            const QRect r(box->mapTo(area->viewport(), QPoint(0, 0)), box->size());
+            const QRect view = area->viewport()->rect();
+            EXPECT_TRUE(view.contains(r) || !view.intersects(r)) << box->text().toStdString() << " at " << v;
+            shown += view.contains(r);
+        }
+        EXPECT_GE(shown, 3) << "at least one whole line at " << v;
+    }
+    bar->setValue(bar->maximum());
+    QApplication::processEvents();
+    EXPECT_TRUE(area->viewport()->rect().contains(
+        QRect(rules().listChkBoxes.back()->mapTo(area->viewport(), QPoint(0, 0)), rules().listChkBoxes.back()->size())))
+        << "the last line is reached";
+
+    rules().ctrl_butTickAll->click();
+    std::vector<std::int64_t> all{3};
+    for (std::int64_t id = 1; id <= 11; ++id)
+        if (id != 3) all.push_back(id);
+    EXPECT_EQ(rules().listChkValue(), all) << "the ticked one first, then the others in list order";
+    for (QCheckBox* box : rules().listChkBoxes) EXPECT_TRUE(box->isChecked());
+    rules().ctrl_butTickNone->click();
+    EXPECT_TRUE(rules().listChkValue().empty());
+    for (QCheckBox* box : rules().listChkBoxes) EXPECT_FALSE(box->isChecked());
 }

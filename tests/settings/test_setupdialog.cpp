@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QLayout>
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -64,7 +65,6 @@ TEST_F(SetupDialogTest, OpenedWithATime) {
     EXPECT_TRUE(d.ctrl_chkTip->isChecked());
     EXPECT_TRUE(d.ctrl_spinTime->isEnabled());
     EXPECT_EQ(d.ctrl_spinTime->text(), "25");
-    EXPECT_EQ(d.size(), QSize(230, 225));
     EXPECT_EQ(d.windowTitle(), "软件设置");
     EXPECT_EQ(d.windowFlags() & Qt::WindowType_Mask, Qt::Tool);
     // A fixed-size tool window: neither minimise nor maximise.
@@ -73,6 +73,26 @@ TEST_F(SetupDialogTest, OpenedWithATime) {
     EXPECT_EQ(d.minimumSize(), d.maximumSize());
     EXPECT_EQ(setup::centredOver(QRect(100, 50, 685, 550)), QPoint(327, 212));
     EXPECT_EQ(setup::centredOver(QRect(0, 0, 229, 100)), QPoint(0, -62)) << "cut toward zero";
+    EXPECT_EQ(setup::centredOver(QRect(100, 50, 685, 550), QSize(240, 225)), QPoint(322, 212)) << "a wider dialog";
+}
+
+TEST_F(SetupDialogTest, HasItsFixedSize) {
+    setup d(host, nullptr, 8);
+    EXPECT_EQ(d.size(), QSize(230, 225));
+}
+
+// The rows begin at the top margin and follow each other closely; what the fixed height
+// has to spare lies above the buttons, not above the first row.
+TEST_F(SetupDialogTest, RowsStartAtTheTopWithTheButtonsAtTheBottom) {
+    setup d(host, nullptr, 8);
+    d.show();
+    QApplication::processEvents();
+    const int top = d.layout()->contentsMargins().top();
+    const int firstRow = std::min(d.ctrl_chkTip->y(), d.ctrl_spinTime->y());
+    EXPECT_EQ(firstRow, top);
+    const int gap = d.layout()->spacing();
+    EXPECT_LE(d.ctrl_chkAutoRun->y(), d.ctrl_spinTime->geometry().bottom() + 1 + gap);
+    EXPECT_EQ(d.ctrl_btnOK->geometry().bottom() + 1, d.height() - d.layout()->contentsMargins().bottom());
 }
 
 TEST_F(SetupDialogTest, TheTimeTextIsNormalisedOnLeavingTheBox) {

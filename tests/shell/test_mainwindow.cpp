@@ -6,6 +6,7 @@
 #include "base/diagnostics.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
@@ -226,5 +227,42 @@ TEST(MainWindow, ChineseButtonsAndFonts) {
     for (const QString& family : shell::installedCjkFamilies()) {
         EXPECT_TRUE(song.contains(family.toLower()));
         EXPECT_TRUE(yuan.contains(family.toLower()));
+    }
+}
+
+TEST(MainWindow, ChineseFamiliesSimSunFirstThenItsMetrics) {
+    // Metrics at 48 pixels: digit, Chinese character, average character.
+    const std::vector<shell::FamilyMetrics> families = {
+        {QStringLiteral("Droid Sans Fallback"), 26, 48, 48},
+        {QStringLiteral("文泉驿微米黑"), 27, 48, 32},
+        {QStringLiteral("黑体"), 24, 48, 24},   // SimHei: Latin half as wide as Chinese
+        {QStringLiteral("宋体"), 24, 48, 24},   // SimSun by its Chinese name
+        {QStringLiteral("楷体"), 24.5, 48, 24}, // within rounding of half
+        {QStringLiteral("Microsoft YaHei"), 26, 48, 30},
+    };
+    EXPECT_EQ(QStringList({QStringLiteral("宋体"), QStringLiteral("黑体"), QStringLiteral("楷体"),
+                           QStringLiteral("Microsoft YaHei"), QStringLiteral("文泉驿微米黑"),
+                           QStringLiteral("Droid Sans Fallback")}),
+              shell::orderChineseFamilies(families));
+    EXPECT_EQ(
+        QStringList({QStringLiteral("SimSun"), QStringLiteral("NSimSun")}),
+        shell::orderChineseFamilies({{QStringLiteral("NSimSun"), 24, 48, 24}, {QStringLiteral("SimSun"), 24, 48, 24}}));
+}
+
+TEST(MainWindow, ChineseFamiliesAreThoseThatWriteChinese) {
+    // Whatever their names: the font database's writing systems decide.
+    const QStringList found = shell::installedCjkFamilies();
+    for (const QString& f : QFontDatabase::families(QFontDatabase::SimplifiedChinese)) {
+        if (!f.startsWith(QLatin1Char('@')) && !QFontDatabase::isPrivateFamily(f)) {
+            EXPECT_TRUE(found.contains(f)) << f.toStdString();
+        }
+    }
+    for (const QString& f : found)
+        EXPECT_TRUE(QFontDatabase::writingSystems(f).contains(QFontDatabase::SimplifiedChinese)) << f.toStdString();
+    // The font of double-width Latin comes after the narrower one.
+    const auto wide = found.indexOf(QStringLiteral("Droid Sans Fallback"));
+    const auto narrow = found.indexOf(QStringLiteral("WenQuanYi Micro Hei"));
+    if (wide >= 0 && narrow >= 0) {
+        EXPECT_LT(narrow, wide);
     }
 }
