@@ -1,16 +1,18 @@
 // The link tab on the offscreen platform: rules from a real system.db, the field checks,
 // the capture branch, and the table commands.
 #include "common/tempdir.h"
+#include "common/events.h"
 #include "common/fakehost.h"
+#include "common/openrecorder.h"
 #include "linkcapture/linkpanel.h"
 #include "linkcapture/linktable.h"
 #include "linkcapture/rulepanel.h"
 #include "settings/database.h"
 #include "base/constant.h"
 #include "base/files.h"
+#include "ui/launch.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -24,7 +26,7 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <chrono>
 
 using namespace quenlor;
 namespace pm = quenlor::publicMethods;
@@ -40,18 +42,6 @@ void addRule(const std::filesystem::path& db, const std::string& name, const std
                                     {name, expr, code, domain, std::int64_t(remarks), sort, note}));
 }
 
-// Runs the event loop until the condition holds (the launcher's answer is an event); the
-// bound only keeps a broken build from hanging.
-bool waitFor(const std::function<bool()>& cond) {
-    QElapsedTimer t;
-    t.start();
-    while (!cond()) {
-        if (t.elapsed() > 20000) return false;
-        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    }
-    return true;
-}
-
 struct Fixture : ::testing::Test {
     test::TempDir dir;
     test::FakeHost host;
@@ -60,7 +50,10 @@ struct Fixture : ::testing::Test {
     void SetUp() override {
         host.programFolders = dir.folders();
         ASSERT_TRUE(pm::createTables(dir.db()));
+        // Only the launcher's end tells how opening went, however long it takes to start.
+        setLaunchGrace(std::chrono::hours(1));
     }
+    void TearDown() override { setLaunchGrace(LAUNCH_GRACE); }
     void build(int screen = 0, std::vector<std::int64_t> mul = {}) {
         panel = std::make_unique<LinkPanel>(host);
         settings::Options o;
@@ -399,7 +392,8 @@ TEST_F(Fixture, CleanRepeatKeepsTheRichestRow) {
 }
 
 TEST_F(Fixture, CopyOpenAndOpenAndCopy) {
-    pm::setOpenCommand("/bin/true");
+    test::TempDir bin;
+    const test::OpenRecorder opener(bin);
     addRule(dir.db(), "网址", "[a-z]+:*", std::int64_t(1), "提取码");
     build();
     // The link without a code stands more than 100 characters away from the other's code.
@@ -418,9 +412,10 @@ TEST_F(Fixture, CopyOpenAndOpenAndCopy) {
     ASSERT_TRUE(code.has_value());
     EXPECT_EQ(*code, U"ab12");
     EXPECT_EQ(host.last(), QStringLiteral("正在用浏览器打开“@1https://pan.example/s/a@1”网址。"));
-    ASSERT_TRUE(waitFor([&] { return host.last().startsWith(QStringLiteral("已在")); })) << host.last().toStdString();
+    test::runEventsUntil([&] { return !host.last().startsWith(QStringLiteral("正在")); });
     EXPECT_EQ(host.last(), QStringLiteral("已在浏览器中打开“@1https://pan.example/s/a@1”网址。"))
         << "once the launcher has ended with success";
+    EXPECT_EQ(opener.opened(), "https://pan.example/s/a\n");
 
     host.listening = true;
     host.statuses.clear();
@@ -433,7 +428,8 @@ TEST_F(Fixture, CopyOpenAndOpenAndCopy) {
     EXPECT_EQ(host.statuses[1].message, QStringLiteral("已对系统剪切板@1停止监听@1！"));
     EXPECT_TRUE(host.statuses[2].append);
     EXPECT_EQ(host.statuses[2].message, QStringLiteral("同时将提取码：“@2ab12@2”复制到剪切板中。"));
-    ASSERT_TRUE(waitFor([&] { return host.statuses.size() == 5u; }));
+    test::runEventsUntil([&] { return host.statuses.size() >= 5u; });
+    ASSERT_EQ(host.statuses.size(), 5u);
     EXPECT_EQ(host.statuses[3].message, QStringLiteral("已在浏览器中打开“@1https://pan.example/s/a@1”网址。"));
     EXPECT_EQ(host.statuses[4].message, QStringLiteral("同时将提取码：“@2ab12@2”复制到剪切板中。"));
     EXPECT_EQ(host.clipboard.back(), U"ab12");
@@ -454,9 +450,8 @@ TEST_F(Fixture, CopyOpenAndOpenAndCopy) {
 // cannot even be started is the same.
 TEST_F(Fixture, AFailingLauncherIsReportedAndTheLinkCopied) {
     test::TempDir bin;
-    const auto failing = bin / "no-browser.sh";
-    test::writeBytes(failing, "#!/bin/sh\necho \"no method available for opening '$1'\" >&2\nexit 3\n");
-    std::filesystem::permissions(failing, std::filesystem::perms::owner_all);
+    const test::OpenRecorder failing(bin, 3, "no-browser");
+    const std::string missing = test::OpenRecorder::utf8(bin / "missing-launcher");
     addRule(dir.db(), "网址", "https://*", std::int64_t(1), "提取码");
     build();
     ASSERT_TRUE(panel->captureLinks(U"https://pan.example/s/a 提取码：ab12", {}, nullptr));
@@ -465,20 +460,17 @@ TEST_F(Fixture, AFailingLauncherIsReportedAndTheLinkCopied) {
         std::string launcher;
         QString reason;
     };
-    for (const Case& c : {Case{failing.string(), QString::fromStdString(failing.string()) + QStringLiteral(" 返回 3")},
-                          Case{(bin / "missing-launcher").string(), QStringLiteral("无法启动")}}) {
+    for (const Case& c : {Case{failing.command, QString::fromStdString(failing.command) + QStringLiteral(" 返回 3")},
+                          Case{missing, QStringLiteral("无法启动 ") + QString::fromStdString(missing)}}) {
+        SCOPED_TRACE(c.launcher);
         pm::setOpenCommand(c.launcher);
         host.statuses.clear();
         host.clipboard.clear();
         panel->openUrl();
-        ASSERT_TRUE(waitFor([&] { return host.last().contains(QStringLiteral("未能打开浏览器")); }))
-            << host.last().toStdString();
+        test::runEventsUntil([&] { return !host.last().startsWith(QStringLiteral("正在")); });
         EXPECT_EQ(host.last(),
                   QStringLiteral("@1未能打开浏览器@1（%1），链接已复制到剪切板，请粘贴到浏览器的地址栏中打开。")
-                      .arg(host.last().contains(QStringLiteral("无法启动"))
-                               ? QStringLiteral("无法启动 ") + QString::fromStdString(c.launcher)
-                               : c.reason));
-        EXPECT_TRUE(host.last().contains(c.reason));
+                      .arg(c.reason));
         ASSERT_FALSE(host.clipboard.empty());
         EXPECT_EQ(host.clipboard.back(), U"https://pan.example/s/a");
         for (const auto& s : host.statuses) EXPECT_FALSE(s.message.startsWith(QStringLiteral("已在浏览器中打开")));
@@ -486,11 +478,12 @@ TEST_F(Fixture, AFailingLauncherIsReportedAndTheLinkCopied) {
         host.statuses.clear();
         panel->openAndCopy();
         EXPECT_EQ(host.clipboard.back(), U"ab12") << "the code first, as when it opens";
-        ASSERT_TRUE(waitFor([&] { return host.last().contains(QStringLiteral("未能打开浏览器")); }));
+        test::runEventsUntil([&] { return host.last().contains(QStringLiteral("未能打开浏览器")); });
         EXPECT_TRUE(host.last().endsWith(QStringLiteral("，提取码：“@2ab12@2”。"))) << host.last().toStdString();
         EXPECT_EQ(host.clipboard.back(), U"https://pan.example/s/a") << "then the link replaces it";
     }
-    pm::setOpenCommand("");
+    EXPECT_EQ(failing.opened(), "https://pan.example/s/a\nhttps://pan.example/s/a\n")
+        << "the failing launcher was handed the link";
 }
 
 TEST_F(Fixture, CtrlAThenEscape) {
@@ -556,7 +549,8 @@ TEST_F(Fixture, TheWholeNoteIsReachableBesideTheFirstTwoRows) {
 // A link or remark of megabytes: the cell paints a shortened text, the row keeps the whole
 // value for copy, open, de-duplication and export, the status line quotes it short.
 TEST_F(Fixture, LongValuesArePaintedShortAndKeptWhole) {
-    pm::setOpenCommand("/bin/true");
+    test::TempDir bin;
+    const test::OpenRecorder opener(bin);
     addRule(dir.db(), "网址", "https://*", std::int64_t(1), "提取码", "", 1);
     build();
     const std::u32string longLink = U"https://pan.example/s/" + std::u32string(2 * 1024 * 1024, U'a');
