@@ -79,6 +79,16 @@ QString shellFailure(int code) {
     }
 }
 
+// What xdg-open's exit statuses say (xdg-utils): no program for it, or the program failed.
+QString xdgOpenFailure(int code) {
+    switch (code) {
+    case 2: return QStringLiteral("文件不存在");
+    case 3: return QStringLiteral("没有找到可用的浏览器或打开程序");
+    case 4: return QStringLiteral("浏览器或打开程序运行失败");
+    default: return {};
+    }
+}
+
 } // namespace
 
 void launchWebPage(QObject* context, const std::u32string& address, LaunchDone done) {
@@ -100,9 +110,12 @@ QString launchFailureReason(const pm::OpenOutcome& o) {
     case pm::OpenOutcome::Kind::Refused: return QStringLiteral("无法打开的地址或文件");
     case pm::OpenOutcome::Kind::NotStarted:
         return o.launcher.empty() ? shellFailure(o.code) : QStringLiteral("无法启动 %1").arg(who);
-    case pm::OpenOutcome::Kind::Failed:
-        return o.signal ? QStringLiteral("%1 被信号 %2 终止").arg(who).arg(o.code)
-                        : QStringLiteral("%1 返回 %2").arg(who).arg(o.code);
+    case pm::OpenOutcome::Kind::Failed: {
+        if (o.signal) return QStringLiteral("%1 被信号 %2 终止").arg(who).arg(o.code);
+        const QString meaning = o.launcher == "xdg-open" ? xdgOpenFailure(o.code) : QString();
+        return meaning.isEmpty() ? QStringLiteral("%1 返回 %2").arg(who).arg(o.code)
+                                 : QStringLiteral("%1 返回 %2：%3").arg(who).arg(o.code).arg(meaning);
+    }
     }
     return {};
 }

@@ -486,6 +486,29 @@ TEST_F(Fixture, AFailingLauncherIsReportedAndTheLinkCopied) {
         << "the failing launcher was handed the link";
 }
 
+// The reason in the failure message says what the desktop's launcher said, in words where
+// its answer has a documented meaning.
+TEST(LaunchFailureReason, SaysWhatTheLauncherAnswered) {
+    using K = pm::OpenOutcome::Kind;
+    struct Case {
+        pm::OpenOutcome outcome;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {{K::Failed, "xdg-open", 3, false}, "xdg-open 返回 3：没有找到可用的浏览器或打开程序"},
+        {{K::Failed, "xdg-open", 4, false}, "xdg-open 返回 4：浏览器或打开程序运行失败"},
+        {{K::Failed, "xdg-open", 1, false}, "xdg-open 返回 1"},
+        {{K::Failed, "/opt/my-opener", 3, false}, "/opt/my-opener 返回 3"},
+        {{K::Failed, "xdg-open", 9, true}, "xdg-open 被信号 9 终止"},
+        {{K::NotStarted, "xdg-open", 2, false}, "无法启动 xdg-open"},
+        // The Windows shell (no launcher of ours): ShellExecute's answers.
+        {{K::NotStarted, "", 31, false}, "系统中没有与之关联的打开程序"},
+        {{K::NotStarted, "", 5, false}, "系统拒绝访问"},
+        {{K::NotStarted, "", 29, false}, "系统的打开程序出错，错误 29"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(launchFailureReason(c.outcome), QString::fromUtf8(c.reason));
+}
+
 TEST_F(Fixture, CtrlAThenEscape) {
     build();
     fill({"a", "b", "c"});
