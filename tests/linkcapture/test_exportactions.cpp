@@ -136,15 +136,15 @@ TEST(ExportActions, TextExportWritesBlocksAndOffersToOpenTheFile) {
 TEST(ExportActions, OpeningTheExportWithAFailingLauncherIsReported) {
     TempDir dir;
     const OpenRecorder failing(dir, 1, "failing");
-    setLaunchGrace(std::chrono::hours(1)); // only the launcher's end decides
     FakeHost host(dir.path());
     const auto out = dir.path() / "links.txt";
     host.scripted.savePaths.push_back(q(out));
     export2Text(host, nullptr, {kRows[0]});
     auto* button = qobject_cast<QPushButton*>(host.embedded.get());
     ASSERT_TRUE(button);
+    setLaunchGrace(std::chrono::hours(1)); // only the launcher's end decides
     button->click();
-    test::runEventsUntil([&] { return host.statuses.back().embedded == false; });
+    test::runEventsUntil([&] { return !host.statuses.back().embedded; });
     setLaunchGrace(LAUNCH_GRACE);
     EXPECT_EQ(host.last(), QStringLiteral("@1未能打开文件@1“@2%1@2”（%3 返回 1），文件路径已复制到剪切板。")
                                .arg(q(out), QString::fromStdString(failing.command)));
