@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots of the main window and its dialogs under Xvfb with
 # openbox as window manager: docs/main-idle.png, main-listening.png, main-tooltip.png,
-# link-tab.png, text-tab.png, rule-editor.png and settings.png. The program runs from a
+# link-tab.png, text-tab.png, rule-editor.png, settings.png, open-failed.png and
+# save-dialog.png. The program runs from a
 # fresh portable folder with the preset rules; copies are made with xclip while it listens.
 # Needs xvfb, openbox, xdotool, xclip, sqlite3, imagemagick.
 #   tools/window-shots.sh [build-dir] [out-dir]   (defaults build and docs)
@@ -34,7 +35,7 @@ start_program() {
   cp -r "$bin/quenlor" "$bin/images" "$folder/"
   cp "$root/${BUILD:-build}/presets/system.db" "$folder/system.db"
   sqlite3 "$folder/system.db" "INSERT INTO setup (name, value) VALUES ('ConnectModel', '3')"
-  (cd "$tmp" && exec "$folder/quenlor") >"$tmp/quenlor$1.log" 2>&1 &
+  (cd "$tmp" && exec env "${run_env[@]}" "$folder/quenlor") >"$tmp/quenlor$1.log" 2>&1 &
   qpid=$!
   pids+=($qpid)
   wid=""
@@ -55,6 +56,8 @@ copy() { printf '%s' "$1" | xclip -selection clipboard -i; sleep 1; }
 # The main window with its frame and a margin of 6 pixels.
 shot() { import -window root -crop "699x583+$((ox - 7))+$((oy - 27))" +repage "$out/$1"; }
 away() { xdotool mousemove $((ox + 600)) $((oy + 300)); sleep 0.3; }
+
+run_env=() # what start_program changes in the program's environment
 
 # Toolbar buttons and tabs, in the main window's client area.
 NEW=30; CAPTURE=71; START=113; STOP=153; RULES=201; SETUP=242; BAR_Y=23
@@ -140,4 +143,36 @@ xdotool key ctrl+v; sleep 0.8
 xdotool mousemove $((ex + 400)) $((ey + 440)); sleep 0.3
 shot rule-editor.png
 stop_program
-echo "window-shots: main-idle, main-listening, main-tooltip, link-tab, text-tab, settings and rule-editor written to $out"
+
+# A link opened where no browser works: xdg-open finds none (no browser on PATH, no desktop
+# entries, no desktop named) and ends with 3; the status line says so. Then the save dialog
+# of an export, opened again after an export into a folder: it starts there.
+nobrowser="$tmp/nobrowser"
+mkdir -p "$nobrowser/bin" "$nobrowser/share" "$tmp/home/导出/旧的导出"
+for f in /usr/bin/* /bin/*; do
+  case "$(basename "$f")" in
+    x-www-browser | www-browser | gnome-www-browser | sensible-browser | chromium* | firefox* | google-chrome* | \
+      iceweasel | seamonkey | mozilla | epiphany* | konqueror | links | links2 | elinks | lynx | w3m) continue ;;
+  esac
+  [[ -e "$nobrowser/bin/$(basename "$f")" ]] || ln -s "$f" "$nobrowser/bin/"
+done
+ln -s /usr/share/mime "$nobrowser/share/mime" # the file types the save dialog shows
+run_env=(-u BROWSER -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION -u KDE_FULL_SESSION -u GNOME_DESKTOP_SESSION_ID
+  PATH="$nobrowser/bin" HOME="$tmp/home" XDG_DATA_HOME="$nobrowser/share" XDG_DATA_DIRS="$nobrowser/share"
+  XDG_CONFIG_HOME="$nobrowser/share" XDG_CONFIG_DIRS="$nobrowser/share")
+start_program 3
+run_env=()
+click $START $BAR_Y
+copy "链接: https://pan.baidu.com/s/1AbCdEfGhIjK 提取码: x7k9 复制这段内容后打开百度网盘"
+OPEN="72 290"; EXPORT_TEXT="289 290"; FIRST_ROW="130 333"
+click $FIRST_ROW
+click $OPEN; sleep 2
+away
+shot open-failed.png
+click $EXPORT_TEXT; sleep 1
+xdotool key ctrl+a; xdotool type --delay 20 "$tmp/home/导出/第一批.txt"; xdotool key Return; sleep 1
+click $EXPORT_TEXT; sleep 1.5
+shot save-dialog.png
+xdotool key Escape; sleep 0.3
+stop_program
+echo "window-shots: main-idle, main-listening, main-tooltip, link-tab, text-tab, settings, rule-editor, open-failed and save-dialog written to $out"

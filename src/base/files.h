@@ -74,7 +74,8 @@ std::string displayPath(const std::filesystem::path& path);
 struct OpenOutcome {
     enum class Kind {
         Opened,     // the launcher ended with success (or the shell took it over)
-        NotStarted, // the launcher could not be started (code: the system's error number)
+        NotStarted, // the launcher could not be started (code: the system's error number;
+                    // with no launcher, the Windows shell's answer: SE_ERR_NOASSOC, ...)
         Failed,     // the launcher ended with a failure (code: its exit status or signal)
         Refused,    // not an existing file, not a web address: nothing was started
     };

@@ -42,10 +42,11 @@ struct Exit {
     bool signal = false;
 };
 // Starts program with one argument (UTF-8) without waiting for it; an empty program hands
-// the argument to the desktop's default handler. False with a diagnostic line when it
-// cannot be started (error, when given, gets the system's error number). exited, when
-// given, is called once, from another thread, when the program has ended (at once when
-// the desktop's handler reported success without a process to wait for).
+// the argument to the desktop's default handler (xdg-open; on Windows the shell). False
+// with a diagnostic line when it cannot be started (error, when given, gets the system's
+// error number, or the Windows shell's answer). exited, when given, is called once, from
+// another thread, when the program has ended (on Windows with the shell: before the call
+// returns, once the shell has accepted; there is no process of ours to wait for).
 bool startDetached(const std::string& program, const std::string& argument, std::function<void(Exit)> exited = {},
                    int* error = nullptr);
 

@@ -365,7 +365,10 @@ bool startDetached(const std::string& program, const std::string& argument, std:
             if (error) *error = static_cast<int>(rc);
             return false;
         }
-        // The shell has handed it over: there is no process of ours to wait for.
+        // The shell's answer is all there is to know: it started the associated program
+        // (the browser itself, not a launcher like xdg-open, whose exit status says nothing
+        // about the page: one that hands the page to its running window ends at once) or
+        // handed the request to one already running.
         if (exited) exited(Exit{});
         return true;
     }

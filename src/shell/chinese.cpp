@@ -15,6 +15,27 @@
 
 namespace quenlor::shell {
 
+namespace {
+
+// Qt 6 asks for the file types its file dialog shows ("Folder", "%1 File", "Drive", ...)
+// in the context QAbstractFileIconProvider, which Qt's Chinese translations do not have
+// yet: they hold the same texts under QFileDialog. This translator answers the one
+// context from the other.
+class FileTypeTexts final : public QTranslator {
+public:
+    FileTypeTexts(const QTranslator& qtbase, QObject* parent) : QTranslator(parent), qtbase_(qtbase) {}
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char*, int n) const override {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0) return {};
+        return qtbase_.translate("QFileDialog", source, nullptr, n);
+    }
+
+private:
+    const QTranslator& qtbase_;
+};
+
+} // namespace
+
 bool installChineseTranslations(QCoreApplication& app) {
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
@@ -25,6 +46,7 @@ bool installChineseTranslations(QCoreApplication& app) {
         return false;
     }
     app.installTranslator(tr);
+    app.installTranslator(new FileTypeTexts(*tr, tr));
     return true;
 }
 

@@ -6,9 +6,13 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QSemaphore>
 #include <QSessionManager>
 #include <QSocketNotifier>
+#include <QThread>
+#include <atomic>
 #include <cstdlib>
+#include <memory>
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -41,12 +45,44 @@ void storeAtExit() {
     if (g_window) g_window->storeSettings("exit");
 }
 
-void fatalHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (type == QtFatalMsg && g_window) {
-        main* w = g_window;
-        g_window = nullptr; // once, even if storing ends in another fatal message
-        w->storeSettings("fatal");
+// Qt's Wayland plugin ends the process with _exit right after one of these warnings when
+// the compositor goes away or the connection fails: no exit hook runs after it.
+bool isWaylandConnectionLost(QtMsgType type, const QString& message) {
+    return type == QtWarningMsg && (message.startsWith(QLatin1String("The Wayland connection broke")) ||
+                                    message.startsWith(QLatin1String("The Wayland connection experienced")));
+}
+
+// The last chance before the process ends: the settings are stored now, once, on the
+// window's thread. Qt's Wayland plugin may see the broken connection on its event reader
+// thread and on the window's thread at once: the reader asks the window's thread and
+// waits (not for ever: that thread may itself be waiting for the reader); the window's
+// thread stores at its own warning, or at the reader's request, whichever comes first.
+std::atomic<bool> g_storedAtTheEnd{false};
+
+void storeOnce(main& w, const char* when) {
+    if (!g_storedAtTheEnd.exchange(true)) w.storeSettings(when);
+}
+
+void storeBeforeTheEnd(const char* when) {
+    main* w = g_window;
+    if (QThread::currentThread() == w->thread()) {
+        storeOnce(*w, when);
+        return;
     }
+    auto stored = std::make_shared<QSemaphore>();
+    QMetaObject::invokeMethod(
+        w,
+        [w, when, stored] {
+            storeOnce(*w, when);
+            stored->release();
+        },
+        Qt::QueuedConnection);
+    if (!stored->tryAcquire(1, 5000)) diagnostics::Line() << "quenlor: the settings could not be stored in time";
+}
+
+void fatalHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (g_window && (type == QtFatalMsg || isWaylandConnectionLost(type, message)))
+        storeBeforeTheEnd(type == QtFatalMsg ? "fatal" : "display");
     if (g_previousHandler) g_previousHandler(type, context, message);
 }
 

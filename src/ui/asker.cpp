@@ -2,6 +2,9 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QMessageBox>
 
 namespace quenlor {
@@ -27,23 +30,54 @@ void DialogAsker::showInfo(QWidget* owner, const QString& title, const QString& 
     QMessageBox::information(owner, title, text);
 }
 
-QString DialogAsker::getSaveFileName(QWidget* owner, const QString& title, const QString& suggestedName,
-                                     const QStringList& filters) {
-    QFileDialog dlg(owner, title);
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setNameFilters(filters);
+namespace {
+
+// Qt's own file dialog writes file sizes and modification dates in the system's locale
+// (English where the system has no Chinese one): here they follow the program's locale.
+class LocalSizesAndDates final : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override {
+        // QFileSystemModel's columns: name, size, type, date modified.
+        constexpr int sizeColumn = 1, dateColumn = 3;
+        auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (role == Qt::DisplayRole && files) {
+            const QModelIndex source = mapToSource(index);
+            if (index.column() == sizeColumn && !files->isDir(source))
+                return QLocale().formattedDataSize(files->size(source));
+            if (index.column() == dateColumn)
+                return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+} // namespace
+
+std::unique_ptr<QFileDialog> makeSaveDialog(QWidget* owner, const QString& title, const QString& suggestedName,
+                                            const QStringList& filters) {
+    auto dlg = std::make_unique<QFileDialog>(owner, title);
+    dlg->setAcceptMode(QFileDialog::AcceptSave);
+    dlg->setNameFilters(filters);
     // A suggested name with its folder: the dialog starts in that folder.
     const QFileInfo suggested(suggestedName);
     if (suggested.isAbsolute()) {
-        dlg.setDirectory(suggested.absolutePath());
-        dlg.selectFile(suggested.fileName());
+        dlg->setDirectory(suggested.absolutePath());
+        dlg->selectFile(suggested.fileName());
     } else {
-        dlg.selectFile(suggestedName);
+        dlg->selectFile(suggestedName);
     }
-    dlg.setOption(QFileDialog::DontUseNativeDialog, false);
-    dlg.setDefaultSuffix(QString()); // no extension is added
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
-    return dlg.selectedFiles().first();
+    dlg->setOption(QFileDialog::DontUseNativeDialog, false);
+    dlg->setProxyModel(new LocalSizesAndDates(dlg.get())); // used by Qt's own dialog only
+    dlg->setDefaultSuffix(QString());                      // no extension is added
+    return dlg;
+}
+
+QString DialogAsker::getSaveFileName(QWidget* owner, const QString& title, const QString& suggestedName,
+                                     const QStringList& filters) {
+    const auto dlg = makeSaveDialog(owner, title, suggestedName, filters);
+    if (dlg->exec() != QDialog::Accepted || dlg->selectedFiles().isEmpty()) return {};
+    return dlg->selectedFiles().first();
 }
 
 Answer ScriptedAsker::next() {

@@ -3,9 +3,11 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <vector>
 
+class QFileDialog;
 class QWidget;
 
 namespace quenlor {
@@ -36,6 +38,11 @@ public:
     QString getSaveFileName(QWidget* owner, const QString& title, const QString& suggestedName,
                             const QStringList& filters) override;
 };
+
+// The save dialog DialogAsker shows (not yet shown): the platform's own where it has one,
+// else Qt's, with its sizes and dates written in the program's locale as the rest of it.
+std::unique_ptr<QFileDialog> makeSaveDialog(QWidget* owner, const QString& title, const QString& suggestedName,
+                                            const QStringList& filters);
 
 // Scripted answers for tests; records every question.
 class ScriptedAsker final : public Asker {

@@ -20,9 +20,12 @@ using LaunchDone = std::function<void(const publicMethods::OpenOutcome&)>;
 inline constexpr std::chrono::milliseconds LAUNCH_GRACE{3000};
 
 // done runs once on context's thread (never after context is gone): at the launcher's end,
-// or with Opened when it is still running after LAUNCH_GRACE.
+// or with Opened when it is still running after the grace (LAUNCH_GRACE).
 void launchWebPage(QObject* context, const std::u32string& address, LaunchDone done);
 void launchFile(QObject* context, const std::filesystem::path& file, LaunchDone done);
+// Changes the grace for the launches that follow; tests that wait for the launcher's own
+// end, however long a loaded machine takes to start it, make it long.
+void setLaunchGrace(std::chrono::milliseconds grace);
 // What went wrong, for the status line ("xdg-open 返回 3").
 QString launchFailureReason(const publicMethods::OpenOutcome& o);
 

@@ -1,5 +1,6 @@
 // The opener that tests hand files and addresses to on Windows: appends its argument (as
-// UTF-8) and a line end to the file named (UTF-8) in "<this program>.log".
+// UTF-8) and a line end to the file named (UTF-8) in "<this program>.log", then ends with
+// the exit status written in "<this program>.exit" (0 when there is none).
 #include <windows.h>
 #include <shellapi.h>
 
@@ -36,5 +37,10 @@ int main() {
     const std::string log((std::istreambuf_iterator<char>(target)), std::istreambuf_iterator<char>());
     std::ofstream out(std::filesystem::path(wide(log)), std::ios::binary | std::ios::app);
     out << utf8(argv[1]) << '\n';
-    return out ? 0 : 1;
+    out.close();
+    if (!out) return 1;
+    int status = 0;
+    std::ifstream wanted(std::filesystem::path(std::wstring(self) + L".exit"));
+    wanted >> status;
+    return status;
 }

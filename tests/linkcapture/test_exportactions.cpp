@@ -1,15 +1,15 @@
 // The export commands: dialogs, files written, status messages and the " 打开 " button.
+#include "common/events.h"
 #include "common/fakehost.h"
 #include "common/openrecorder.h"
 #include "common/tempdir.h"
 #include "linkcapture/exportactions.h"
 #include "base/files.h"
+#include "ui/launch.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QPushButton>
-#include <QApplication>
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -136,23 +136,22 @@ TEST(ExportActions, TextExportWritesBlocksAndOffersToOpenTheFile) {
 // file's path goes on the clipboard.
 TEST(ExportActions, OpeningTheExportWithAFailingLauncherIsReported) {
     TempDir dir;
-    publicMethods::setOpenCommand("/bin/false");
+    const OpenRecorder failing(dir, 1, "failing");
     FakeHost host(dir.path());
     const auto out = dir.path() / "links.txt";
     host.scripted.savePaths.push_back(q(out));
     export2Text(host, nullptr, {kRows[0]});
     auto* button = qobject_cast<QPushButton*>(host.embedded.get());
     ASSERT_TRUE(button);
+    setLaunchGrace(std::chrono::hours(1)); // only the launcher's end decides
     button->click();
-    QElapsedTimer t;
-    t.start();
-    while (!host.last().contains(QStringLiteral("未能打开文件")) && t.elapsed() < 20000)
-        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    EXPECT_EQ(host.last(),
-              QStringLiteral("@1未能打开文件@1“@2%1@2”（/bin/false 返回 1），文件路径已复制到剪切板。").arg(q(out)));
+    test::runEventsUntil([&] { return !host.statuses.back().embedded; });
+    setLaunchGrace(LAUNCH_GRACE);
+    EXPECT_EQ(host.last(), QStringLiteral("@1未能打开文件@1“@2%1@2”（%3 返回 1），文件路径已复制到剪切板。")
+                               .arg(q(out), QString::fromStdString(failing.command)));
     ASSERT_FALSE(host.clipboard.empty());
     EXPECT_EQ(host.clipboard.back(), q(out).toStdU32String());
-    publicMethods::setOpenCommand("");
+    EXPECT_EQ(failing.opened(), std::filesystem::absolute(out).string() + "\n");
 }
 
 // Qt's save dialog names the file with forward slashes on Windows too; the messages show it

@@ -1,16 +1,18 @@
 // The link tab on the offscreen platform: rules from a real system.db, the field checks,
 // the capture branch, and the table commands.
 #include "common/tempdir.h"
+#include "common/events.h"
 #include "common/fakehost.h"
+#include "common/openrecorder.h"
 #include "linkcapture/linkpanel.h"
 #include "linkcapture/linktable.h"
 #include "linkcapture/rulepanel.h"
 #include "settings/database.h"
 #include "base/constant.h"
 #include "base/files.h"
+#include "ui/launch.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -26,7 +28,7 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <chrono>
 
 using namespace quenlor;
 namespace pm = quenlor::publicMethods;
@@ -42,18 +44,6 @@ void addRule(const std::filesystem::path& db, const std::string& name, const std
                                     {name, expr, code, domain, std::int64_t(remarks), sort, note}));
 }
 
-// Runs the event loop until the condition holds (the launcher's answer is an event); the
-// bound only keeps a broken build from hanging.
-bool waitFor(const std::function<bool()>& cond) {
-    QElapsedTimer t;
-    t.start();
-    while (!cond()) {
-        if (t.elapsed() > 20000) return false;
-        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    }
-    return true;
-}
-
 struct Fixture : ::testing::Test {
     test::TempDir dir;
     test::FakeHost host;
@@ -62,7 +52,10 @@ struct Fixture : ::testing::Test {
     void SetUp() override {
         host.programFolders = dir.folders();
         ASSERT_TRUE(pm::createTables(dir.db()));
+        // Only the launcher's end tells how opening went, however long it takes to start.
+        setLaunchGrace(std::chrono::hours(1));
     }
+    void TearDown() override { setLaunchGrace(LAUNCH_GRACE); }
     void build(int screen = 0, std::vector<std::int64_t> mul = {}) {
         panel = std::make_unique<LinkPanel>(host);
         settings::Options o;
@@ -401,7 +394,8 @@ TEST_F(Fixture, CleanRepeatKeepsTheRichestRow) {
 }
 
 TEST_F(Fixture, CopyOpenAndOpenAndCopy) {
-    pm::setOpenCommand("/bin/true");
+    test::TempDir bin;
+    const test::OpenRecorder opener(bin);
     addRule(dir.db(), "网址", "[a-z]+:*", std::int64_t(1), "提取码");
     build();
     // The link without a code stands more than 100 characters away from the other's code.
@@ -420,9 +414,10 @@ TEST_F(Fixture, CopyOpenAndOpenAndCopy) {
     ASSERT_TRUE(code.has_value());
     EXPECT_EQ(*code, U"ab12");
     EXPECT_EQ(host.last(), QStringLiteral("正在用浏览器打开“@1https://pan.example/s/a@1”网址。"));
-    ASSERT_TRUE(waitFor([&] { return host.last().startsWith(QStringLiteral("已在")); })) << host.last().toStdString();
+    test::runEventsUntil([&] { return !host.last().startsWith(QStringLiteral("正在")); });
     EXPECT_EQ(host.last(), QStringLiteral("已在浏览器中打开“@1https://pan.example/s/a@1”网址。"))
         << "once the launcher has ended with success";
+    EXPECT_EQ(opener.opened(), "https://pan.example/s/a\n");
 
     host.listening = true;
     host.statuses.clear();
@@ -435,7 +430,8 @@ TEST_F(Fixture, CopyOpenAndOpenAndCopy) {
     EXPECT_EQ(host.statuses[1].message, QStringLiteral("已对系统剪切板@1停止监听@1！"));
     EXPECT_TRUE(host.statuses[2].append);
     EXPECT_EQ(host.statuses[2].message, QStringLiteral("同时将提取码：“@2ab12@2”复制到剪切板中。"));
-    ASSERT_TRUE(waitFor([&] { return host.statuses.size() == 5u; }));
+    test::runEventsUntil([&] { return host.statuses.size() >= 5u; });
+    ASSERT_EQ(host.statuses.size(), 5u);
     EXPECT_EQ(host.statuses[3].message, QStringLiteral("已在浏览器中打开“@1https://pan.example/s/a@1”网址。"));
     EXPECT_EQ(host.statuses[4].message, QStringLiteral("同时将提取码：“@2ab12@2”复制到剪切板中。"));
     EXPECT_EQ(host.clipboard.back(), U"ab12");
@@ -456,9 +452,8 @@ TEST_F(Fixture, CopyOpenAndOpenAndCopy) {
 // cannot even be started is the same.
 TEST_F(Fixture, AFailingLauncherIsReportedAndTheLinkCopied) {
     test::TempDir bin;
-    const auto failing = bin / "no-browser.sh";
-    test::writeBytes(failing, "#!/bin/sh\necho \"no method available for opening '$1'\" >&2\nexit 3\n");
-    std::filesystem::permissions(failing, std::filesystem::perms::owner_all);
+    const test::OpenRecorder failing(bin, 3, "no-browser");
+    const std::string missing = test::OpenRecorder::utf8(bin / "missing-launcher");
     addRule(dir.db(), "网址", "https://*", std::int64_t(1), "提取码");
     build();
     ASSERT_TRUE(panel->captureLinks(U"https://pan.example/s/a 提取码：ab12", {}, nullptr));
@@ -467,20 +462,17 @@ TEST_F(Fixture, AFailingLauncherIsReportedAndTheLinkCopied) {
         std::string launcher;
         QString reason;
     };
-    for (const Case& c : {Case{failing.string(), QString::fromStdString(failing.string()) + QStringLiteral(" 返回 3")},
-                          Case{(bin / "missing-launcher").string(), QStringLiteral("无法启动")}}) {
+    for (const Case& c : {Case{failing.command, QString::fromStdString(failing.command) + QStringLiteral(" 返回 3")},
+                          Case{missing, QStringLiteral("无法启动 ") + QString::fromStdString(missing)}}) {
+        SCOPED_TRACE(c.launcher);
         pm::setOpenCommand(c.launcher);
         host.statuses.clear();
         host.clipboard.clear();
         panel->openUrl();
-        ASSERT_TRUE(waitFor([&] { return host.last().contains(QStringLiteral("未能打开浏览器")); }))
-            << host.last().toStdString();
+        test::runEventsUntil([&] { return !host.last().startsWith(QStringLiteral("正在")); });
         EXPECT_EQ(host.last(),
                   QStringLiteral("@1未能打开浏览器@1（%1），链接已复制到剪切板，请粘贴到浏览器的地址栏中打开。")
-                      .arg(host.last().contains(QStringLiteral("无法启动"))
-                               ? QStringLiteral("无法启动 ") + QString::fromStdString(c.launcher)
-                               : c.reason));
-        EXPECT_TRUE(host.last().contains(c.reason));
+                      .arg(c.reason));
         ASSERT_FALSE(host.clipboard.empty());
         EXPECT_EQ(host.clipboard.back(), U"https://pan.example/s/a");
         for (const auto& s : host.statuses) EXPECT_FALSE(s.message.startsWith(QStringLiteral("已在浏览器中打开")));
@@ -488,11 +480,35 @@ TEST_F(Fixture, AFailingLauncherIsReportedAndTheLinkCopied) {
         host.statuses.clear();
         panel->openAndCopy();
         EXPECT_EQ(host.clipboard.back(), U"ab12") << "the code first, as when it opens";
-        ASSERT_TRUE(waitFor([&] { return host.last().contains(QStringLiteral("未能打开浏览器")); }));
+        test::runEventsUntil([&] { return host.last().contains(QStringLiteral("未能打开浏览器")); });
         EXPECT_TRUE(host.last().endsWith(QStringLiteral("，提取码：“@2ab12@2”。"))) << host.last().toStdString();
         EXPECT_EQ(host.clipboard.back(), U"https://pan.example/s/a") << "then the link replaces it";
     }
-    pm::setOpenCommand("");
+    EXPECT_EQ(failing.opened(), "https://pan.example/s/a\nhttps://pan.example/s/a\n")
+        << "the failing launcher was handed the link";
+}
+
+// The reason in the failure message says what the desktop's launcher said, in words where
+// its answer has a documented meaning.
+TEST(LaunchFailureReason, SaysWhatTheLauncherAnswered) {
+    using K = pm::OpenOutcome::Kind;
+    struct Case {
+        pm::OpenOutcome outcome;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {{K::Failed, "xdg-open", 3, false}, "xdg-open 返回 3：没有找到可用的浏览器或打开程序"},
+        {{K::Failed, "xdg-open", 4, false}, "xdg-open 返回 4：浏览器或打开程序运行失败"},
+        {{K::Failed, "xdg-open", 1, false}, "xdg-open 返回 1"},
+        {{K::Failed, "/opt/my-opener", 3, false}, "/opt/my-opener 返回 3"},
+        {{K::Failed, "xdg-open", 9, true}, "xdg-open 被信号 9 终止"},
+        {{K::NotStarted, "xdg-open", 2, false}, "无法启动 xdg-open"},
+        // The Windows shell (no launcher of ours): ShellExecute's answers.
+        {{K::NotStarted, "", 31, false}, "系统中没有与之关联的打开程序"},
+        {{K::NotStarted, "", 5, false}, "系统拒绝访问"},
+        {{K::NotStarted, "", 29, false}, "系统的打开程序出错，错误 29"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(launchFailureReason(c.outcome), QString::fromUtf8(c.reason));
 }
 
 TEST_F(Fixture, CtrlAThenEscape) {
@@ -558,7 +574,8 @@ TEST_F(Fixture, TheWholeNoteIsReachableBesideTheFirstTwoRows) {
 // A link or remark of megabytes: the cell paints a shortened text, the row keeps the whole
 // value for copy, open, de-duplication and export, the status line quotes it short.
 TEST_F(Fixture, LongValuesArePaintedShortAndKeptWhole) {
-    pm::setOpenCommand("/bin/true");
+    test::TempDir bin;
+    const test::OpenRecorder opener(bin);
     addRule(dir.db(), "网址", "https://*", std::int64_t(1), "提取码", "", 1);
     build();
     const std::u32string longLink = U"https://pan.example/s/" + std::u32string(2 * 1024 * 1024, U'a');

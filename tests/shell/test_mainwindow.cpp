@@ -1,5 +1,8 @@
 // The main window: placement, title, icon, toolbar, tabs and images.
 #include "fixture.h"
+#include "common/events.h"
+#include "common/tempdir.h"
+#include "ui/asker.h"
 
 #include "shell/chinese.h"
 #include "ui/tooltip.h"
@@ -7,6 +10,14 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QDateTime>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLocale>
+#include <QTreeView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
@@ -200,6 +211,54 @@ TEST(MainWindow, ToolbarTooltip) {
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(b, &leave);
     EXPECT_EQ(nullptr, tip->tipWindow());
+}
+
+// The export's save dialog (Qt's own where the platform has none, as here): it starts in
+// the folder it is given, and all of it is in Chinese, the file list too: the column
+// titles, the type of a folder, sizes and dates.
+TEST(MainWindow, TheSaveDialogIsChineseAndStartsInTheGivenFolder) {
+    ASSERT_TRUE(shell::installChineseTranslations(*QCoreApplication::instance()));
+    const test::TempDir dir;
+    const QString folder = QDir::fromNativeSeparators(QString::fromStdU16String(dir.path().u16string()));
+    ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("导出")));
+    test::writeBytes(dir / "links.txt", std::string(138, 'x'));
+    const auto dlg = makeSaveDialog(nullptr, QStringLiteral("保存为文本文件"), folder + QStringLiteral("/捕获数据.txt"),
+                                    {QStringLiteral("文本文件 (*.txt)"), QStringLiteral("所有文件 (*.*)")});
+    dlg->show();
+    EXPECT_EQ(QDir(dlg->directory()).canonicalPath(), QDir(folder).canonicalPath());
+    auto* view = dlg->findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(view, nullptr);
+    const QAbstractItemModel* model = view->model();
+    test::runEventsUntil([&] { return model->rowCount(view->rootIndex()) == 2; });
+    auto entryNamed = [&](const QString& name) {
+        for (int r = 0; r < model->rowCount(view->rootIndex()); ++r)
+            if (const QModelIndex i = model->index(r, 0, view->rootIndex()); i.data().toString() == name) return i;
+        return QModelIndex();
+    };
+    const QModelIndex entry = entryNamed(QStringLiteral("导出"));
+    ASSERT_TRUE(entry.isValid());
+    EXPECT_EQ(entry.siblingAtColumn(2).data().toString(), QStringLiteral("文件夹"))
+        << entry.siblingAtColumn(2).data().toString().toStdString();
+    const QDateTime modified = QFileInfo(folder + QStringLiteral("/导出")).lastModified();
+    EXPECT_EQ(entry.siblingAtColumn(3).data().toString(),
+              QLocale(QLocale::Chinese, QLocale::China).toString(modified, QLocale::ShortFormat))
+        << entry.siblingAtColumn(3).data().toString().toStdString();
+    const QModelIndex file = entryNamed(QStringLiteral("links.txt"));
+    ASSERT_TRUE(file.isValid());
+    EXPECT_EQ(file.siblingAtColumn(1).data().toString(), QStringLiteral("138 字节"))
+        << file.siblingAtColumn(1).data().toString().toStdString();
+    QStringList titles;
+    for (int c = 0; c < 4; ++c) titles << model->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("名称"), QStringLiteral("体积"), QStringLiteral("类型"),
+                                   QStringLiteral("修改日期")}));
+    auto* buttons = dlg->findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    for (QAbstractButton* b : buttons->buttons())
+        EXPECT_TRUE(b->text().startsWith(QStringLiteral("保存")) || b->text().startsWith(QStringLiteral("取消")))
+            << b->text().toStdString();
+    auto* lookIn = dlg->findChild<QLabel*>(QStringLiteral("lookInLabel"));
+    ASSERT_NE(lookIn, nullptr);
+    EXPECT_EQ(lookIn->text(), QStringLiteral("查找范围："));
 }
 
 TEST(MainWindow, ChineseButtonsAndFonts) {
