@@ -6,6 +6,7 @@
 #include <uchardet/uchardet.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -247,41 +248,142 @@ int removeStaleTemporaryFiles(const std::filesystem::path& folder, std::chrono::
     return removed;
 }
 
-std::filesystem::path reserveTemporaryFile(const std::filesystem::path& target) {
+std::filesystem::path reserveTemporaryFile(const std::filesystem::path& target, WriteError* error) {
     auto folder = target.parent_path();
     if (folder.empty()) folder = ".";
     cleanFolderOnce(folder);
     for (int attempt = 0; attempt < 8; ++attempt) {
         auto tmp = folder / (std::u8string(u8".") + target.filename().u8string() + u8"." + u8(hex16()) +
                              u8(std::string(kTempSuffix)));
-        const auto made = platform::createExclusive(tmp, target);
+        const auto made = platform::createExclusive(tmp, target, error);
         if (made == platform::Created::Yes) return tmp;
         if (made != platform::Created::Exists) break;
     }
     return {};
 }
 
-bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+namespace {
+
+thread_local WriteError t_lastError = WriteError::None;
+// Free space below which a failed write counts as a full disk.
+constexpr std::uintmax_t kLittleRoom = 1 << 20;
+std::atomic<bool> g_waitForReaders{false};
+
+bool failWith(WriteError e) {
+    t_lastError = e == WriteError::None ? WriteError::Other : e;
+    return false;
+}
+
+bool succeeded() {
+    t_lastError = WriteError::None;
+    return true;
+}
+
+} // namespace
+
+void setWaitForReaders(bool wait) { g_waitForReaders = wait; }
+
+WriteError lastWriteError() { return t_lastError; }
+
+std::u32string writeErrorText(WriteError error, std::string_view encoding) {
+    switch (error) {
+    case WriteError::None: return {};
+    case WriteError::NoSpace: return U"磁盘空间不足";
+    case WriteError::NoPermission: return U"没有写入权限";
+    case WriteError::ReadOnlyDisk: return U"磁盘为只读";
+    case WriteError::NoFolder: return U"文件夹不存在";
+    case WriteError::IsFolder: return U"该名称是一个文件夹";
+    case WriteError::Busy: return U"文件被其他程序占用";
+    case WriteError::NoReader: return U"没有程序读取该管道";
+    case WriteError::Encoding:
+        return encoding.empty() ? U"有字符无法以所选编码保存"
+                                : U"有字符无法以“" + text::fromUtf8(encoding) + U"”编码保存";
+    case WriteError::Other: break;
+    }
+    return U"写入出错";
+}
+
+bool writeFileThrough(const std::filesystem::path& path,
+                      const std::function<bool(const std::filesystem::path&)>& make) {
+    const platform::WriteTarget target = platform::resolveWriteTarget(path);
+    WriteError error = WriteError::None;
+    if (target.kind == platform::TargetKind::Folder) return failWith(WriteError::IsFolder);
+    if (target.kind == platform::TargetKind::Stream || target.kind == platform::TargetKind::StandardOutput) {
+        // Made beside the other temporary files of the system, then copied into the stream.
+        std::error_code ec;
+        const auto tmp = reserveTemporaryFile(std::filesystem::temp_directory_path(ec) / path.filename());
+        if (tmp.empty()) return failWith(WriteError::Other);
+        std::string bytes;
+        bool ok = make(tmp);
+        if (ok) {
+            try {
+                bytes = readFileBytes(tmp);
+            } catch (const std::runtime_error&) {
+                ok = false;
+            }
+        }
+        std::filesystem::remove(tmp, ec);
+        if (!ok) return failWith(WriteError::Other);
+        if (!platform::writeStream(target, bytes, g_waitForReaders, &error)) return failWith(error);
+        return succeeded();
+    }
     std::error_code ec;
-    auto folder = path.parent_path();
+    auto folder = target.path.parent_path();
     if (folder.empty()) folder = ".";
-    if (!std::filesystem::is_directory(folder, ec)) return false;
-    if (std::filesystem::is_directory(path, ec)) return false;
-    const auto tmp = reserveTemporaryFile(path);
-    if (tmp.empty()) return false;
-    return platform::writeAndReplace(tmp, path, bytes);
+    if (!std::filesystem::is_directory(folder, ec)) return failWith(WriteError::NoFolder);
+    const auto tmp = reserveTemporaryFile(target.path, &error);
+    if (tmp.empty()) return failWith(error);
+    if (!make(tmp)) {
+        std::filesystem::remove(tmp, ec);
+        // A writer that gives no reason (the workbook library) failed for want of room
+        // when the folder has next to none left.
+        const auto room = std::filesystem::space(folder, ec);
+        return failWith(!ec && room.available < kLittleRoom ? WriteError::NoSpace : WriteError::Other);
+    }
+    if (!platform::syncFile(tmp, &error)) {
+        std::filesystem::remove(tmp, ec);
+        return failWith(error);
+    }
+    std::filesystem::rename(tmp, target.path, ec);
+    if (ec) {
+        std::filesystem::remove(tmp, ec);
+        return failWith(WriteError::NoPermission);
+    }
+    return succeeded();
+}
+
+bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+    const platform::WriteTarget target = platform::resolveWriteTarget(path);
+    WriteError error = WriteError::None;
+    switch (target.kind) {
+    case platform::TargetKind::Folder: return failWith(WriteError::IsFolder);
+    case platform::TargetKind::Stream:
+    case platform::TargetKind::StandardOutput:
+        if (!platform::writeStream(target, bytes, g_waitForReaders, &error)) return failWith(error);
+        return succeeded();
+    case platform::TargetKind::Missing:
+    case platform::TargetKind::Regular: break;
+    }
+    std::error_code ec;
+    auto folder = target.path.parent_path();
+    if (folder.empty()) folder = ".";
+    if (!std::filesystem::is_directory(folder, ec)) return failWith(WriteError::NoFolder);
+    const auto tmp = reserveTemporaryFile(target.path, &error);
+    if (tmp.empty()) return failWith(error);
+    if (!platform::writeAndReplace(tmp, target.path, bytes, &error)) return failWith(error);
+    return succeeded();
 }
 
 bool saveTextFile(const std::filesystem::path& path, std::u32string_view text, std::string_view encoding) {
     std::string bytes;
-    if (!encodeText(text, encoding, bytes)) return false;
+    if (!encodeText(text, encoding, bytes)) return failWith(WriteError::Encoding);
     return writeFileAtomically(path, bytes);
 }
 
 bool saveTextFileReplacing(const std::filesystem::path& path, std::u32string_view text, std::string_view encoding,
                            std::u32string& replaced) {
     std::string bytes;
-    if (!encodeTextReplacing(text, encoding, bytes, replaced)) return false;
+    if (!encodeTextReplacing(text, encoding, bytes, replaced)) return failWith(WriteError::Encoding);
     return writeFileAtomically(path, bytes);
 }
 

@@ -17,52 +17,40 @@ namespace quenlor::publicMethods {
 bool writeExcelDocument(const std::filesystem::path& path, const std::vector<std::vector<ExcelCell>>& rows,
                         const std::vector<double>& widths, std::string_view sheetName, std::size_t* cutCells) {
     if (cutCells) *cutCells = 0;
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return false;
-    const auto tmp = reserveTemporaryFile(path);
-    if (tmp.empty()) return false;
-
-    // libxlsxwriter takes UTF-8 file names (wide ones on Windows).
-    lxw_workbook* wb = workbook_new(reinterpret_cast<const char*>(tmp.u8string().c_str()));
-    if (!wb) {
-        std::filesystem::remove(tmp, ec);
-        return false;
-    }
-    bool ok = true;
-    const std::string name(sheetName);
-    lxw_worksheet* ws = workbook_add_worksheet(wb, name.c_str());
-    if (!ws) ok = false;
-    for (std::size_t c = 0; ok && c < widths.size(); ++c)
-        if (worksheet_set_column(ws, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), widths[c], nullptr) !=
-            LXW_NO_ERROR)
-            ok = false;
-    for (std::size_t r = 0; ok && r < rows.size(); ++r) {
-        for (std::size_t c = 0; ok && c < rows[r].size(); ++c) {
-            const auto row = static_cast<lxw_row_t>(r);
-            const auto col = static_cast<lxw_col_t>(c);
-            lxw_error err = LXW_NO_ERROR;
-            if (const auto* n = std::get_if<long long>(&rows[r][c])) {
-                err = worksheet_write_number(ws, row, col, static_cast<double>(*n), nullptr);
-            } else {
-                const auto& value = std::get<std::u32string>(rows[r][c]);
-                if (value.empty()) continue;
-                if (value.size() > INT_MAX_CELL_CHARS && cutCells) ++*cutCells;
-                const std::string utf8 = text::toUtf8(
-                    std::u32string_view(value).substr(0, std::min(value.size(), INT_MAX_CELL_CHARS)));
-                err = worksheet_write_string(ws, row, col, utf8.c_str(), nullptr);
+    return writeFileThrough(path, [&](const std::filesystem::path& tmp) {
+        // libxlsxwriter takes UTF-8 file names (wide ones on Windows).
+        lxw_workbook* wb = workbook_new(reinterpret_cast<const char*>(tmp.u8string().c_str()));
+        if (!wb) return false;
+        bool ok = true;
+        const std::string name(sheetName);
+        lxw_worksheet* ws = workbook_add_worksheet(wb, name.c_str());
+        if (!ws) ok = false;
+        for (std::size_t c = 0; ok && c < widths.size(); ++c)
+            if (worksheet_set_column(ws, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), widths[c], nullptr) !=
+                LXW_NO_ERROR)
+                ok = false;
+        for (std::size_t r = 0; ok && r < rows.size(); ++r) {
+            for (std::size_t c = 0; ok && c < rows[r].size(); ++c) {
+                const auto row = static_cast<lxw_row_t>(r);
+                const auto col = static_cast<lxw_col_t>(c);
+                lxw_error err = LXW_NO_ERROR;
+                if (const auto* n = std::get_if<long long>(&rows[r][c])) {
+                    err = worksheet_write_number(ws, row, col, static_cast<double>(*n), nullptr);
+                } else {
+                    const auto& value = std::get<std::u32string>(rows[r][c]);
+                    if (value.empty()) continue;
+                    if (value.size() > INT_MAX_CELL_CHARS && cutCells) ++*cutCells;
+                    const std::string utf8 = text::toUtf8(
+                        std::u32string_view(value).substr(0, std::min(value.size(), INT_MAX_CELL_CHARS)));
+                    err = worksheet_write_string(ws, row, col, utf8.c_str(), nullptr);
+                }
+                if (err != LXW_NO_ERROR) ok = false;
             }
-            if (err != LXW_NO_ERROR) ok = false;
         }
-    }
-    // The workbook is closed (and its memory freed) in every case.
-    if (workbook_close(wb) != LXW_NO_ERROR) ok = false;
-    if (ok) ok = platform::syncFile(tmp);
-    if (ok) {
-        std::filesystem::rename(tmp, path, ec);
-        ok = !ec;
-    }
-    if (!ok) std::filesystem::remove(tmp, ec);
-    return ok;
+        // The workbook is closed (and its memory freed) in every case.
+        if (workbook_close(wb) != LXW_NO_ERROR) ok = false;
+        return ok;
+    });
 }
 
 } // namespace quenlor::publicMethods

@@ -19,7 +19,8 @@ inline constexpr std::size_t INT_MAX_CELL_CHARS = 32767;
 // Writes the rows into a new workbook with one sheet (row r of the list into sheet row
 // r, value c into column c, from A1), column c getting widths[c] character widths. The
 // workbook is written to a temporary file beside the target and renamed over it, so an
-// existing file is replaced whole or left whole. False when it could not be written.
+// existing file is replaced whole or left whole (links followed, streams written into:
+// publicMethods::writeFileThrough). False when it could not be written.
 // cutCells (when given) counts the texts cut to INT_MAX_CELL_CHARS.
 bool writeExcelDocument(const std::filesystem::path& path, const std::vector<std::vector<ExcelCell>>& rows,
                         const std::vector<double>& widths, std::string_view sheetName = "链接捕获记录",
