@@ -10,6 +10,7 @@
 #include "transform/stagepanel.h"
 #include "ui/asker.h"
 #include "base/markup.h"
+#include "base/outputcap.h"
 #include "base/regex.h"
 #include "base/regexmessage.h"
 #include "base/strings.h"
@@ -139,6 +140,11 @@ void main::dispatch(const std::u32string& text, bool html) {
         } catch (const re::BudgetExceeded& e) {
             std::cout << "dispatch: capture given up, its searches ran out of time" << std::endl;
             setStatusContent(toQ(re::budgetMessage(e.entry())));
+            return;
+        } catch (const text::OutputTooLarge& e) {
+            std::cerr << "dispatch: capture given up, a step's result would pass " << e.cap() << " characters"
+                      << std::endl;
+            setStatusContent(toQ(e.message()));
             return;
         }
     }

@@ -1,5 +1,6 @@
 #include "textcapture/capture.h"
 
+#include "base/outputcap.h"
 #include "base/regex.h"
 #include "base/regexmessage.h"
 
@@ -75,6 +76,10 @@ CaptureResult captureText(std::u32string_view text, const TextOptions& options, 
     } catch (const re::BudgetExceeded& e) {
         CaptureResult abandoned;
         abandoned.abandoned = re::budgetMessage(e.entry());
+        return abandoned;
+    } catch (const text::OutputTooLarge& e) {
+        CaptureResult abandoned;
+        abandoned.abandoned = e.message();
         return abandoned;
     }
 
