@@ -1,7 +1,8 @@
 // One large capture answered by the window: a fresh main window (offscreen, memory
 // clipboard) dispatches one copy of about 10 MB of UTF-8 and then runs its event loop
 // dry; the time from the dispatch to then is printed for the link and the text road, on
-// plain forum text and on the same text as HTML markup (the formatted read's fragment).
+// plain forum text, on the same text as HTML markup (the formatted read's fragment) and on
+// one line of "a" without a break opportunity.
 // Goal: at most 1 s each. QUENLOR_CAPTURE_MB sets the size (10 by default); a capture
 // road and kind given as arguments ("link html", "text plain") runs that one alone.
 // With "x11" first (under xvfb-run) the whole road is timed instead: the window listens on
@@ -146,10 +147,12 @@ int main(int argc, char** argv) {
         ++argv;
     }
     for (const char* road : {"link", "text"}) {
-        for (const char* kind : {"plain", "html"}) {
+        for (const char* kind : {"plain", "html", "line"}) {
             if (argc >= 3 && (std::strcmp(argv[1], road) != 0 || std::strcmp(argv[2], kind) != 0)) continue;
             const bool html = std::strcmp(kind, "html") == 0;
-            const std::u32string text = forumText(bytes, html);
+            // "line": one line of "a" without a break opportunity, as long as the others.
+            const std::u32string text = std::strcmp(kind, "line") == 0 ? std::u32string(bytes, U'a')
+                                                                       : forumText(bytes, html);
             Window win(std::strcmp(road, "text") == 0, x11);
             const double s = x11 ? answerThroughX11(win, text, html) : answer(win, text, html);
             const QString status_line = win.w->statusLine()->toPlainText().left(60);

@@ -26,8 +26,11 @@ public:
     bool isEmpty() const;
     int counter() const { return counter_; }
     // The whole content, line breaks as LF; a U+2028 captured, typed or pasted as such stays
-    // U+2028.
+    // U+2028. A line too long to be laid out whole is shown wrapped (in blocks of its own),
+    // and read back as the one line it is.
     std::u32string collectedText() const;
+    // The content from a position of the document on, as collectedText() reads it.
+    std::u32string collectedText(int from) const;
     // Whether the content ends with a line break.
     bool endsWithLineBreak() const;
 
@@ -38,10 +41,15 @@ protected:
     // Shift+Enter and pasted text keep a U+2028 they put in the box as U+2028.
     void keyPressEvent(QKeyEvent* e) override;
     void insertFromMimeData(const QMimeData* source) override;
+    // A copied selection reads as collectedText() does, with every U+2028 as LF.
+    QMimeData* createMimeDataFromSelection() const override;
     // Paints the blanks before a soft break and a selection over them as at a block's end.
     void paintEvent(QPaintEvent* e) override;
 
 private:
+    // The content between two positions of the document; separatorsAsLf: every U+2028 as LF.
+    QString textBetween(int from, int to, bool separatorsAsLf) const;
+
     int counter_ = 0;
 };
 
