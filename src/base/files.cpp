@@ -97,10 +97,9 @@ namespace {
 
 // Every line feed written as CR LF; one that already follows a CR keeps its pair as it is
 // (a text read with CRLF line ends must not come out as CR CR LF).
-std::string withCrLf(std::u32string_view textIn) {
+std::string withCrLf(std::u32string_view textIn, char32_t previous = 0) {
     std::u32string crlf;
     crlf.reserve(textIn.size() + textIn.size() / 16);
-    char32_t previous = 0;
     for (char32_t c : textIn) {
         if (c == U'\n' && previous != U'\r') crlf.push_back(U'\r');
         crlf.push_back(c);
@@ -150,7 +149,12 @@ bool encodeText(std::u32string_view textIn, std::string_view encodingIn, std::st
 
 bool encodeTextReplacing(std::u32string_view textIn, std::string_view encodingIn, std::string& out,
                          std::u32string& replaced) {
-    std::string utf8 = withCrLf(textIn);
+    return encodePieceReplacing(textIn, 0, true, encodingIn, out, replaced);
+}
+
+bool encodePieceReplacing(std::u32string_view textIn, char32_t previous, bool first, std::string_view encodingIn,
+                          std::string& out, std::u32string& replaced) {
+    std::string utf8 = withCrLf(textIn, previous);
     std::string target, prefix;
     bool unknown = false;
     if (!iconvTarget(encodingIn, target, prefix, unknown)) {
@@ -158,6 +162,7 @@ bool encodeTextReplacing(std::u32string_view textIn, std::string_view encodingIn
         out = std::move(utf8);
         return true;
     }
+    if (!first) prefix.clear();
     std::string body;
     if (platform::encodeFromUtf8(target, utf8, body)) {
         out = prefix + body;
@@ -284,6 +289,7 @@ bool succeeded() {
 void setWaitForReaders(bool wait) { g_waitForReaders = wait; }
 
 WriteError lastWriteError() { return t_lastError; }
+void setLastWriteError(WriteError error) { t_lastError = error; }
 
 std::u32string writeErrorText(WriteError error, std::string_view encoding) {
     switch (error) {

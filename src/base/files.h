@@ -34,6 +34,11 @@ bool encodeText(std::u32string_view text, std::string_view encoding, std::string
 // unknown encoding.
 bool encodeTextReplacing(std::u32string_view text, std::string_view encoding, std::string& out,
                          std::u32string& replaced);
+// As encodeTextReplacing, for a piece of a file that follows the character `previous`
+// (0 at the start): a LF right after a CR stays as it is, and only the first piece of a
+// file (first) gets the byte-order mark.
+bool encodePieceReplacing(std::u32string_view text, char32_t previous, bool first, std::string_view encoding,
+                          std::string& out, std::u32string& replaced);
 
 // Every write below goes through to what the name stands for: a symbolic link is followed
 // and the file it leads to is replaced atomically (the link stays, the file keeps its
@@ -45,6 +50,8 @@ void setWaitForReaders(bool wait);
 // Why the last write of this thread failed (WriteError::None after one that succeeded).
 using platform::WriteError;
 WriteError lastWriteError();
+// Sets what lastWriteError() answers (for the writers built on these helpers).
+void setLastWriteError(WriteError error);
 // The cause in words for a message ("磁盘空间不足", "没有写入权限", ...); for Encoding the
 // encoding is named. Empty for None.
 std::u32string writeErrorText(WriteError error, std::string_view encoding = {});

@@ -61,10 +61,14 @@ Created createExclusive(const std::filesystem::path& file, const std::filesystem
 // over target; on any failure the temporary file is removed and target stays as it was.
 bool writeAndReplace(const std::filesystem::path& temporary, const std::filesystem::path& target,
                      std::string_view bytes, WriteError* error = nullptr);
-// Cuts the existing file at `offset`, writes the bytes from there on and flushes the file to
-// disk (the growing of a record file). A failure may leave the file cut anywhere after offset.
+// Writes the bytes into the existing file from `offset` on, ends the file right after them
+// and flushes it to disk (the growing of a record file). What lies before offset is never
+// touched; a failure may leave anything after it. Overwriting before growing, it needs no
+// room on the disk to write what was there already (a record cut back on a full disk).
 bool rewriteFrom(const std::filesystem::path& file, std::uint64_t offset, std::string_view bytes,
                  WriteError* error = nullptr);
+// Flushes a folder's entries (a file renamed into it) to disk; Windows needs nothing.
+bool syncFolder(const std::filesystem::path& folder);
 // Flushes a written file to disk.
 bool syncFile(const std::filesystem::path& path, WriteError* error = nullptr);
 // The file's modification time in local time; false when it cannot be read.

@@ -294,12 +294,20 @@ bool rewriteFrom(const std::filesystem::path& file, std::uint64_t offset, std::s
     }
     int err = 0;
     bool ok = true;
-    if (::ftruncate(fd, static_cast<off_t>(offset)) != 0 || ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0)
-        ok = false, err = errno;
+    if (::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0) ok = false, err = errno;
     if (ok) ok = writeAll(fd, bytes, err);
+    if (ok && ::ftruncate(fd, static_cast<off_t>(offset + bytes.size())) != 0) ok = false, err = errno;
     if (ok && ::fsync(fd) != 0) ok = false, err = errno;
     if (::close(fd) != 0 && ok) ok = false, err = errno;
     if (!ok) note(error, err);
+    return ok;
+}
+
+bool syncFolder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
     return ok;
 }
 

@@ -393,9 +393,10 @@ bool rewriteFrom(const std::filesystem::path& file, std::uint64_t offset, std::s
     DWORD err = 0;
     LARGE_INTEGER at;
     at.QuadPart = static_cast<LONGLONG>(offset);
-    bool ok = SetFilePointerEx(h, at, nullptr, FILE_BEGIN) && SetEndOfFile(h);
+    bool ok = SetFilePointerEx(h, at, nullptr, FILE_BEGIN);
     if (!ok) err = GetLastError();
     if (ok) ok = writeAll(h, bytes, err);
+    if (ok && !SetEndOfFile(h)) ok = false, err = GetLastError();
     if (ok && !FlushFileBuffers(h)) ok = false, err = GetLastError();
     if (!CloseHandle(h) && ok) ok = false, err = GetLastError();
     if (!ok) note(error, err);
@@ -412,6 +413,8 @@ bool modificationTime(const std::filesystem::path& path, std::tm& local) {
     const std::time_t seconds = static_cast<std::time_t>(t.QuadPart / 10000000ULL - 11644473600ULL);
     return localtime_s(&local, &seconds) == 0;
 }
+
+bool syncFolder(const std::filesystem::path&) { return true; } // MOVEFILE_WRITE_THROUGH did it
 
 bool syncFile(const std::filesystem::path& p, WriteError* error) {
     HANDLE h = CreateFileW(p.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,

@@ -317,7 +317,24 @@ std::filesystem::path keepEarlierRecord(const std::filesystem::path& file) {
     return kept;
 }
 
-AutoSaver::AutoSaver(std::filesystem::path folder) : folder_(std::move(folder)) {}
+namespace {
+
+// A text given whole as a record's source.
+class WholeText : public publicMethods::RecordSource {
+public:
+    explicit WholeText(const std::u32string& text) : text_(text) {}
+    std::size_t end() const override { return text_.size(); }
+    std::u32string textFrom(std::size_t position) const override { return text_.substr(position); }
+
+private:
+    const std::u32string& text_;
+};
+
+} // namespace
+
+AutoSaver::AutoSaver(std::filesystem::path folder)
+    : folder_(std::move(folder)), record_(folder_ / std::string(constant::STR_AUTO_SAVE_TEXT_FILE)),
+      repaired_(publicMethods::TextRecord::repair(record_.file())) {}
 
 bool AutoSaver::keepOnce(const std::filesystem::path& file, bool& kept, AutoSaveReport& report) {
     if (kept) return true;
@@ -333,17 +350,32 @@ bool AutoSaver::keepOnce(const std::filesystem::path& file, bool& kept, AutoSave
     return true;
 }
 
-AutoSaveReport AutoSaver::saveText(const std::u32string& text, const std::string& encoding) {
+AutoSaveReport AutoSaver::saveText(const publicMethods::RecordSource& text, std::size_t changedFrom,
+                                   const std::string& encoding) {
     AutoSaveReport report;
-    report.file = folder_ / std::string(constant::STR_AUTO_SAVE_TEXT_FILE);
-    if (text.empty()) return report;
+    report.file = record_.file();
+    if (text.end() == 0) return report;
     if (!keepOnce(report.file, textKept_, report)) return report;
     std::u32string replaced;
-    report.written = publicMethods::saveTextFileReplacing(report.file, text + U"\n", encoding, replaced);
+    report.written = record_.save(text, changedFrom, encoding, replaced);
+    if (!report.written) report.error = publicMethods::lastWriteError();
     if (report.written && !replaced.empty() && !toldReplaced_) {
         toldReplaced_ = true;
         report.replaced = std::move(replaced);
     }
+    return report;
+}
+
+AutoSaveReport AutoSaver::saveText(const std::u32string& text, const std::string& encoding) {
+    return saveText(WholeText(text), 0, encoding);
+}
+
+AutoSaveReport AutoSaver::saveEmptyText() {
+    AutoSaveReport report;
+    report.file = record_.file();
+    if (!record_.written()) return report;
+    report.written = record_.saveEmpty();
+    if (!report.written) report.error = publicMethods::lastWriteError();
     return report;
 }
 
@@ -354,6 +386,7 @@ AutoSaveReport AutoSaver::saveLinks(const std::vector<LinkRow>& rows) {
     if (!keepOnce(report.file, linksKept_, report)) return report;
     std::size_t cut = 0;
     report.written = saveLinksWorkbook(report.file, rows, &cut);
+    if (!report.written) report.error = publicMethods::lastWriteError();
     if (report.written && cut > 0 && !toldCut_) {
         toldCut_ = true;
         report.cutCells = cut;

@@ -5,6 +5,7 @@
 #include "shell/mainwindow.h"
 #include "base/constant.h"
 #include "shell/poster.h"
+#include "textcapture/textbox.h"
 #include "textcapture/textpanel.h"
 #include "transform/stage.h"
 #include "transform/stagepanel.h"
@@ -118,6 +119,10 @@ void main::handleMethod(const std::u32string& text, bool html) {
 
 void main::dispatch(const std::u32string& text, bool html) {
     if (deps_.onDispatch) deps_.onDispatch(text);
+    if (text.size() > MAX_CAPTURE_CHARS) {
+        refuseLargeCopy(text.size());
+        return;
+    }
     transform::StageOptions stage = stagePanel_->snapshot();
     transform::StageReport report;
     // The branch of the capture mode; the panels write their outcome message.
@@ -210,7 +215,16 @@ void main::flushAutoSave() {
 }
 
 void main::autoSave(int model) {
-    const auto report = autoSaver_->save(model, textPanel_->collectedText(), linkPanel_->rows(), options_.textCode);
+    linkcapture::AutoSaveReport report;
+    if (model == 1) {
+        // record.txt grows by what changed in the box since its last save that succeeded.
+        TextBox* box = textPanel_->textBox();
+        report = autoSaver_->saveText(*box, box->changedFrom(), options_.textCode);
+        if (report.written) box->markSaved();
+    } else {
+        report = autoSaver_->saveLinks(linkPanel_->rows());
+    }
+    noteSaved(model, report);
     auto say = [this](const QString& m) { setStatusContent(m, nullptr, QString(), true); };
     const QString file = toQ(text::fromUtf8(report.file.filename().string()));
     if (!report.keptCopy.empty())
@@ -222,11 +236,9 @@ void main::autoSave(int model) {
         return;
     }
     if (!report.written) {
-        std::cout << "handleMethod: auto-save failed in " << autoSaver_->folder().string() << std::endl;
-        // Name the file (and for text the encoding) so the user can act.
-        say(model == 1 ? QStringLiteral(" 无法以@2%1@2编码写入“@2%2@2”，@1自动保存失败！@1")
-                             .arg(QString::fromStdString(options_.textCode), file)
-                       : QStringLiteral(" 无法写入“@2%1@2”，@1自动保存失败！@1").arg(file));
+        std::cerr << "handleMethod: auto-save failed in " << autoSaver_->folder().string() << std::endl;
+        // Name the file and the cause so the user can act.
+        say(QStringLiteral(" 无法写入“@2%1@2”（%2），@1自动保存失败！@1").arg(file, writeCause(report.error)));
         return;
     }
     if (!report.replaced.empty()) {

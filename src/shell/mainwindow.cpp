@@ -96,6 +96,7 @@ main::main(MainDeps deps, QWidget* parent) : QWidget(parent), deps_(std::move(de
     root->addWidget(ctrl_textStatus);
 
     connect(ctrl_tabs, &QTabWidget::currentChanged, this, &main::onClickChangeModel);
+    connect(textPanel_, &TextPanel::undone, this, [this] { saveAfterUndo(); });
 
     loadImages();
     setTitle(QString());
@@ -245,6 +246,11 @@ void main::colse() {
 }
 
 void main::closeEvent(QCloseEvent* event) {
+    // Captures that could not be saved are offered a place elsewhere first.
+    if (!closed_ && !offerUnsavedCaptures()) {
+        event->ignore();
+        return;
+    }
     colse();
     event->accept();
 }

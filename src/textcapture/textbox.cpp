@@ -165,7 +165,14 @@ TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent) {
     setObjectName(QStringLiteral("ctrl_textDatas"));
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setUndoRedoEnabled(true);
+    connect(document(), &QTextDocument::contentsChange, this, [this](int position, int, int) {
+        changedFrom_ = std::min(changedFrom_, static_cast<std::size_t>(std::max(position, 0)));
+    });
 }
+
+std::size_t TextBox::end() const { return static_cast<std::size_t>(document()->characterCount() - 1); }
+
+std::u32string TextBox::textFrom(std::size_t position) const { return collectedText(static_cast<int>(position)); }
 
 QColor TextBox::shadeColor() {
     return QColor(QString::fromUtf8(constant::STR_COLOR_BACKGROUP_TABLE.data(),

@@ -2,15 +2,26 @@
 // The collecting text box of the text tab: appends captures joined in one of four ways,
 // shades every second capture, keeps one undo step per capture and counts the captures.
 #include <QColor>
+#include "base/textrecord.h"
+
 #include <QPlainTextEdit>
 #include <string>
 
 namespace quenlor {
 
-class TextBox : public QPlainTextEdit {
+class TextBox : public QPlainTextEdit, public publicMethods::RecordSource {
     Q_OBJECT
 public:
     explicit TextBox(QWidget* parent = nullptr);
+
+    // The box as the source of record.txt: positions are the document's.
+    std::size_t end() const override;
+    std::u32string textFrom(std::size_t position) const override;
+    // The first position that changed since markSaved() (by a capture, an undo, an edit, a
+    // clearing); npos when none did.
+    std::size_t changedFrom() const { return changedFrom_; }
+    void markSaved() { changedFrom_ = npos; }
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
     // Appends one capture (connect modes 0 直接连接, 1 确保换行, 2 添加空行, 3 插入字符 with
     // the separator, in which backslash-n stands for a line break). Empty text: false,
@@ -51,6 +62,7 @@ private:
     QString textBetween(int from, int to, bool separatorsAsLf) const;
 
     int counter_ = 0;
+    std::size_t changedFrom_ = 0;
 };
 
 } // namespace quenlor

@@ -309,7 +309,7 @@ bool TextPanel::captureText(const std::u32string& text, const transform::StageOp
     options.formatted = formatted;
     textcapture::CaptureResult result = textcapture::captureText(text, options, stage);
     if (!result.abandoned.empty()) {
-        std::cout << "captureText: capture given up, its searches ran out of time" << std::endl;
+        std::cerr << "captureText: capture given up (out of time, or a step's result too large)" << std::endl;
         host_.setStatusContent(qs(result.abandoned));
         return false;
     }
@@ -348,6 +348,7 @@ void TextPanel::undoTextBox() {
     if (textDatas_->counter() == 0) return;
     if (!textDatas_->undoCapture()) return;
     host_.setStatusContent(QStringLiteral("已恢复到上一次捕获的状态！"));
+    emit undone();
 }
 
 void TextPanel::copyTextBox() {
@@ -377,9 +378,7 @@ void TextPanel::exportTextBox() {
     if (path.empty()) return;
     const QString shown = QString::fromStdString(path.string());
     if (!publicMethods::saveTextFile(path, textDatas_->collectedText(), host_.strCode())) {
-        host_.setStatusContent(
-            QStringLiteral("@1导出失败@1：无法写入“@2%1@2”（文件只读或被占用，或有字符无法以“%2”编码保存）！")
-                .arg(shown, QString::fromStdString(host_.strCode())));
+        showWriteFailure(host_, path);
         return;
     }
     showSavedMessage(host_, QStringLiteral("已成功将文本导出到“@2%1@2”文件中！").arg(shown), path);
