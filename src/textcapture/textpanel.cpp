@@ -1,6 +1,7 @@
 #include "textcapture/textpanel.h"
 
 #include "linkcapture/exportactions.h"
+#include "linkcapture/rulefields.h"
 #include "textcapture/capture.h"
 #include "textcapture/textbox.h"
 #include "ui/asker.h"
@@ -173,6 +174,9 @@ void TextPanel::buildRows(QWidget* box) {
     auto* row3 = makeRow();
     textInterceptKey1_ = makeEntry(20, "str_textInterceptKey1");
     textInterceptKey2_ = makeEntry(20, "str_textInterceptKey2");
+    // Keywords are expressions as long as the rule fields' (and quenlor-cli's --key1).
+    allowLongText(textInterceptKey1_);
+    allowLongText(textInterceptKey2_);
     spbLenght1_ = makeSpin(textcapture::INT_LENGTH_MIN, textcapture::INT_LENGTH_MAX, 10, 50, 4, "str_spbLenght1");
     spbLenght2_ = makeSpin(textcapture::INT_LENGTH_MIN, textcapture::INT_LENGTH_MAX, 10, 100, 4, "str_spbLenght2");
     row3->addWidget(new QLabel(QStringLiteral("关键字1")));
