@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <set>
 
@@ -284,6 +285,11 @@ bool succeeded() {
     return true;
 }
 
+std::filesystem::path folderOf(const std::filesystem::path& file) {
+    auto folder = file.parent_path();
+    return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
 } // namespace
 
 void setWaitForReaders(bool wait) { g_waitForReaders = wait; }
@@ -309,41 +315,64 @@ std::u32string writeErrorText(WriteError error, std::string_view encoding) {
     return U"写入出错";
 }
 
+namespace {
+
+// A target that is no file to replace: a folder is refused, a stream is written into with
+// the bytes streamBytes gives. nullopt for a file (there or not yet).
+std::optional<bool> writeUnlessFile(const platform::WriteTarget& target,
+                                    const std::function<std::optional<std::string>()>& streamBytes) {
+    if (target.kind == platform::TargetKind::Folder) return failWith(WriteError::IsFolder);
+    if (target.kind != platform::TargetKind::Stream && target.kind != platform::TargetKind::StandardOutput)
+        return std::nullopt;
+    const std::optional<std::string> bytes = streamBytes();
+    if (!bytes) return failWith(WriteError::Other);
+    WriteError error = WriteError::None;
+    if (!platform::writeStream(target, *bytes, g_waitForReaders, &error)) return failWith(error);
+    return succeeded();
+}
+
+// A new temporary file beside the file target, in a folder that must exist; empty (the
+// error noted) when there is none.
+std::filesystem::path temporaryBeside(const platform::WriteTarget& target) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folderOf(target.path), ec)) {
+        failWith(WriteError::NoFolder);
+        return {};
+    }
+    WriteError error = WriteError::None;
+    auto tmp = reserveTemporaryFile(target.path, &error);
+    if (tmp.empty()) failWith(error);
+    return tmp;
+}
+
+} // namespace
+
 bool writeFileThrough(const std::filesystem::path& path,
                       const std::function<bool(const std::filesystem::path&)>& make) {
     const platform::WriteTarget target = platform::resolveWriteTarget(path);
-    WriteError error = WriteError::None;
-    if (target.kind == platform::TargetKind::Folder) return failWith(WriteError::IsFolder);
-    if (target.kind == platform::TargetKind::Stream || target.kind == platform::TargetKind::StandardOutput) {
-        // Made beside the other temporary files of the system, then copied into the stream.
-        std::error_code ec;
-        const auto tmp = reserveTemporaryFile(std::filesystem::temp_directory_path(ec) / path.filename());
-        if (tmp.empty()) return failWith(WriteError::Other);
-        std::string bytes;
-        bool ok = make(tmp);
-        if (ok) {
+    // A stream gets the file made beside the other temporary files of the system.
+    if (auto streamed = writeUnlessFile(target, [&]() -> std::optional<std::string> {
+            std::error_code ec;
+            const auto tmp = reserveTemporaryFile(std::filesystem::temp_directory_path(ec) / path.filename());
+            if (tmp.empty()) return std::nullopt;
+            std::optional<std::string> bytes;
             try {
-                bytes = readFileBytes(tmp);
+                if (make(tmp)) bytes = readFileBytes(tmp);
             } catch (const std::runtime_error&) {
-                ok = false;
             }
-        }
-        std::filesystem::remove(tmp, ec);
-        if (!ok) return failWith(WriteError::Other);
-        if (!platform::writeStream(target, bytes, g_waitForReaders, &error)) return failWith(error);
-        return succeeded();
-    }
+            std::filesystem::remove(tmp, ec);
+            return bytes;
+        }))
+        return *streamed;
+    const auto tmp = temporaryBeside(target);
+    if (tmp.empty()) return false;
     std::error_code ec;
-    auto folder = target.path.parent_path();
-    if (folder.empty()) folder = ".";
-    if (!std::filesystem::is_directory(folder, ec)) return failWith(WriteError::NoFolder);
-    const auto tmp = reserveTemporaryFile(target.path, &error);
-    if (tmp.empty()) return failWith(error);
+    WriteError error = WriteError::None;
     if (!make(tmp)) {
         std::filesystem::remove(tmp, ec);
         // A writer that gives no reason (the workbook library) failed for want of room
         // when the folder has next to none left.
-        const auto room = std::filesystem::space(folder, ec);
+        const auto room = std::filesystem::space(folderOf(target.path), ec);
         return failWith(!ec && room.available < kLittleRoom ? WriteError::NoSpace : WriteError::Other);
     }
     if (!platform::syncFile(tmp, &error)) {
@@ -360,22 +389,10 @@ bool writeFileThrough(const std::filesystem::path& path,
 
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
     const platform::WriteTarget target = platform::resolveWriteTarget(path);
+    if (auto streamed = writeUnlessFile(target, [&] { return std::optional<std::string>(bytes); })) return *streamed;
+    const auto tmp = temporaryBeside(target);
+    if (tmp.empty()) return false;
     WriteError error = WriteError::None;
-    switch (target.kind) {
-    case platform::TargetKind::Folder: return failWith(WriteError::IsFolder);
-    case platform::TargetKind::Stream:
-    case platform::TargetKind::StandardOutput:
-        if (!platform::writeStream(target, bytes, g_waitForReaders, &error)) return failWith(error);
-        return succeeded();
-    case platform::TargetKind::Missing:
-    case platform::TargetKind::Regular: break;
-    }
-    std::error_code ec;
-    auto folder = target.path.parent_path();
-    if (folder.empty()) folder = ".";
-    if (!std::filesystem::is_directory(folder, ec)) return failWith(WriteError::NoFolder);
-    const auto tmp = reserveTemporaryFile(target.path, &error);
-    if (tmp.empty()) return failWith(error);
     if (!platform::writeAndReplace(tmp, target.path, bytes, &error)) return failWith(error);
     return succeeded();
 }

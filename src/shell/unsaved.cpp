@@ -48,9 +48,10 @@ void main::saveAfterUndo() {
 
 void main::refuseLargeCopy(std::size_t chars) {
     std::cerr << "dispatch: a copy of " << chars << " characters is too large to capture" << std::endl;
-    setStatusContent(
-        QStringLiteral("@1已放弃本次捕获@1：剪切板中的文本有@2%1@2字，超过了可以捕获的@2%2@2字！")
-            .arg(toQ(text::OutputTooLarge::countText(chars)), toQ(text::OutputTooLarge::countText(MAX_CAPTURE_CHARS))));
+    // The copy's size rounded up, so that it reads as more than the bound.
+    setStatusContent(QStringLiteral("@1已放弃本次捕获@1：剪切板中的文本有@2%1万@2字，超过了可以捕获的@2%2@2字！")
+                         .arg((chars + 9999) / 10000)
+                         .arg(toQ(text::OutputTooLarge::countText(MAX_CAPTURE_CHARS))));
 }
 
 bool main::offerUnsavedCaptures() {

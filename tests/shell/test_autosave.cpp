@@ -47,13 +47,28 @@ void useCustomRule(main& w, const QString& expression) {
 
 QPushButton* undoButton(main& w) { return w.textPanel()->findChild<QPushButton*>(QStringLiteral("ctrl_butUndo")); }
 
+// A shown window on the fixture's folder with a tab chosen (0 links with a custom rule for
+// pan.example, 1 text).
+struct AutoSave : ::testing::Test {
+    ShellFixture f;
+    std::unique_ptr<main> window;
+
+    main& open(int tab) {
+        window = std::make_unique<main>(f.deps());
+        window->show();
+        useCustomRule(*window, QStringLiteral("https://pan.example/s/*"));
+        window->tabs()->setCurrentIndex(tab);
+        return *window;
+    }
+    void TearDown() override {
+        if (window) window->close();
+    }
+};
+
 // Every capture leaves record.txt holding the box's text and a line break; "撤消" takes the
 // undone chapter out of it at once, the last one too.
-TEST(AutoSave, UndoRewritesTheRecord) {
-    ShellFixture f;
-    main w(f.deps());
-    w.show();
-    w.tabs()->setCurrentIndex(1);
+TEST_F(AutoSave, UndoRewritesTheRecord) {
+    main& w = open(1);
     w.handleMethod(U"第一章");
     w.handleMethod(U"第二章");
     w.handleMethod(U"第三章");
@@ -65,16 +80,12 @@ TEST(AutoSave, UndoRewritesTheRecord) {
     for (int k = 0; k < 3; ++k) undoButton(w)->click();
     EXPECT_TRUE(w.textPanel()->isEmpty());
     EXPECT_EQ(readBytes(f.dir / "record.txt"), "") << "the undone chapters are gone from the record";
-    w.close();
 }
 
 // After the first save of a run record.txt is written where it changed, not rewritten: the
 // same file grows, and a megabyte line without breaks is saved as it was captured.
-TEST(AutoSave, TheRecordGrowsInPlace) {
-    ShellFixture f;
-    main w(f.deps());
-    w.show();
-    w.tabs()->setCurrentIndex(1);
+TEST_F(AutoSave, TheRecordGrowsInPlace) {
+    main& w = open(1);
     w.handleMethod(U"第一章");
 #ifndef _WIN32
     struct stat first {};
@@ -90,55 +101,43 @@ TEST(AutoSave, TheRecordGrowsInPlace) {
     ASSERT_EQ(::stat((f.dir / "record.txt").c_str(), &now), 0);
     EXPECT_EQ(now.st_ino, first.st_ino);
 #endif
-    w.close();
 }
 
 // A save of an earlier run cut short is mended when the window starts, before that record
 // is kept beside the new one.
-TEST(AutoSave, ATornRecordIsMendedAtStart) {
-    ShellFixture f;
+TEST_F(AutoSave, ATornRecordIsMendedAtStart) {
     writeBytes(f.dir / "record.txt", "第一章\r\n第二");
     writeBytes(publicMethods::TextRecord::stateFile(f.dir / "record.txt"), "size 19\nend 0d0a\nkeep 9\nclose 0d0a\n");
-    main w(f.deps());
+    main& w = open(1);
     EXPECT_EQ(readBytes(f.dir / "record.txt"), "第一章\r\n");
-    w.show();
-    w.tabs()->setCurrentIndex(1);
     w.handleMethod(U"新的一章");
     const auto kept = linkcapture::keptRecords(f.dir / "record.txt");
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(readBytes(kept[0]), "第一章\r\n");
-    w.close();
 }
 
 // A copy of more than MAX_CAPTURE_CHARS characters is refused with a message about its size
 // in both modes, before any rule or step works on it; the next copy is captured as usual.
-TEST(AutoSave, ACopyTooLargeIsRefusedBySize) {
-    ShellFixture f;
-    main w(f.deps());
-    w.show();
-    useCustomRule(w, QStringLiteral("https://pan.example/s/*"));
+TEST_F(AutoSave, ACopyTooLargeIsRefusedBySize) {
+    main& w = open(0);
     const std::u32string huge(main::MAX_CAPTURE_CHARS + 1, U'a');
     for (int tab : {0, 1}) {
         w.tabs()->setCurrentIndex(tab);
         w.handleMethod(huge);
         EXPECT_EQ(statusText(w.statusLine()),
-                  QStringLiteral("已放弃本次捕获：剪切板中的文本有1200万字，超过了可以捕获的1200万字！"));
+                  QStringLiteral("已放弃本次捕获：剪切板中的文本有1201万字，超过了可以捕获的1200万字！"));
     }
     EXPECT_TRUE(w.textPanel()->isEmpty());
     EXPECT_EQ(w.linkPanel()->rowCount(), 0);
     EXPECT_FALSE(fs::exists(f.dir / "record.txt"));
     w.handleMethod(U"一段文字");
     EXPECT_EQ(w.textPanel()->collectedText(), U"一段文字");
-    w.close();
 }
 
 // A step whose result would pass the output cap gives the capture up with its message in
 // both modes (a small cap here; the program's own is 64 Mi characters).
-TEST(AutoSave, AStepPastTheOutputCapGivesTheCaptureUp) {
-    ShellFixture f;
-    main w(f.deps());
-    w.show();
-    useCustomRule(w, QStringLiteral("https://pan.example/s/*"));
+TEST_F(AutoSave, AStepPastTheOutputCapGivesTheCaptureUp) {
+    main& w = open(0);
     auto* order = w.stagePanel()->findChild<QComboBox*>(QStringLiteral("ctrl_comboReplaceOrder"));
     auto* find = w.stagePanel()->findChild<QComboBox*>(QStringLiteral("ctrl_comboFind"));
     auto* with = w.stagePanel()->findChild<QComboBox*>(QStringLiteral("ctrl_comboReplace"));
@@ -157,17 +156,15 @@ TEST(AutoSave, AStepPastTheOutputCapGivesTheCaptureUp) {
     }
     EXPECT_TRUE(w.textPanel()->isEmpty());
     EXPECT_EQ(w.linkPanel()->rowCount(), 0);
-    w.close();
 }
 
 #ifndef _WIN32
 // On a full disk the message names the cause; closing then offers to save the captures
 // elsewhere (here: no, then cancel, then yes with a place that works); once there is room
 // again a later capture saves everything.
-TEST(AutoSave, AFullDiskIsNamedAndClosingOffersAnotherPlace) {
+TEST_F(AutoSave, AFullDiskIsNamedAndClosingOffersAnotherPlace) {
     SmallDisk disk(1 << 20);
     if (!disk.ok()) GTEST_SKIP() << "mounting a small disk needs root";
-    ShellFixture f;
     MainDeps deps = f.deps();
     deps.folders = ProgramFolders::portable(disk.path());
     {
