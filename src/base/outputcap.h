@@ -25,6 +25,12 @@ struct OutputCapSetting {
     std::size_t factor = kOutputCapFactor;
 };
 inline thread_local OutputCapSetting t_outputCap;
+// What the transformations of the capture under way on this thread have made.
+struct OutputTally {
+    bool active = false;
+    std::size_t made = 0, cap = 0;
+};
+inline thread_local OutputTally t_outputTally;
 } // namespace detail
 
 // The most characters a transformation may make of a text of inputLength characters.
@@ -57,6 +63,35 @@ private:
     std::u32string what_;
     std::size_t cap_;
 };
+
+// The transformations of one capture together: a capture of links runs its after-capture
+// steps once per link, each far below the cap, but a thousand of them could still make
+// gigabytes. While the scope lives, what the transformations on this thread make is added
+// up, and together it may be text::outputCap of the capture's input. An inner scope adds
+// to the outer one.
+class OutputBudget {
+public:
+    explicit OutputBudget(std::size_t inputLength) : outer_(detail::t_outputTally.active) {
+        if (!outer_) detail::t_outputTally = {true, 0, outputCap(inputLength)};
+    }
+    ~OutputBudget() {
+        if (!outer_) detail::t_outputTally = {};
+    }
+    OutputBudget(const OutputBudget&) = delete;
+    OutputBudget& operator=(const OutputBudget&) = delete;
+
+private:
+    bool outer_;
+};
+
+// Counts what a transformation made against the capture's budget, when there is one;
+// past it, throws OutputTooLarge with what() naming the result.
+template <class Name> void countOutput(std::size_t made, Name&& what) {
+    detail::OutputTally& t = detail::t_outputTally;
+    if (!t.active) return;
+    t.made += made;
+    if (t.made > t.cap) throw OutputTooLarge(what(), t.cap);
+}
 
 // Sets a smaller bound for this thread while it lives (tests).
 class OutputCapScope {

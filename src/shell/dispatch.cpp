@@ -130,9 +130,10 @@ void main::dispatch(const std::u32string& text, bool html) {
     const int rowsBefore = linkPanel_->rowCount(), textsBefore = textPanel_->textCounter();
     {
         // Every search of this capture (stage, road, after-capture steps) shares one time
-        // budget; when it runs out the capture is given up before anything is appended,
-        // and listening goes on.
+        // budget, and what its steps make one output cap; when either runs out the
+        // capture is given up before anything is appended, and listening goes on.
         const re::Budget budget;
+        const text::OutputBudget made(text.size());
         try {
             if (intModel_ == 1) {
                 // The text road runs the before-capture steps itself.

@@ -61,6 +61,7 @@ CaptureResult captureText(std::u32string_view text, const TextOptions& options, 
     // Every search of the capture shares one budget; a capture that runs out of it is
     // given up whole, naming the entry that was searching.
     const re::Budget budget;
+    const text::OutputBudget made(text.size());
     transform::StageReport before, after;
     std::u32string staged;
     PreparationReport prep;

@@ -371,6 +371,7 @@ std::u32string getCurrentIndexText(std::u32string_view style, long long counter,
     // A style of many placeholders makes a number many times its own length: the number
     // may hold text::outputCap of the style.
     const std::size_t cap = text::outputCap(style.size());
+    auto name = [&] { return U"序号样式“@2" + transform::shownEntry(style) + U"@2”的序号"; };
     std::u32string out;
     for (char32_t c : style) {
         switch (c) {
@@ -381,9 +382,9 @@ std::u32string getCurrentIndexText(std::u32string_view style, long long counter,
         case U'１': out += fullWidth; break;
         default: out.push_back(c); break;
         }
-        if (out.size() > cap)
-            throw text::OutputTooLarge(U"序号样式“@2" + transform::shownEntry(style) + U"@2”的序号", cap);
+        if (out.size() > cap) throw text::OutputTooLarge(name(), cap);
     }
+    text::countOutput(out.size(), name);
     return out;
 }
 

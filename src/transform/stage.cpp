@@ -117,6 +117,7 @@ std::u32string convertText(const std::u32string& text, const StageOptions& o) {
     // No conversion grows a text more than 7 times; the cap guards the dictionaries too.
     if (out.size() > text::outputCap(text.size()))
         throw text::OutputTooLarge(U"转换结果", text::outputCap(text.size()));
+    text::countOutput(out.size(), [] { return std::u32string(U"转换结果"); });
     return out;
 }
 
@@ -124,12 +125,15 @@ std::u32string replaceText(const std::u32string& text, const StageOptions& o, St
     if (o.replaceOrder == 0 || o.find.empty()) return text;
     const std::u32string name = U"查找内容@1" + shown(o.find) + U"@1";
     const re::BudgetEntry entry(name);
+    std::u32string out;
     if (!o.regular) {
-        return publicMethods::ignoreCaseReplace(o.find, o.replacement, text, o.caseSensitive ? 1 : 0);
+        out = publicMethods::ignoreCaseReplace(o.find, o.replacement, text, o.caseSensitive ? 1 : 0);
+    } else {
+        std::u32string error;
+        out = regexReplace(text, o.find, o.replacement, o.caseSensitive, &error);
+        if (!error.empty()) addProblem(report, std::move(error));
     }
-    std::u32string error;
-    std::u32string out = regexReplace(text, o.find, o.replacement, o.caseSensitive, &error);
-    if (!error.empty()) addProblem(report, std::move(error));
+    text::countOutput(out.size(), [&] { return replacedName(o.find); });
     return out;
 }
 

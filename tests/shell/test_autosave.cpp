@@ -156,6 +156,20 @@ TEST_F(AutoSave, AStepPastTheOutputCapGivesTheCaptureUp) {
     }
     EXPECT_TRUE(w.textPanel()->isEmpty());
     EXPECT_EQ(w.linkPanel()->rowCount(), 0);
+
+    // Forty links, each replaced far below the cap, make together more than the capture's
+    // input may give (2 x 960 characters here).
+    w.tabs()->setCurrentIndex(0);
+    order->setCurrentIndex(2);
+    with->setCurrentText(QString(30, u'x'));
+    std::u32string links;
+    for (int k = 0; k < 40; ++k) links += U"https://pan.example/s/" + std::u32string(1, U'a' + k % 26) + U"\n";
+    w.handleMethod(links);
+    EXPECT_EQ(statusText(w.statusLine()), QStringLiteral("查找内容“s”的替换结果超过1920字，已放弃本次捕获！"));
+    EXPECT_EQ(w.linkPanel()->rowCount(), 0);
+    with->setCurrentText(QStringLiteral("x"));
+    w.handleMethod(links);
+    EXPECT_EQ(w.linkPanel()->rowCount(), 40) << "within the cap the capture is made";
 }
 
 #ifndef _WIN32
