@@ -276,8 +276,7 @@ WriteError writeErrorOf(int e) {
     switch (static_cast<DWORD>(e)) {
     case ERROR_SUCCESS: return WriteError::None;
     case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-    case ERROR_DISK_QUOTA_EXCEEDED: return WriteError::NoSpace;
+    case ERROR_HANDLE_DISK_FULL: return WriteError::NoSpace;
     case ERROR_ACCESS_DENIED: return WriteError::NoPermission;
     case ERROR_WRITE_PROTECT: return WriteError::ReadOnlyDisk;
     case ERROR_PATH_NOT_FOUND:

@@ -60,7 +60,9 @@ TEST(WriteThrough, ALinkStaysAndTheFileItLeadsToIsReplacedWithItsMode) {
         fs::create_directory(dir / "real");
         writeBytes(dir / "real" / "file", "old");
         fs::permissions(dir / "real" / "file", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-        fs::create_symlink("real/file", dir / "hop");
+        std::error_code ec;
+        fs::create_symlink("real/file", dir / "hop", ec);
+        if (ec) GTEST_SKIP() << "no symbolic links here (Wine)";
         fs::create_symlink(dir / "hop", dir / "link"); // a chain: absolute, then relative
         ASSERT_TRUE(w.write(dir / "link"));
         EXPECT_EQ(publicMethods::lastWriteError(), WriteError::None);
