@@ -1,7 +1,11 @@
 // Appending to and undoing in a text box that already holds 9,999 captures of 2,000
 // characters each. Printed first: the memory the filled box takes (the process's peak
 // resident size over the size before it; goal at most 3x the text's UTF-16 size, undo
-// history included) and the time of the 10,000th append (goal under 20 ms).
+// history included) and the time of the 10,000th append (goal under 20 ms). Then one
+// capture that is a single line without break opportunities (256 KB, 1 MB, 4 MB and 10 MB
+// of "a", 512 KB of hexadecimal digits) appended to an empty shown box: the time until the
+// box has laid out and painted its end (goal under 1 s; once 1.2 s, 17 s and about 4
+// minutes for the "a" lines, 4.2 s for the hexadecimal one).
 #include "textcapture/textbox.h"
 
 #include <QApplication>
@@ -79,6 +83,31 @@ void BM_UndoTenThousandth(benchmark::State& state) {
 }
 BENCHMARK(BM_UndoTenThousandth)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// Seconds from the append of one unbreakable line to a shown empty box until it has painted.
+double longLineSeconds(const std::u32string& line) {
+    TextBox box;
+    box.resize(660, 380);
+    box.setReadOnly(true);
+    box.show();
+    QCoreApplication::processEvents();
+    const auto t0 = std::chrono::steady_clock::now();
+    box.insertTextContent(line, 0, U"");
+    box.repaint();
+    QCoreApplication::processEvents();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void printLongLines() {
+    for (std::size_t kb : {256, 1024, 4096, 10240}) {
+        const double s = longLineSeconds(std::u32string(kb * 1024, U'a'));
+        std::printf("one line of %zu KB of \"a\": shown in %.3f s (goal < 1 s)\n", kb, s);
+    }
+    std::u32string hex(512 * 1024, U'0');
+    for (std::size_t i = 0; i < hex.size(); ++i) hex[i] = U"0123456789abcdef"[(i * 7919) % 16];
+    std::printf("one line of 512 KB of hexadecimal digits: shown in %.3f s (goal < 1 s)\n", longLineSeconds(hex));
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -104,6 +133,7 @@ int main(int argc, char** argv) {
                 "UTF-16 %.0f MB, ratio %.2f (goal <= 3); 10,000th append %.2f ms (goal < 20 ms)\n",
                 used / 1e6, utf16 / 1e6, used / utf16, appendMs);
     std::fflush(stdout);
+    printLongLines();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

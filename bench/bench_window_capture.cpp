@@ -1,10 +1,12 @@
 // One large capture answered by the window: a fresh main window (offscreen, memory
 // clipboard) dispatches one copy of about 10 MB of UTF-8 and then runs its event loop
 // dry; the time from the dispatch to then is printed for the link and the text road, on
-// plain forum text and on the same text as HTML markup (the formatted read's fragment).
+// plain forum text, on the same text as HTML markup (the formatted read's fragment) and on
+// one line of "a" without a break opportunity.
 // Goal: at most 1 s each. QUENLOR_CAPTURE_MB sets the size (10 by default); a capture
 // road and kind given as arguments ("link html", "text plain") runs that one alone.
-// With "x11" first (under xvfb-run) the whole road is timed instead: the window listens on
+// "record" times large texts in text capture instead (see recordFigures). With "x11" first
+// (under xvfb-run) the whole road is timed instead: the window listens on
 // the X11 clipboard with the formatted read on, xclip offers the copy (as text/html for
 // html), and the time runs from xclip's start until the capture is in the window.
 #include "clipboard/memorybackend.h"
@@ -132,6 +134,55 @@ double answerThroughX11(Window& win, const std::u32string& text, bool html) {
     return t.nsecsElapsed() / 1e9;
 }
 
+// "record": large texts in text capture. A small capture answered once the box holds about
+// 50 MB of UTF-8 (record.txt grows by appending: goal under 50 ms; rewritten whole after
+// every capture it took 0.2 s here, 0.9 s on a slower machine), and one copy of 200 MB
+// (goal: answered within 1 s, refused with a message about its size; captured whole it
+// blocked the window 3 s here, 10 s there). QUENLOR_RECORD_MB sets the filled size.
+int recordFigures() {
+    auto prose = [](std::size_t n) {
+        std::u32string line;
+        for (int k = 0; k < 60; ++k) line += static_cast<char32_t>(U'一' + k * 37 % 2000);
+        line += U"\n";
+        std::u32string out;
+        out.reserve(n);
+        while (out.size() < n) out += line;
+        out.resize(n);
+        return out;
+    };
+    const char* mb = std::getenv("QUENLOR_RECORD_MB");
+    const std::size_t filled = static_cast<std::size_t>((mb ? std::atof(mb) : 50.0) * 1024 * 1024);
+    int status = 0;
+    {
+        Window win(true);
+        // Filled in captures of 8 million characters (24 MB) at most.
+        const std::size_t piece = 8'000'000;
+        for (std::size_t bytes = 0; bytes < filled; bytes += piece * 3)
+            answer(win, prose(std::min(piece, (filled - bytes) / 3 + 1)), false);
+        double worst = 0, total = 0;
+        const int captures = 10;
+        for (int k = 0; k < captures; ++k) {
+            const double s = answer(win, U"第" + std::u32string(1, U'0' + k) + U"章 一段短短的正文。", false);
+            worst = std::max(worst, s);
+            total += s;
+        }
+        std::printf("box of %.0f MB: a small capture answered in %.3f s on average, %.3f s at most (goal < 0.05 s); "
+                    "record.txt %.0f MB\n",
+                    filled / 1048576.0, total / captures, worst,
+                    std::filesystem::file_size(win.folder / "record.txt") / 1048576.0);
+        if (worst > 0.05) status = 1;
+    }
+    {
+        Window win(true);
+        const double s = answer(win, prose(200 * 1024 * 1024 / 3), false);
+        std::printf("one copy of 200 MB: answered in %.3f s (goal <= 1 s); %d texts; status: %s\n", s,
+                    win.w->textPanel()->textCounter(),
+                    win.w->statusLine()->toPlainText().left(60).toUtf8().constData());
+        if (s > 1.0) status = 1;
+    }
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -139,6 +190,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const char* mb = std::getenv("QUENLOR_CAPTURE_MB");
     const auto bytes = static_cast<std::size_t>((mb ? std::atof(mb) : 10.0) * 1024 * 1024);
+    if (argc >= 2 && std::strcmp(argv[1], "record") == 0) return recordFigures();
     int status = 0;
     const bool x11 = argc >= 2 && std::strcmp(argv[1], "x11") == 0;
     if (x11) {
@@ -146,10 +198,12 @@ int main(int argc, char** argv) {
         ++argv;
     }
     for (const char* road : {"link", "text"}) {
-        for (const char* kind : {"plain", "html"}) {
+        for (const char* kind : {"plain", "html", "line"}) {
             if (argc >= 3 && (std::strcmp(argv[1], road) != 0 || std::strcmp(argv[2], kind) != 0)) continue;
             const bool html = std::strcmp(kind, "html") == 0;
-            const std::u32string text = forumText(bytes, html);
+            // "line": one line of "a" without a break opportunity, as long as the others.
+            const std::u32string text = std::strcmp(kind, "line") == 0 ? std::u32string(bytes, U'a')
+                                                                       : forumText(bytes, html);
             Window win(std::strcmp(road, "text") == 0, x11);
             const double s = x11 ? answerThroughX11(win, text, html) : answer(win, text, html);
             const QString status_line = win.w->statusLine()->toPlainText().left(60);

@@ -7,11 +7,13 @@
 #include <uchardet/uchardet.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <set>
 
@@ -102,10 +104,9 @@ namespace {
 
 // Every line feed written as CR LF; one that already follows a CR keeps its pair as it is
 // (a text read with CRLF line ends must not come out as CR CR LF).
-std::string withCrLf(std::u32string_view textIn) {
+std::string withCrLf(std::u32string_view textIn, char32_t previous = 0) {
     std::u32string crlf;
     crlf.reserve(textIn.size() + textIn.size() / 16);
-    char32_t previous = 0;
     for (char32_t c : textIn) {
         if (c == U'\n' && previous != U'\r') crlf.push_back(U'\r');
         crlf.push_back(c);
@@ -155,7 +156,12 @@ bool encodeText(std::u32string_view textIn, std::string_view encodingIn, std::st
 
 bool encodeTextReplacing(std::u32string_view textIn, std::string_view encodingIn, std::string& out,
                          std::u32string& replaced) {
-    std::string utf8 = withCrLf(textIn);
+    return encodePieceReplacing(textIn, 0, true, encodingIn, out, replaced);
+}
+
+bool encodePieceReplacing(std::u32string_view textIn, char32_t previous, bool first, std::string_view encodingIn,
+                          std::string& out, std::u32string& replaced) {
+    std::string utf8 = withCrLf(textIn, previous);
     std::string target, prefix;
     bool unknown = false;
     if (!iconvTarget(encodingIn, target, prefix, unknown)) {
@@ -163,6 +169,7 @@ bool encodeTextReplacing(std::u32string_view textIn, std::string_view encodingIn
         out = std::move(utf8);
         return true;
     }
+    if (!first) prefix.clear();
     std::string body;
     if (platform::encodeFromUtf8(target, utf8, body)) {
         out = prefix + body;
@@ -253,41 +260,159 @@ int removeStaleTemporaryFiles(const std::filesystem::path& folder, std::chrono::
     return removed;
 }
 
-std::filesystem::path reserveTemporaryFile(const std::filesystem::path& target) {
+std::filesystem::path reserveTemporaryFile(const std::filesystem::path& target, WriteError* error) {
     auto folder = target.parent_path();
     if (folder.empty()) folder = ".";
     cleanFolderOnce(folder);
     for (int attempt = 0; attempt < 8; ++attempt) {
         auto tmp = folder / (std::u8string(u8".") + target.filename().u8string() + u8"." + u8(hex16()) +
                              u8(std::string(kTempSuffix)));
-        const auto made = platform::createExclusive(tmp, target);
+        const auto made = platform::createExclusive(tmp, target, error);
         if (made == platform::Created::Yes) return tmp;
         if (made != platform::Created::Exists) break;
     }
     return {};
 }
 
-bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+namespace {
+
+thread_local WriteError t_lastError = WriteError::None;
+// Free space below which a failed write counts as a full disk.
+constexpr std::uintmax_t kLittleRoom = 1 << 20;
+std::atomic<bool> g_waitForReaders{false};
+
+bool failWith(WriteError e) {
+    t_lastError = e == WriteError::None ? WriteError::Other : e;
+    return false;
+}
+
+bool succeeded() {
+    t_lastError = WriteError::None;
+    return true;
+}
+
+std::filesystem::path folderOf(const std::filesystem::path& file) {
+    auto folder = file.parent_path();
+    return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+} // namespace
+
+void setWaitForReaders(bool wait) { g_waitForReaders = wait; }
+
+WriteError lastWriteError() { return t_lastError; }
+void setLastWriteError(WriteError error) { t_lastError = error; }
+
+std::u32string writeErrorText(WriteError error, std::string_view encoding) {
+    switch (error) {
+    case WriteError::None: return {};
+    case WriteError::NoSpace: return U"磁盘空间不足";
+    case WriteError::NoPermission: return U"没有写入权限";
+    case WriteError::ReadOnlyDisk: return U"磁盘为只读";
+    case WriteError::NoFolder: return U"文件夹不存在";
+    case WriteError::IsFolder: return U"该名称是一个文件夹";
+    case WriteError::Busy: return U"文件被其他程序占用";
+    case WriteError::NoReader: return U"没有程序读取该管道";
+    case WriteError::Encoding:
+        return encoding.empty() ? U"有字符无法以所选编码保存"
+                                : U"有字符无法以“" + text::fromUtf8(encoding) + U"”编码保存";
+    case WriteError::Other: break;
+    }
+    return U"写入出错";
+}
+
+namespace {
+
+// A target that is no file to replace: a folder is refused, a stream is written into with
+// the bytes streamBytes gives. nullopt for a file (there or not yet).
+std::optional<bool> writeUnlessFile(const platform::WriteTarget& target,
+                                    const std::function<std::optional<std::string>()>& streamBytes) {
+    if (target.kind == platform::TargetKind::Folder) return failWith(WriteError::IsFolder);
+    if (target.kind != platform::TargetKind::Stream && target.kind != platform::TargetKind::StandardOutput)
+        return std::nullopt;
+    const std::optional<std::string> bytes = streamBytes();
+    if (!bytes) return failWith(WriteError::Other);
+    WriteError error = WriteError::None;
+    if (!platform::writeStream(target, *bytes, g_waitForReaders, &error)) return failWith(error);
+    return succeeded();
+}
+
+// A new temporary file beside the file target, in a folder that must exist; empty (the
+// error noted) when there is none.
+std::filesystem::path temporaryBeside(const platform::WriteTarget& target) {
     std::error_code ec;
-    auto folder = path.parent_path();
-    if (folder.empty()) folder = ".";
-    if (!std::filesystem::is_directory(folder, ec)) return false;
-    if (std::filesystem::is_directory(path, ec)) return false;
-    const auto tmp = reserveTemporaryFile(path);
+    if (!std::filesystem::is_directory(folderOf(target.path), ec)) {
+        failWith(WriteError::NoFolder);
+        return {};
+    }
+    WriteError error = WriteError::None;
+    auto tmp = reserveTemporaryFile(target.path, &error);
+    if (tmp.empty()) failWith(error);
+    return tmp;
+}
+
+} // namespace
+
+bool writeFileThrough(const std::filesystem::path& path,
+                      const std::function<bool(const std::filesystem::path&)>& make) {
+    const platform::WriteTarget target = platform::resolveWriteTarget(path);
+    // A stream gets the file made beside the other temporary files of the system.
+    if (auto streamed = writeUnlessFile(target, [&]() -> std::optional<std::string> {
+            std::error_code ec;
+            const auto tmp = reserveTemporaryFile(std::filesystem::temp_directory_path(ec) / path.filename());
+            if (tmp.empty()) return std::nullopt;
+            std::optional<std::string> bytes;
+            try {
+                if (make(tmp)) bytes = readFileBytes(tmp);
+            } catch (const std::runtime_error&) {
+            }
+            std::filesystem::remove(tmp, ec);
+            return bytes;
+        }))
+        return *streamed;
+    const auto tmp = temporaryBeside(target);
     if (tmp.empty()) return false;
-    return platform::writeAndReplace(tmp, path, bytes);
+    std::error_code ec;
+    WriteError error = WriteError::None;
+    if (!make(tmp)) {
+        std::filesystem::remove(tmp, ec);
+        // A writer that gives no reason (the workbook library) failed for want of room
+        // when the folder has next to none left.
+        const auto room = std::filesystem::space(folderOf(target.path), ec);
+        return failWith(!ec && room.available < kLittleRoom ? WriteError::NoSpace : WriteError::Other);
+    }
+    if (!platform::syncFile(tmp, &error)) {
+        std::filesystem::remove(tmp, ec);
+        return failWith(error);
+    }
+    std::filesystem::rename(tmp, target.path, ec);
+    if (ec) {
+        std::filesystem::remove(tmp, ec);
+        return failWith(WriteError::NoPermission);
+    }
+    return succeeded();
+}
+
+bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+    const platform::WriteTarget target = platform::resolveWriteTarget(path);
+    if (auto streamed = writeUnlessFile(target, [&] { return std::optional<std::string>(bytes); })) return *streamed;
+    const auto tmp = temporaryBeside(target);
+    if (tmp.empty()) return false;
+    WriteError error = WriteError::None;
+    if (!platform::writeAndReplace(tmp, target.path, bytes, &error)) return failWith(error);
+    return succeeded();
 }
 
 bool saveTextFile(const std::filesystem::path& path, std::u32string_view text, std::string_view encoding) {
     std::string bytes;
-    if (!encodeText(text, encoding, bytes)) return false;
+    if (!encodeText(text, encoding, bytes)) return failWith(WriteError::Encoding);
     return writeFileAtomically(path, bytes);
 }
 
 bool saveTextFileReplacing(const std::filesystem::path& path, std::u32string_view text, std::string_view encoding,
                            std::u32string& replaced) {
     std::string bytes;
-    if (!encodeTextReplacing(text, encoding, bytes, replaced)) return false;
+    if (!encodeTextReplacing(text, encoding, bytes, replaced)) return failWith(WriteError::Encoding);
     return writeFileAtomically(path, bytes);
 }
 

@@ -2,7 +2,10 @@
 // Shared file helpers: reading text files of unknown encoding, writing text in a chosen
 // encoding (atomically: a temporary file renamed over the target), keeping copies of
 // files, opening files and web addresses with the system's programs.
+#include "base/platform.h"
+
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -31,6 +34,27 @@ bool encodeText(std::u32string_view text, std::string_view encoding, std::string
 // unknown encoding.
 bool encodeTextReplacing(std::u32string_view text, std::string_view encoding, std::string& out,
                          std::u32string& replaced);
+// As encodeTextReplacing, for a piece of a file that follows the character `previous`
+// (0 at the start): a LF right after a CR stays as it is, and only the first piece of a
+// file (first) gets the byte-order mark.
+bool encodePieceReplacing(std::u32string_view text, char32_t previous, bool first, std::string_view encoding,
+                          std::string& out, std::u32string& replaced);
+
+// Every write below goes through to what the name stands for: a symbolic link is followed
+// and the file it leads to is replaced atomically (the link stays, the file keeps its
+// permissions); a FIFO, a device or the process's own standard output is written into
+// directly, never renamed over. A FIFO that no program reads is refused at once, unless
+// the process waits for readers (the command line does, as shell tools do).
+void setWaitForReaders(bool wait);
+
+// Why the last write of this thread failed (WriteError::None after one that succeeded).
+using platform::WriteError;
+WriteError lastWriteError();
+// Sets what lastWriteError() answers (for the writers built on these helpers).
+void setLastWriteError(WriteError error);
+// The cause in words for a message ("磁盘空间不足", "没有写入权限", ...); for Encoding the
+// encoding is named. Empty for None.
+std::u32string writeErrorText(WriteError error, std::string_view encoding = {});
 
 // Writes the text; false when the file cannot be written or a character cannot be
 // represented. The old file stays whole on any failure.
@@ -41,12 +65,15 @@ bool saveTextFileReplacing(const std::filesystem::path& path, std::u32string_vie
                            std::u32string& replaced);
 // Writes bytes atomically (temporary file in the target's folder, then rename).
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+// Writes a file that `make` writes into the (new, empty) temporary file it is given, as
+// writeFileAtomically writes bytes; make answers whether it succeeded.
+bool writeFileThrough(const std::filesystem::path& path, const std::function<bool(const std::filesystem::path&)>& make);
 
 // Temporary files of the atomic writes: ".<target name>.<16 hex digits>.quenlor-tmp" beside
 // the target. Creates a new one (permissions of the target when it exists) and returns its
 // path; empty on failure. The first reservation in a folder during a run removes the
 // stale temporary files there (removeStaleTemporaryFiles), left by writes that were killed.
-std::filesystem::path reserveTemporaryFile(const std::filesystem::path& target);
+std::filesystem::path reserveTemporaryFile(const std::filesystem::path& target, WriteError* error = nullptr);
 // Whether a file name is one of those temporary names (or the ".<name>.tmp<digits>" of
 // earlier versions).
 bool isTemporaryFileName(std::string_view name);

@@ -1,6 +1,7 @@
 #pragma once
 // The operating system's side of the file helpers (platform_posix.cpp, platform_win32.cpp):
 // encoding conversion, atomic writes, handing a file or an address to the desktop.
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -22,16 +23,55 @@ bool encodeFromUtf8(std::string_view encoding, std::string_view utf8, std::strin
 bool encodeFromUtf8Replacing(std::string_view encoding, std::string_view utf8, std::string& bytes,
                              std::u32string& replaced);
 
+// Why a write failed, as the messages name it.
+enum class WriteError {
+    None,
+    NoSpace,      // the disk (or the user's quota) is full
+    NoPermission, // the file or its folder may not be written
+    ReadOnlyDisk, // the file system is mounted read-only
+    NoFolder,     // the folder does not exist
+    IsFolder,     // the target is a folder
+    Busy,         // another program holds the file (Windows)
+    NoReader,     // a pipe that no program reads
+    Encoding,     // a character the encoding cannot hold, or an unknown encoding
+    Other,
+};
+// The error of a failed system call (errno, or GetLastError() on Windows) as a WriteError.
+WriteError writeErrorOf(int systemError);
+
+// What a path names when written, its symbolic links followed. Regular files (and names
+// that do not exist yet) are replaced whole by renaming a temporary file over `path`, the
+// file the links lead to; what is no regular file (a FIFO, a device, the process's own
+// standard output) is written into directly.
+enum class TargetKind { Missing, Regular, Folder, Stream, StandardOutput };
+struct WriteTarget {
+    std::filesystem::path path; // the name to replace: links followed to their last name
+    TargetKind kind = TargetKind::Missing;
+};
+WriteTarget resolveWriteTarget(const std::filesystem::path& path);
+// Writes the bytes into a stream target. A FIFO that no program has open for reading
+// fails at once (NoReader) unless waitForReader, in which case the write waits for one.
+bool writeStream(const WriteTarget& target, std::string_view bytes, bool waitForReader, WriteError* error);
+
 // Creates the file, which must not exist yet, empty (with the permissions of
 // permissionsFrom when that exists).
 enum class Created { Yes, Exists, Failed };
-Created createExclusive(const std::filesystem::path& file, const std::filesystem::path& permissionsFrom);
+Created createExclusive(const std::filesystem::path& file, const std::filesystem::path& permissionsFrom,
+                        WriteError* error = nullptr);
 // Writes the bytes into the (new, empty) temporary file, flushes it to disk and renames it
 // over target; on any failure the temporary file is removed and target stays as it was.
 bool writeAndReplace(const std::filesystem::path& temporary, const std::filesystem::path& target,
-                     std::string_view bytes);
+                     std::string_view bytes, WriteError* error = nullptr);
+// Writes the bytes into the existing file from `offset` on, ends the file right after them
+// and flushes it to disk (the growing of a record file). What lies before offset is never
+// touched; a failure may leave anything after it. Overwriting before growing, it needs no
+// room on the disk to write what was there already (a record cut back on a full disk).
+bool rewriteFrom(const std::filesystem::path& file, std::uint64_t offset, std::string_view bytes,
+                 WriteError* error = nullptr);
+// Flushes a folder's entries (a file renamed into it) to disk; Windows needs nothing.
+bool syncFolder(const std::filesystem::path& folder);
 // Flushes a written file to disk.
-bool syncFile(const std::filesystem::path& path);
+bool syncFile(const std::filesystem::path& path, WriteError* error = nullptr);
 // The file's modification time in local time; false when it cannot be read.
 bool modificationTime(const std::filesystem::path& path, std::tm& local);
 

@@ -147,9 +147,118 @@ bool encodeFromUtf8Replacing(std::string_view encoding, std::string_view utf8, s
     return iconvReplacing(std::string(encoding), std::string(utf8), bytes, replaced);
 }
 
-Created createExclusive(const std::filesystem::path& file, const std::filesystem::path& permissionsFrom) {
+WriteError writeErrorOf(int e) {
+    switch (e) {
+    case 0: return WriteError::None;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return WriteError::NoSpace;
+    case EACCES:
+    case EPERM: return WriteError::NoPermission;
+    case EROFS: return WriteError::ReadOnlyDisk;
+    case ENOENT:
+    case ENOTDIR: return WriteError::NoFolder;
+    case EISDIR: return WriteError::IsFolder;
+    case ENXIO:
+    case EPIPE: return WriteError::NoReader;
+    case ETXTBSY:
+    case EBUSY: return WriteError::Busy;
+    default: return WriteError::Other;
+    }
+}
+
+namespace {
+
+void note(WriteError* error, int e) {
+    if (error) *error = writeErrorOf(e);
+}
+
+// Writes everything, going on after interruptions and partial writes; err is errno then.
+bool writeAll(int fd, std::string_view bytes, int& err) {
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            err = errno;
+            return false;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The last name a chain of symbolic links leads to (the name itself when it is no link);
+// a chain that loops is cut after 40 links, and the write there fails.
+std::filesystem::path followLinks(std::filesystem::path p) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+        std::error_code ec;
+        const std::filesystem::path next = std::filesystem::read_symlink(p, ec);
+        if (ec) return p;
+        p = next.is_absolute() ? next : p.parent_path() / next;
+    }
+    return p;
+}
+
+} // namespace
+
+WriteTarget resolveWriteTarget(const std::filesystem::path& path) {
+    WriteTarget t{path, TargetKind::Missing};
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        // Nothing there yet (or a link that leads nowhere): the file is made where the
+        // links lead.
+        t.path = followLinks(path);
+        return t;
+    }
+    struct stat out {};
+    if (::fstat(STDOUT_FILENO, &out) == 0 && out.st_dev == st.st_dev && out.st_ino == st.st_ino)
+        t.kind = TargetKind::StandardOutput;
+    else if (S_ISDIR(st.st_mode))
+        t.kind = TargetKind::Folder;
+    else if (S_ISREG(st.st_mode))
+        t = {followLinks(path), TargetKind::Regular};
+    else
+        t.kind = TargetKind::Stream;
+    return t;
+}
+
+bool writeStream(const WriteTarget& target, std::string_view bytes, bool waitForReader, WriteError* error) {
+    int err = 0;
+    if (target.kind == TargetKind::StandardOutput) {
+        if (writeAll(STDOUT_FILENO, bytes, err)) return true;
+        note(error, err);
+        return false;
+    }
+    // Opening a FIFO for writing waits until some program opens it for reading: unless
+    // told to wait, it is opened without waiting and refused when nobody reads.
+    const int fd = ::open(target.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (waitForReader ? 0 : O_NONBLOCK));
+    if (fd < 0) {
+        note(error, errno);
+        return false;
+    }
+    if (!waitForReader) {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    }
+    bool ok = writeAll(fd, bytes, err);
+    if (::close(fd) != 0 && ok) ok = false, err = errno;
+    if (!ok) note(error, err);
+    return ok;
+}
+
+Created createExclusive(const std::filesystem::path& file, const std::filesystem::path& permissionsFrom,
+                        WriteError* error) {
     int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return errno == EEXIST ? Created::Exists : Created::Failed;
+    if (fd < 0) {
+        if (errno == EEXIST) return Created::Exists;
+        note(error, errno);
+        return Created::Failed;
+    }
     // Keep the old file's permissions when replacing it.
     struct stat st {};
     if (::stat(permissionsFrom.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
@@ -157,36 +266,59 @@ Created createExclusive(const std::filesystem::path& file, const std::filesystem
     return Created::Yes;
 }
 
-bool writeAndReplace(const std::filesystem::path& tmp, const std::filesystem::path& path, std::string_view bytes) {
+bool writeAndReplace(const std::filesystem::path& tmp, const std::filesystem::path& path, std::string_view bytes,
+                     WriteError* error) {
     int fd = ::open(tmp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0) {
+        note(error, errno);
         ::unlink(tmp.c_str());
         return false;
     }
-    const char* p = bytes.data();
-    size_t left = bytes.size();
-    bool ok = true;
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            break;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
+    int err = 0;
+    bool ok = writeAll(fd, bytes, err);
+    if (ok && ::fsync(fd) != 0) ok = false, err = errno;
+    if (::close(fd) != 0 && ok) ok = false, err = errno;
+    if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false, err = errno;
+    if (!ok) {
+        note(error, err);
+        ::unlink(tmp.c_str());
     }
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) ::unlink(tmp.c_str());
     return ok;
 }
 
-bool syncFile(const std::filesystem::path& p) {
-    int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+bool rewriteFrom(const std::filesystem::path& file, std::uint64_t offset, std::string_view bytes, WriteError* error) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+        note(error, errno);
+        return false;
+    }
+    int err = 0;
+    bool ok = true;
+    if (::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0) ok = false, err = errno;
+    if (ok) ok = writeAll(fd, bytes, err);
+    if (ok && ::ftruncate(fd, static_cast<off_t>(offset + bytes.size())) != 0) ok = false, err = errno;
+    if (ok && ::fsync(fd) != 0) ok = false, err = errno;
+    if (::close(fd) != 0 && ok) ok = false, err = errno;
+    if (!ok) note(error, err);
+    return ok;
+}
+
+bool syncFolder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
-    bool ok = ::fsync(fd) == 0;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool syncFile(const std::filesystem::path& p, WriteError* error) {
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        note(error, errno);
+        return false;
+    }
+    const bool ok = ::fsync(fd) == 0;
+    if (!ok) note(error, errno);
     ::close(fd);
     return ok;
 }

@@ -273,38 +273,133 @@ bool encodeFromUtf8Replacing(std::string_view encoding, std::string_view utf8, s
     return true;
 }
 
-Created createExclusive(const std::filesystem::path& file, const std::filesystem::path& permissionsFrom) {
-    (void)permissionsFrom; // Windows files take their folder's access rules
-    HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_EXISTS ? Created::Exists : Created::Failed;
-    CloseHandle(h);
-    return Created::Yes;
+WriteError writeErrorOf(int e) {
+    switch (static_cast<DWORD>(e)) {
+    case ERROR_SUCCESS: return WriteError::None;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return WriteError::NoSpace;
+    case ERROR_ACCESS_DENIED: return WriteError::NoPermission;
+    case ERROR_WRITE_PROTECT: return WriteError::ReadOnlyDisk;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_INVALID_NAME: return WriteError::NoFolder;
+    case ERROR_DIRECTORY: return WriteError::IsFolder;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: return WriteError::Busy;
+    case ERROR_NO_DATA:
+    case ERROR_BROKEN_PIPE:
+    case ERROR_PIPE_NOT_CONNECTED: return WriteError::NoReader;
+    default: return WriteError::Other;
+    }
 }
 
-bool writeAndReplace(const std::filesystem::path& tmp, const std::filesystem::path& path, std::string_view bytes) {
-    HANDLE h = CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        DeleteFileW(tmp.c_str());
-        return false;
-    }
+namespace {
+
+void note(WriteError* error, DWORD e) {
+    if (error) *error = writeErrorOf(static_cast<int>(e));
+}
+
+bool writeAll(HANDLE h, std::string_view bytes, DWORD& err) {
     const char* p = bytes.data();
     std::size_t left = bytes.size();
-    bool ok = true;
     while (left > 0) {
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(left, 1u << 30));
         DWORD written = 0;
         if (!WriteFile(h, p, chunk, &written, nullptr) || written == 0) {
-            ok = false;
-            break;
+            err = GetLastError();
+            return false;
         }
         p += written;
         left -= written;
     }
-    if (ok && !FlushFileBuffers(h)) ok = false;
-    if (!CloseHandle(h)) ok = false;
+    return true;
+}
+
+} // namespace
+
+WriteTarget resolveWriteTarget(const std::filesystem::path& path) {
+    // Links are followed to their last name; Windows programs write no FIFOs or devices
+    // through a save dialog, so everything else is a file or a folder.
+    std::filesystem::path p = path;
+    std::error_code ec;
+    for (int hops = 0; hops < 40 && std::filesystem::is_symlink(p, ec); ++hops) {
+        const std::filesystem::path next = std::filesystem::read_symlink(p, ec);
+        if (ec) break;
+        p = next.is_absolute() ? next : p.parent_path() / next;
+    }
+    const auto st = std::filesystem::status(p, ec);
+    if (ec || !std::filesystem::exists(st)) return {p, TargetKind::Missing};
+    if (std::filesystem::is_directory(st)) return {p, TargetKind::Folder};
+    return {p, TargetKind::Regular};
+}
+
+bool writeStream(const WriteTarget& target, std::string_view bytes, bool, WriteError* error) {
+    HANDLE h = CreateFileW(target.path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        note(error, GetLastError());
+        return false;
+    }
+    DWORD err = 0;
+    const bool ok = writeAll(h, bytes, err);
+    CloseHandle(h);
+    if (!ok) note(error, err);
+    return ok;
+}
+
+Created createExclusive(const std::filesystem::path& file, const std::filesystem::path& permissionsFrom,
+                        WriteError* error) {
+    (void)permissionsFrom; // Windows files take their folder's access rules
+    HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD e = GetLastError();
+        if (e == ERROR_FILE_EXISTS) return Created::Exists;
+        note(error, e);
+        return Created::Failed;
+    }
+    CloseHandle(h);
+    return Created::Yes;
+}
+
+bool writeAndReplace(const std::filesystem::path& tmp, const std::filesystem::path& path, std::string_view bytes,
+                     WriteError* error) {
+    HANDLE h = CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        note(error, GetLastError());
+        DeleteFileW(tmp.c_str());
+        return false;
+    }
+    DWORD err = 0;
+    bool ok = writeAll(h, bytes, err);
+    if (ok && !FlushFileBuffers(h)) ok = false, err = GetLastError();
+    if (!CloseHandle(h) && ok) ok = false, err = GetLastError();
     // A read-only or open target refuses the replacement, as a read-only folder does on Linux.
-    if (ok && !MoveFileExW(tmp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) ok = false;
-    if (!ok) DeleteFileW(tmp.c_str());
+    if (ok && !MoveFileExW(tmp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        ok = false, err = GetLastError();
+    if (!ok) {
+        note(error, err);
+        DeleteFileW(tmp.c_str());
+    }
+    return ok;
+}
+
+bool rewriteFrom(const std::filesystem::path& file, std::uint64_t offset, std::string_view bytes, WriteError* error) {
+    HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        note(error, GetLastError());
+        return false;
+    }
+    DWORD err = 0;
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(offset);
+    bool ok = SetFilePointerEx(h, at, nullptr, FILE_BEGIN);
+    if (!ok) err = GetLastError();
+    if (ok) ok = writeAll(h, bytes, err);
+    if (ok && !SetEndOfFile(h)) ok = false, err = GetLastError();
+    if (ok && !FlushFileBuffers(h)) ok = false, err = GetLastError();
+    if (!CloseHandle(h) && ok) ok = false, err = GetLastError();
+    if (!ok) note(error, err);
     return ok;
 }
 
@@ -319,11 +414,17 @@ bool modificationTime(const std::filesystem::path& path, std::tm& local) {
     return localtime_s(&local, &seconds) == 0;
 }
 
-bool syncFile(const std::filesystem::path& p) {
+bool syncFolder(const std::filesystem::path&) { return true; } // MOVEFILE_WRITE_THROUGH did it
+
+bool syncFile(const std::filesystem::path& p, WriteError* error) {
     HANDLE h = CreateFileW(p.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
+    if (h == INVALID_HANDLE_VALUE) {
+        note(error, GetLastError());
+        return false;
+    }
     const bool ok = FlushFileBuffers(h) != 0;
+    if (!ok) note(error, GetLastError());
     CloseHandle(h);
     return ok;
 }

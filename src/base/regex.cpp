@@ -435,10 +435,10 @@ std::vector<Match> Regex::findAll(std::u32string_view subject, Status* status) c
     return out;
 }
 
-std::u32string Regex::replaceLiteral(std::u32string_view subject, std::u32string_view replacement,
-                                     Status* status) const {
+std::u32string Regex::replaceLiteral(std::u32string_view subject, std::u32string_view replacement, Status* status,
+                                     std::size_t limit) const {
     return replace(
-        subject, [&](const Match&) { return std::u32string(replacement); }, status);
+        subject, [&](const Match&) { return replacement; }, status, limit);
 }
 
 std::u32string escape(std::u32string_view literal) {

@@ -4,6 +4,9 @@
 // an error instead of hanging. Those limits hold per start position, so a capture also
 // runs under a Budget: a deadline over all of its searches. Subjects must be valid
 // UTF-32 (text::sanitize); the program's decoders guarantee that.
+#include "base/outputcap.h"
+
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <memory>
@@ -37,7 +40,8 @@ struct Match {
     std::u32string str(std::u32string_view subject, std::size_t group = 0) const;
 };
 
-enum class Status { Ok, NoMatch, LimitExceeded, Error };
+// TooLarge: a replacement whose result would pass its cap (text::outputCap).
+enum class Status { Ok, NoMatch, LimitExceeded, Error, TooLarge };
 
 class Regex {
 public:
@@ -74,21 +78,53 @@ public:
               Status* status = nullptr) const;
     // Every non-overlapping match from the left (empty matches advance by one character).
     std::vector<Match> findAll(std::u32string_view subject, Status* status = nullptr) const;
-    // Replace every match by the callback's text.
-    template <class F> std::u32string replace(std::u32string_view subject, F&& f, Status* status = nullptr) const {
+    // Replace every match by the callback's text. The result may hold at most `limit`
+    // characters (text::outputCap of the subject when 0): a replacement that would make
+    // more stops with status TooLarge and gives the subject back unchanged.
+    template <class F>
+    std::u32string replace(std::u32string_view subject, F&& f, Status* status = nullptr, std::size_t limit = 0) const {
+        if (limit == 0) limit = text::outputCap(subject.size());
         std::u32string out;
-        std::size_t pos = 0;
-        for (const Match& m : findAll(subject, status)) {
-            out.append(subject.substr(pos, m.start() - pos));
-            out.append(f(m));
+        Status st = valid() ? Status::Ok : Status::Error;
+        std::size_t pos = 0, copied = 0;
+        unsigned options = 0;
+        Match m;
+        while (st == Status::Ok && pos <= subject.size()) {
+            Status found = Status::Ok;
+            if (!find(subject, pos, m, options, &found)) {
+                if (found != Status::NoMatch) {
+                    st = found;
+                } else if (options != 0) {
+                    // The empty match at pos cannot be followed by a non-empty one here.
+                    options = 0;
+                    ++pos;
+                    continue;
+                }
+                break;
+            }
+            auto piece = f(m);
+            // What the result will hold at least once this match is replaced.
+            const std::size_t least = out.size() + (m.start() - copied) + piece.size() + (subject.size() - m.end());
+            if (least > limit) {
+                if (status) *status = Status::TooLarge;
+                return std::u32string(subject);
+            }
+            // Grown by doubling, but never past the cap: the memory stays within it.
+            const std::size_t grown = out.size() + (m.start() - copied) + piece.size();
+            if (grown > out.capacity()) out.reserve(std::min(limit, std::max(grown, 2 * out.capacity())));
+            out.append(subject.substr(copied, m.start() - copied));
+            out.append(piece);
+            copied = m.end();
+            options = m.end() == m.start() ? (Anchored | NotEmptyAtStart) : 0;
             pos = m.end();
         }
-        out.append(subject.substr(pos));
+        out.append(subject.substr(copied));
+        if (status) *status = st;
         return out;
     }
     // Replace every match by a fixed text.
     std::u32string replaceLiteral(std::u32string_view subject, std::u32string_view replacement,
-                                  Status* status = nullptr) const;
+                                  Status* status = nullptr, std::size_t limit = 0) const;
 
 private:
     struct Impl;

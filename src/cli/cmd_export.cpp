@@ -40,6 +40,8 @@ int cmdExport(const Args& args, const ProgramFolders& folders) {
                             "Exit 2 for bad usage, no records or a template without both loop markers; exit 1\n"
                             "when the template cannot be read or OUT cannot be written.\n"))
         return 0;
+    // A FIFO is written when its reader comes, as shell tools write one.
+    publicMethods::setWaitForReaders(true);
     ArgParser p(args, {}, {"format", "template", "encoding"});
     if (p.positional().size() != 1) throw usageError("expected one OUT file");
     const std::filesystem::path out = pathArg(p.positional()[0]);

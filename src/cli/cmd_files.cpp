@@ -35,6 +35,8 @@ int cmdWrite(const Args& args) {
                             "in UTF-8 (default), UTF-16, GB2312, GBK, GB18030 or BIG5. Exit 1 when it\n"
                             "cannot (unrepresentable character, unwritable path); the old file stays.\n"))
         return 0;
+    // A FIFO is written when its reader comes, as shell tools write one.
+    publicMethods::setWaitForReaders(true);
     ArgParser p(args, {}, {"encoding"});
     if (p.positional().size() != 1) throw usageError("expected one FILE");
     std::string enc = p.value("encoding").value_or("UTF-8");

@@ -116,6 +116,8 @@ int cmdStage(const Args& args) {
         output = transform::baseSetupChange(input, static_cast<int>(*moment), o, &report);
     } catch (const re::BudgetExceeded& e) {
         throw failure(text::toUtf8(markup::stripMarkers(re::budgetMessage(e.entry()))));
+    } catch (const text::OutputTooLarge& e) {
+        throw failure(text::toUtf8(markup::stripMarkers(e.message())));
     }
     writeOutput(output);
     if (report.problems.empty()) return 0;

@@ -17,52 +17,40 @@ namespace quenlor::publicMethods {
 bool writeExcelDocument(const std::filesystem::path& path, const std::vector<std::vector<ExcelCell>>& rows,
                         const std::vector<double>& widths, std::string_view sheetName, std::size_t* cutCells) {
     if (cutCells) *cutCells = 0;
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return false;
-    const auto tmp = reserveTemporaryFile(path);
-    if (tmp.empty()) return false;
-
-    // libxlsxwriter takes UTF-8 file names (wide ones on Windows).
-    lxw_workbook* wb = workbook_new(reinterpret_cast<const char*>(tmp.u8string().c_str()));
-    if (!wb) {
-        std::filesystem::remove(tmp, ec);
-        return false;
-    }
-    bool ok = true;
-    const std::string name(sheetName);
-    lxw_worksheet* ws = workbook_add_worksheet(wb, name.c_str());
-    if (!ws) ok = false;
-    for (std::size_t c = 0; ok && c < widths.size(); ++c)
-        if (worksheet_set_column(ws, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), widths[c], nullptr) !=
-            LXW_NO_ERROR)
-            ok = false;
-    for (std::size_t r = 0; ok && r < rows.size(); ++r) {
-        for (std::size_t c = 0; ok && c < rows[r].size(); ++c) {
-            const auto row = static_cast<lxw_row_t>(r);
-            const auto col = static_cast<lxw_col_t>(c);
-            lxw_error err = LXW_NO_ERROR;
-            if (const auto* n = std::get_if<long long>(&rows[r][c])) {
-                err = worksheet_write_number(ws, row, col, static_cast<double>(*n), nullptr);
-            } else {
-                const auto& value = std::get<std::u32string>(rows[r][c]);
-                if (value.empty()) continue;
-                if (value.size() > INT_MAX_CELL_CHARS && cutCells) ++*cutCells;
-                const std::string utf8 = text::toUtf8(
-                    std::u32string_view(value).substr(0, std::min(value.size(), INT_MAX_CELL_CHARS)));
-                err = worksheet_write_string(ws, row, col, utf8.c_str(), nullptr);
+    return writeFileThrough(path, [&](const std::filesystem::path& tmp) {
+        // libxlsxwriter takes UTF-8 file names (wide ones on Windows).
+        lxw_workbook* wb = workbook_new(reinterpret_cast<const char*>(tmp.u8string().c_str()));
+        if (!wb) return false;
+        bool ok = true;
+        const std::string name(sheetName);
+        lxw_worksheet* ws = workbook_add_worksheet(wb, name.c_str());
+        if (!ws) ok = false;
+        for (std::size_t c = 0; ok && c < widths.size(); ++c)
+            if (worksheet_set_column(ws, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), widths[c], nullptr) !=
+                LXW_NO_ERROR)
+                ok = false;
+        for (std::size_t r = 0; ok && r < rows.size(); ++r) {
+            for (std::size_t c = 0; ok && c < rows[r].size(); ++c) {
+                const auto row = static_cast<lxw_row_t>(r);
+                const auto col = static_cast<lxw_col_t>(c);
+                lxw_error err = LXW_NO_ERROR;
+                if (const auto* n = std::get_if<long long>(&rows[r][c])) {
+                    err = worksheet_write_number(ws, row, col, static_cast<double>(*n), nullptr);
+                } else {
+                    const auto& value = std::get<std::u32string>(rows[r][c]);
+                    if (value.empty()) continue;
+                    if (value.size() > INT_MAX_CELL_CHARS && cutCells) ++*cutCells;
+                    const std::string utf8 = text::toUtf8(
+                        std::u32string_view(value).substr(0, std::min(value.size(), INT_MAX_CELL_CHARS)));
+                    err = worksheet_write_string(ws, row, col, utf8.c_str(), nullptr);
+                }
+                if (err != LXW_NO_ERROR) ok = false;
             }
-            if (err != LXW_NO_ERROR) ok = false;
         }
-    }
-    // The workbook is closed (and its memory freed) in every case.
-    if (workbook_close(wb) != LXW_NO_ERROR) ok = false;
-    if (ok) ok = platform::syncFile(tmp);
-    if (ok) {
-        std::filesystem::rename(tmp, path, ec);
-        ok = !ec;
-    }
-    if (!ok) std::filesystem::remove(tmp, ec);
-    return ok;
+        // The workbook is closed (and its memory freed) in every case.
+        if (workbook_close(wb) != LXW_NO_ERROR) ok = false;
+        return ok;
+    });
 }
 
 } // namespace quenlor::publicMethods
@@ -329,7 +317,24 @@ std::filesystem::path keepEarlierRecord(const std::filesystem::path& file) {
     return kept;
 }
 
-AutoSaver::AutoSaver(std::filesystem::path folder) : folder_(std::move(folder)) {}
+namespace {
+
+// A text given whole as a record's source.
+class WholeText : public publicMethods::RecordSource {
+public:
+    explicit WholeText(const std::u32string& text) : text_(text) {}
+    std::size_t end() const override { return text_.size(); }
+    std::u32string textFrom(std::size_t position) const override { return text_.substr(position); }
+
+private:
+    const std::u32string& text_;
+};
+
+} // namespace
+
+AutoSaver::AutoSaver(std::filesystem::path folder)
+    : folder_(std::move(folder)), record_(folder_ / std::string(constant::STR_AUTO_SAVE_TEXT_FILE)),
+      repaired_(publicMethods::TextRecord::repair(record_.file())) {}
 
 bool AutoSaver::keepOnce(const std::filesystem::path& file, bool& kept, AutoSaveReport& report) {
     if (kept) return true;
@@ -345,17 +350,32 @@ bool AutoSaver::keepOnce(const std::filesystem::path& file, bool& kept, AutoSave
     return true;
 }
 
-AutoSaveReport AutoSaver::saveText(const std::u32string& text, const std::string& encoding) {
+AutoSaveReport AutoSaver::saveText(const publicMethods::RecordSource& text, std::size_t changedFrom,
+                                   const std::string& encoding) {
     AutoSaveReport report;
-    report.file = folder_ / std::string(constant::STR_AUTO_SAVE_TEXT_FILE);
-    if (text.empty()) return report;
+    report.file = record_.file();
+    if (text.end() == 0) return report;
     if (!keepOnce(report.file, textKept_, report)) return report;
     std::u32string replaced;
-    report.written = publicMethods::saveTextFileReplacing(report.file, text + U"\n", encoding, replaced);
+    report.written = record_.save(text, changedFrom, encoding, replaced);
+    if (!report.written) report.error = publicMethods::lastWriteError();
     if (report.written && !replaced.empty() && !toldReplaced_) {
         toldReplaced_ = true;
         report.replaced = std::move(replaced);
     }
+    return report;
+}
+
+AutoSaveReport AutoSaver::saveText(const std::u32string& text, const std::string& encoding) {
+    return saveText(WholeText(text), 0, encoding);
+}
+
+AutoSaveReport AutoSaver::saveEmptyText() {
+    AutoSaveReport report;
+    report.file = record_.file();
+    if (!record_.written()) return report;
+    report.written = record_.saveEmpty();
+    if (!report.written) report.error = publicMethods::lastWriteError();
     return report;
 }
 
@@ -366,6 +386,7 @@ AutoSaveReport AutoSaver::saveLinks(const std::vector<LinkRow>& rows) {
     if (!keepOnce(report.file, linksKept_, report)) return report;
     std::size_t cut = 0;
     report.written = saveLinksWorkbook(report.file, rows, &cut);
+    if (!report.written) report.error = publicMethods::lastWriteError();
     if (report.written && cut > 0 && !toldCut_) {
         toldCut_ = true;
         report.cutCells = cut;

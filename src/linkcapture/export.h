@@ -1,5 +1,7 @@
 #pragma once
 // Export formats of the link table and auto-save of both capture modes.
+#include "base/files.h"
+#include "base/textrecord.h"
 #include "linkcapture/linkrecord.h"
 
 #include <filesystem>
@@ -19,7 +21,8 @@ inline constexpr std::size_t INT_MAX_CELL_CHARS = 32767;
 // Writes the rows into a new workbook with one sheet (row r of the list into sheet row
 // r, value c into column c, from A1), column c getting widths[c] character widths. The
 // workbook is written to a temporary file beside the target and renamed over it, so an
-// existing file is replaced whole or left whole. False when it could not be written.
+// existing file is replaced whole or left whole (links followed, streams written into:
+// publicMethods::writeFileThrough). False when it could not be written.
 // cutCells (when given) counts the texts cut to INT_MAX_CELL_CHARS.
 bool writeExcelDocument(const std::filesystem::path& path, const std::vector<std::vector<ExcelCell>>& rows,
                         const std::vector<double>& widths, std::string_view sheetName = "链接捕获记录",
@@ -81,8 +84,9 @@ std::vector<std::filesystem::path> keptRecords(const std::filesystem::path& file
 
 // What one auto-save did, for the status line. Each notice is given once per run.
 struct AutoSaveReport {
-    bool written = true;            // false: the file could not be written (the old one stands)
-    std::filesystem::path file;     // the file written or meant
+    bool written = true; // false: the file could not be written (the old one stands)
+    publicMethods::WriteError error = publicMethods::WriteError::None; // why, when it could not
+    std::filesystem::path file;                                        // the file written or meant
     std::filesystem::path keptCopy; // where the earlier run's file was kept (first save of the file)
     bool notKept = false;           // an earlier run's file could not be kept: it was left as it is
                                     // and nothing was written (written is false)
@@ -92,15 +96,25 @@ struct AutoSaveReport {
 
 // Auto-save of one run of the program into one folder: record.txt for text capture,
 // record.xlsx for link capture. The first save of each file in a run keeps the file an
-// earlier run left (keepEarlierRecord); later saves replace it. A file that cannot be kept
-// is not replaced: the save is not made, and the next one tries again. Text goes out in the chosen
-// encoding with "?" for the characters it cannot hold.
+// earlier run left (keepEarlierRecord) and writes it anew; later saves of record.txt write
+// only what changed at its end (publicMethods::TextRecord), record.xlsx is replaced. A
+// file that cannot be kept is not replaced: the save is not made, and the next one tries
+// again. Text goes out in the chosen encoding with "?" for the characters it cannot hold.
 class AutoSaver {
 public:
+    // Mends record.txt first when a save of an earlier run was cut short (TextRecord::repair).
     explicit AutoSaver(std::filesystem::path folder);
     const std::filesystem::path& folder() const { return folder_; }
-    // Nothing is written for empty text (report.written stays true).
+    // What the start found of a save cut short.
+    publicMethods::TextRecord::Repair repaired() const { return repaired_; }
+    // The text box's text, changed from the position changedFrom on since the last save
+    // that succeeded. Nothing is written for empty text (report.written stays true).
+    AutoSaveReport saveText(const publicMethods::RecordSource& text, std::size_t changedFrom,
+                            const std::string& encoding);
+    // The same for a text given whole (changed from its start).
     AutoSaveReport saveText(const std::u32string& text, const std::string& encoding);
+    // An undo left the box empty: record.txt, when this run has written it, is emptied.
+    AutoSaveReport saveEmptyText();
     // Nothing is written, and record.xlsx is left as it is, without a row.
     AutoSaveReport saveLinks(const std::vector<LinkRow>& rows);
     // The auto-save step of the capture dispatch: model 0 links, 1 text.
@@ -112,6 +126,8 @@ private:
     bool keepOnce(const std::filesystem::path& file, bool& kept, AutoSaveReport& report);
 
     std::filesystem::path folder_;
+    publicMethods::TextRecord record_;
+    publicMethods::TextRecord::Repair repaired_ = publicMethods::TextRecord::Repair::Nothing;
     bool textKept_ = false, linksKept_ = false;
     bool toldReplaced_ = false, toldCut_ = false;
 };

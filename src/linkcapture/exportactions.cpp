@@ -36,17 +36,6 @@ constexpr std::array<DialogSetup, 3> kDialogs = {{
 
 std::filesystem::path toPath(const QString& s) { return std::filesystem::path(s.toStdU16String()); }
 
-// The status line says so when nothing could be written.
-void showWriteFailure(Host& host, const std::filesystem::path& file, bool textFile) {
-    QString msg = QStringLiteral("@1导出失败@1：无法写入“@2%1@2”").arg(pm::pathForMessage(file));
-    if (textFile)
-        msg += QStringLiteral("（文件只读或被占用，或有字符无法以“%1”编码保存）！")
-                   .arg(QString::fromStdString(host.strCode()));
-    else
-        msg += QStringLiteral("（文件只读或被占用）！");
-    host.setStatusContent(msg);
-}
-
 bool noRows(Host& host, const std::vector<linkcapture::LinkRow>& rows) {
     if (!rows.empty()) return false;
     host.setStatusContent(QStringLiteral("未发现存在捕获的链接！"));
@@ -72,6 +61,12 @@ std::filesystem::path getExportFilepath(Host& host, QWidget* owner, int kind) {
     const std::filesystem::path path = toPath(chosen);
     host.setExportFolder(path.parent_path());
     return path;
+}
+
+void showWriteFailure(Host& host, const std::filesystem::path& file) {
+    const std::u32string cause = publicMethods::writeErrorText(publicMethods::lastWriteError(), host.strCode());
+    host.setStatusContent(QStringLiteral("@1导出失败@1：无法写入“@2%1@2”（%2）！")
+                              .arg(pm::pathForMessage(file), QString::fromStdU32String(cause)));
 }
 
 void showSavedMessage(Host& host, const QString& message, const std::filesystem::path& file) {
@@ -100,7 +95,7 @@ void export2Text(Host& host, QWidget* owner, const std::vector<linkcapture::Link
     const auto path = getExportFilepath(host, owner, 0);
     if (path.empty()) return;
     if (!publicMethods::saveTextFile(path, linkcapture::linksToText(rows), host.strCode())) {
-        showWriteFailure(host, path, true);
+        showWriteFailure(host, path);
         return;
     }
     showSavedMessage(host, QStringLiteral("已成功将链接导出到“@2%1@2”文件中！").arg(pm::pathForMessage(path)), path);
@@ -112,7 +107,7 @@ void saveExcelFile(Host& host, QWidget* owner, const std::vector<linkcapture::Li
     if (path.empty()) return;
     std::size_t cut = 0;
     if (!linkcapture::saveLinksWorkbook(path, rows, &cut)) {
-        showWriteFailure(host, path, false);
+        showWriteFailure(host, path);
         return;
     }
     showSavedMessage(host, QStringLiteral("已成功将链接导出到“@2%1@2”文件中！").arg(pm::pathForMessage(path)), path);
@@ -149,7 +144,7 @@ void export2HTML(Host& host, QWidget* owner, const std::vector<linkcapture::Link
         return;
     }
     if (!publicMethods::saveTextFile(path, *page, host.strCode())) {
-        showWriteFailure(host, path, true);
+        showWriteFailure(host, path);
         return;
     }
     showSavedMessage(host, QStringLiteral("已成功将链接导出到“@2%1@2”网页文件中！").arg(pm::pathForMessage(path)),

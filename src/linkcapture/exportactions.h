@@ -19,6 +19,9 @@ std::filesystem::path getExportFilepath(Host& host, QWidget* owner, int kind);
 void export2Text(Host& host, QWidget* owner, const std::vector<linkcapture::LinkRow>& rows);
 void saveExcelFile(Host& host, QWidget* owner, const std::vector<linkcapture::LinkRow>& rows);
 void export2HTML(Host& host, QWidget* owner, const std::vector<linkcapture::LinkRow>& rows);
+// The failure message of an export that could not write the file, naming the cause
+// (publicMethods::lastWriteError()).
+void showWriteFailure(Host& host, const std::filesystem::path& file);
 // The success message naming the file, with the " 打开 " button that opens it.
 void showSavedMessage(Host& host, const QString& message, const std::filesystem::path& file);
 

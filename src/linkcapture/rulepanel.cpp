@@ -1,5 +1,7 @@
 #include "linkcapture/rulepanel.h"
 
+#include "linkcapture/rulefields.h"
+
 #include "linkcapture/locationtips.h"
 #include "linkcapture/ruledb.h"
 #include "settings/database.h"
@@ -118,6 +120,7 @@ QWidget* RulePanel::buildSingleTab() {
     };
     auto entry = [page, this](int minChars) {
         auto* e = new QLineEdit(page);
+        allowLongText(e);
         e->setMinimumWidth(pm::charsWidth(e, minChars));
         e->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         pm::showStartOfSetText(e);
@@ -427,6 +430,9 @@ void RulePanel::onChangeScreen() {
     clampIndex(ctrl_comboRemarks, r.remarks);
     ctrl_labelNote->setText(toQ(stored->note));
     ctrl_scrollNote->verticalScrollBar()->setValue(0);
+    // A field too long to be read shows empty: the status line says why.
+    const auto oversized = oversizedFields(host_.folders().database(), id);
+    if (!oversized.empty()) host_.setStatusContent(oversizedMessage(ctrl_comboScreen->currentText(), oversized));
 }
 
 void RulePanel::modifyScreenSelecte(int, std::int64_t id, bool ticked) {

@@ -1,8 +1,11 @@
 #include "linkcapture/screeneditor.h"
+#include "linkcapture/rulefields.h"
 
 #include "linkcapture/engine.h"
 #include "linkcapture/locationtips.h"
 #include "linkcapture/ruledb.h"
+
+#include <algorithm>
 #include "linkcapture/rulepreview.h"
 #include "linkcapture/screenmanager.h"
 #include "settings/database.h"
@@ -78,6 +81,7 @@ void screenEditer::initUI() {
     ctrl_entryDomain = new QLineEdit(this);
     ctrl_entryExpression = new QLineEdit(this);
     for (QLineEdit* e : {ctrl_entryName, ctrl_entryDomain, ctrl_entryExpression}) publicMethods::showStartOfSetText(e);
+    for (QLineEdit* e : {ctrl_entryName, ctrl_entryDomain, ctrl_entryExpression}) allowLongText(e);
     grid->addWidget(label("链接筛选名称"), 0, 0);
     grid->addWidget(ctrl_entryName, 0, 1, 1, 3);
     grid->addWidget(label("允许忽略的域名"), 1, 0);
@@ -106,6 +110,7 @@ void screenEditer::initUI() {
     ctrl_comboPassword->setEditable(true);
     ctrl_comboPwLocat = makeLocat();
     for (QComboBox* box : {ctrl_comboExtraction, ctrl_comboPassword}) {
+        allowLongText(box->lineEdit());
         // The suggestions are the drop-down list; typing is never completed to one of them
         // (typing 提取码 must not become 提取码|密码), so the box holds what was typed.
         box->setCompleter(nullptr);
@@ -192,6 +197,9 @@ void screenEditer::initDatas() {
             ctrl_comboExtraction->addItem(extraction);
             ctrl_comboPassword->addItem(password);
         }
+        // A field too long to be read shows empty; left empty, it keeps its stored value.
+        oversized_ = oversizedFields(host_.folders().database(), id_);
+        if (!oversized_.empty()) host_.setStatusContent(oversizedMessage(ctrl_entryName->text(), oversized_));
     }
     fill(ctrl_comboExtraction, constant::LIST_STR_COMBOBOX_EXTRACTION_CODE);
     fill(ctrl_comboPassword, constant::LIST_STR_COMBOBOX_PASSWORD);
@@ -253,13 +261,19 @@ void screenEditer::OK() {
         refuse(QStringLiteral("筛选名称"), QStringLiteral("请指定正确的筛选名称"));
         return;
     }
-    if (ctrl_entryExpression->text().trimmed().isEmpty()) {
+    // An expression too long to be shown and left empty is kept as stored (checked when it
+    // was stored).
+    const bool keepsExpression = ctrl_entryExpression->text().isEmpty() &&
+                                 std::any_of(oversized_.begin(), oversized_.end(), [](const OversizedField& f) {
+                                     return f.column == QLatin1String("expression");
+                                 });
+    if (!keepsExpression && ctrl_entryExpression->text().trimmed().isEmpty()) {
         refuse(QStringLiteral("筛选表达式"),
                QStringLiteral("请填写筛选表达式！\n用 * 代表链接中变化的部分，例如：https://pan.baidu.com/s/*"));
         return;
     }
     const std::u32string expr = linkcapture::convertExpression(toU32(ctrl_entryExpression->text()));
-    if (expr.size() < 3 || !linkcapture::isCorrectRegular(expr)) {
+    if (!keepsExpression && (expr.size() < 3 || !linkcapture::isCorrectRegular(expr))) {
         refuse(QStringLiteral("筛选表达式"),
                QStringLiteral("筛选表达式编写出错，尽量不要使用【\\、(、)、[、]】等字符！"));
         return;
@@ -267,6 +281,14 @@ void screenEditer::OK() {
     if (!onCheckDomain()) return;
 
     const QStringList v = rowValues();
+    // What the database could not give back is refused here, not stored to vanish.
+    static const char* const kLabels[] = {"筛选名称",     "筛选表达式",     "匹配提取码",
+                                          "匹配解压密码", "允许忽略的域名", "说明"};
+    for (int i = 0; i < v.size(); ++i) {
+        if (fitsTheDatabase(v[i])) continue;
+        refuse(QString::fromUtf8(kLabels[i]), tooLongToStore(QString::fromUtf8(kLabels[i]), v[i]));
+        return;
+    }
     // Every value bound, whatever quotes or line breaks it holds.
     std::vector<publicMethods::DbValue> values;
     values.reserve(10);
@@ -281,6 +303,24 @@ void screenEditer::OK() {
     text(v[4]);
     number(ctrl_comboRemarks->currentIndex());
     text(v[5]);
+    // A stored value too long to be shown, whose field was left empty, stays as stored.
+    auto kept = [&](const char* column, int field) {
+        for (const auto& f : oversized_)
+            if (f.column == QLatin1String(column) && v[field].isEmpty()) return true;
+        return false;
+    };
+    auto assign = [&](const char* column, int field) {
+        return kept(column, field) ? QStringLiteral("%1 = %1").arg(QLatin1String(column))
+                                   : QStringLiteral("%1 = ?").arg(QLatin1String(column));
+    };
+    if (id_ != 0) {
+        // The values of kept columns are not bound.
+        const std::pair<const char*, int> columns[] = {{"name", 0},     {"expression", 1}, {"extraction", 2},
+                                                       {"password", 3}, {"domain", 4},     {"note", 5}};
+        const int at[] = {0, 1, 2, 3, 6, 8}; // their places among the values
+        for (int k = 5; k >= 0; --k)
+            if (kept(columns[k].first, columns[k].second)) values.erase(values.begin() + at[k]);
+    }
     if (id_ == 0) {
         if (!publicMethods::setDatabFromSQL(host_.folders().database(),
                                             "INSERT INTO screen (name, expression, extraction, password, excLocat, "
@@ -298,10 +338,11 @@ void screenEditer::OK() {
         }
     } else {
         values.emplace_back(std::in_place_type<std::int64_t>, id_);
-        if (!publicMethods::setDatabFromSQL(host_.folders().database(),
-                                            "UPDATE screen SET name = ?, expression = ?, extraction = ?, password = ?, "
-                                            "excLocat = ?, pwLocat = ?, domain = ?, remarks = ?, note = ? WHERE id = ?",
-                                            values)) {
+        const QString sql = QStringLiteral("UPDATE screen SET %1, %2, %3, %4, excLocat = ?, pwLocat = ?, %5, "
+                                           "remarks = ?, %6 WHERE id = ?")
+                                .arg(assign("name", 0), assign("expression", 1), assign("extraction", 2),
+                                     assign("password", 3), assign("domain", 4), assign("note", 5));
+        if (!publicMethods::setDatabFromSQL(host_.folders().database(), sql.toStdString(), values)) {
             refuse(QStringLiteral("修改筛选信息"), QStringLiteral("筛选信息修改失败！"));
             return;
         }

@@ -1,10 +1,12 @@
 #pragma once
 // The rule editor dialog: one link rule created or changed, validated and written.
 #include "settings/settingkeys.h"
+#include "linkcapture/rulefields.h"
 
 #include <QDialog>
 #include <QStringList>
 #include <cstdint>
+#include <vector>
 
 class QComboBox;
 class QLineEdit;
@@ -73,6 +75,8 @@ private:
     std::int64_t id_;
     bool confirmed_ = false;
     bool checking_ = false;
+    // The stored rule's fields too long to be read (shown empty).
+    std::vector<OversizedField> oversized_;
 };
 
 } // namespace quenlor

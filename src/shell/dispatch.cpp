@@ -6,11 +6,13 @@
 #include "base/constant.h"
 #include "base/files.h"
 #include "shell/poster.h"
+#include "textcapture/textbox.h"
 #include "textcapture/textpanel.h"
 #include "transform/stage.h"
 #include "transform/stagepanel.h"
 #include "ui/asker.h"
 #include "base/markup.h"
+#include "base/outputcap.h"
 #include "base/regex.h"
 #include "base/regexmessage.h"
 #include "base/strings.h"
@@ -118,6 +120,10 @@ void main::handleMethod(const std::u32string& text, bool html) {
 
 void main::dispatch(const std::u32string& text, bool html) {
     if (deps_.onDispatch) deps_.onDispatch(text);
+    if (text.size() > MAX_CAPTURE_CHARS) {
+        refuseLargeCopy(text.size());
+        return;
+    }
     transform::StageOptions stage = stagePanel_->snapshot();
     transform::StageReport report;
     // The branch of the capture mode; the panels write their outcome message.
@@ -125,9 +131,10 @@ void main::dispatch(const std::u32string& text, bool html) {
     const int rowsBefore = linkPanel_->rowCount(), textsBefore = textPanel_->textCounter();
     {
         // Every search of this capture (stage, road, after-capture steps) shares one time
-        // budget; when it runs out the capture is given up before anything is appended,
-        // and listening goes on.
+        // budget, and what its steps make one output cap; when either runs out the
+        // capture is given up before anything is appended, and listening goes on.
         const re::Budget budget;
+        const text::OutputBudget made(text.size());
         try {
             if (intModel_ == 1) {
                 // The text road runs the before-capture steps itself.
@@ -140,6 +147,11 @@ void main::dispatch(const std::u32string& text, bool html) {
         } catch (const re::BudgetExceeded& e) {
             diagnostics::Line() << "dispatch: capture given up, its searches ran out of time";
             setStatusContent(toQ(re::budgetMessage(e.entry())));
+            return;
+        } catch (const text::OutputTooLarge& e) {
+            diagnostics::Line() << "dispatch: capture given up, a step's result would pass " << e.cap()
+                                << " characters";
+            setStatusContent(toQ(e.message()));
             return;
         }
     }
@@ -205,7 +217,16 @@ void main::flushAutoSave() {
 }
 
 void main::autoSave(int model) {
-    const auto report = autoSaver_->save(model, textPanel_->collectedText(), linkPanel_->rows(), options_.textCode);
+    linkcapture::AutoSaveReport report;
+    if (model == 1) {
+        // record.txt grows by what changed in the box since its last save that succeeded.
+        TextBox* box = textPanel_->textBox();
+        report = autoSaver_->saveText(*box, box->changedFrom(), options_.textCode);
+        if (report.written) box->markSaved();
+    } else {
+        report = autoSaver_->saveLinks(linkPanel_->rows());
+    }
+    noteSaved(model, report);
     auto say = [this](const QString& m) { setStatusContent(m, nullptr, QString(), true); };
     const QString file = toQ(text::fromUtf8(report.file.filename().string()));
     if (!report.keptCopy.empty())
@@ -219,10 +240,8 @@ void main::autoSave(int model) {
     }
     if (!report.written) {
         diagnostics::Line() << "handleMethod: auto-save failed in " << publicMethods::displayPath(autoSaver_->folder());
-        // Name the file (and for text the encoding) so the user can act.
-        say(model == 1 ? QStringLiteral(" 无法以@2%1@2编码写入“@2%2@2”，@1自动保存失败！@1")
-                             .arg(QString::fromStdString(options_.textCode), file)
-                       : QStringLiteral(" 无法写入“@2%1@2”，@1自动保存失败！@1").arg(file));
+        // Name the file and the cause so the user can act.
+        say(QStringLiteral(" 无法写入“@2%1@2”（%2），@1自动保存失败！@1").arg(file, writeCause(report.error)));
         return;
     }
     if (!report.replaced.empty()) {

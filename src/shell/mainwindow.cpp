@@ -95,6 +95,7 @@ main::main(MainDeps deps, QWidget* parent) : QWidget(parent), deps_(std::move(de
     root->addWidget(ctrl_textStatus);
 
     connect(ctrl_tabs, &QTabWidget::currentChanged, this, &main::onClickChangeModel);
+    connect(textPanel_, &TextPanel::undone, this, [this] { saveAfterUndo(); });
 
     // Fixed size (larger only when the font's rows need it), centred on the screen.
     const QSize size = publicMethods::fixSizeAtLeast(
@@ -292,6 +293,11 @@ void main::colse() {
 }
 
 void main::closeEvent(QCloseEvent* event) {
+    // Captures that could not be saved are offered a place elsewhere first.
+    if (!closed_ && !offerUnsavedCaptures()) {
+        event->ignore();
+        return;
+    }
     colse();
     event->accept();
 }

@@ -2,6 +2,7 @@
 // The main window: toolbar, the "公共设置" group, the link and text tabs, the status line,
 // the capture commands and the capture dispatch.
 #include "base/constant.h"
+#include "base/files.h"
 #include "clipboard/backend.h"
 #include "clipboard/listener.h"
 #include "settings/settingkeys.h"
@@ -27,7 +28,8 @@ class LinkPanel;
 class StagePanel;
 namespace linkcapture {
 class AutoSaver;
-}
+struct AutoSaveReport;
+} // namespace linkcapture
 class TextPanel;
 
 // What the window gets from outside; tests inject the memory clipboard and an asker.
@@ -123,6 +125,16 @@ public:
     static constexpr std::chrono::milliseconds AUTO_SAVE_DELAY{1000};
     // How soon after a change of a setting's control the settings are stored.
     static constexpr std::chrono::milliseconds SETTINGS_STORE_DELAY{1000};
+    // The largest copy a capture takes, in characters: 12 million, more than any 10 MB
+    // text holds (the dispatch of 10 MB answers within 1 s), a few times a long novel; a
+    // larger copy is refused with a message about its size before any step works on it.
+    static constexpr std::size_t MAX_CAPTURE_CHARS = 12'000'000;
+
+    // The close prompt: when captures of this run could not be saved (auto-save failed and
+    // no later save succeeded), asks whether to save them elsewhere and offers a save
+    // dialog for each mode that holds such captures. False when the user chose to keep
+    // the window open (the close is then not made).
+    bool offerUnsavedCaptures();
 
 signals:
     // A capture added links or text; the message is the capture's status message in
@@ -150,6 +162,15 @@ private:
     // The settings are stored soon after a control that holds one changes.
     void watchSettingControls();
     void collectOptions();
+    // Remembers whether the captures of a mode are saved (a later save that succeeds makes
+    // them saved again).
+    void noteSaved(int model, const linkcapture::AutoSaveReport& report);
+    // record.txt follows an undo as it follows a capture.
+    void saveAfterUndo();
+    // The cause of a failed write in words, for the messages.
+    QString writeCause(publicMethods::WriteError error) const;
+    // A copy too large to capture: its message.
+    void refuseLargeCopy(std::size_t chars);
 
     class GuiPoster;
     MainDeps deps_;
@@ -174,6 +195,8 @@ private:
 
     settings::Options options_;
     std::unique_ptr<linkcapture::AutoSaver> autoSaver_;
+    // Per mode (0 links, 1 text): why its captures could not be saved (None: saved).
+    publicMethods::WriteError unsaved_[2] = {publicMethods::WriteError::None, publicMethods::WriteError::None};
     int intModel_ = 0;
     bool isListening_ = false;
     int iconMode_ = -1;

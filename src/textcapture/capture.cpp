@@ -1,5 +1,6 @@
 #include "textcapture/capture.h"
 
+#include "base/outputcap.h"
 #include "base/regex.h"
 #include "base/regexmessage.h"
 
@@ -60,6 +61,7 @@ CaptureResult captureText(std::u32string_view text, const TextOptions& options, 
     // Every search of the capture shares one budget; a capture that runs out of it is
     // given up whole, naming the entry that was searching.
     const re::Budget budget;
+    const text::OutputBudget made(text.size());
     transform::StageReport before, after;
     std::u32string staged;
     PreparationReport prep;
@@ -75,6 +77,10 @@ CaptureResult captureText(std::u32string_view text, const TextOptions& options, 
     } catch (const re::BudgetExceeded& e) {
         CaptureResult abandoned;
         abandoned.abandoned = re::budgetMessage(e.entry());
+        return abandoned;
+    } catch (const text::OutputTooLarge& e) {
+        CaptureResult abandoned;
+        abandoned.abandoned = e.message();
         return abandoned;
     }
 

@@ -23,8 +23,9 @@ struct CaptureResult {
     // only the number when numberOnly.
     std::u32string emptyCause;
     bool numberOnly = false;
-    // Set when the capture ran out of its time budget and was given up: the status-line
-    // message naming the entry; piece, problems and emptyCause are then empty.
+    // Set when the capture ran out of its time budget, or a step's result would have passed
+    // its cap (text::outputCap), and it was given up: the status-line message naming the
+    // entry; piece, problems and emptyCause are then empty.
     std::u32string abandoned;
 };
 

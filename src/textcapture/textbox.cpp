@@ -29,14 +29,45 @@ bool isBreak(char32_t c) { return c == 0x2029 || text::isLineBreak(c); }
 // capture is not laid out as one block.
 constexpr int kBlockLines = 32;
 constexpr int kBlockChars = 4096;
+// Qt lays out a line that has no break opportunity in time quadratic in its length (1 MB
+// of "a" took 17 s, 4 MB over 4 minutes). A block that reaches this many characters
+// inside a line goes on in a block of its own marked as a continuation: the line is
+// shown wrapped there, and read back as the one line it is. The cut is made after the
+// last blank or CJK character of the last kWrapLookBack characters when there is one.
+constexpr int kWrapChars = 8192;
+constexpr int kWrapLookBack = 512;
 
 // Marks a U+2028 that stands for itself (captured, typed or pasted as U+2028); every other
 // U+2028 in the box is a soft break and is read back as LF.
 constexpr int kOwnSeparator = QTextFormat::UserProperty;
+// Marks a block that continues the line of the block before it (the separator between
+// them is shown, never read back).
+constexpr int kContinuation = QTextFormat::UserProperty + 1;
 
 QTextCharFormat ownSeparatorFormat(QTextCharFormat f) {
     f.setProperty(kOwnSeparator, true);
     return f;
+}
+
+bool continues(const QTextBlock& block) { return block.blockFormat().boolProperty(kContinuation); }
+
+QTextBlockFormat blockFormat(QTextBlockFormat f, bool continuation) {
+    if (continuation)
+        f.setProperty(kContinuation, true);
+    else
+        f.clearProperty(kContinuation);
+    return f;
+}
+
+// Starts a new block at the cursor: a real line break, or a continuation of the line.
+void newBlock(QTextCursor& cursor, const QTextCharFormat& format, bool continuation = false) {
+    cursor.insertBlock(blockFormat(cursor.blockFormat(), continuation), format);
+}
+
+// Where a line may be shown wrapped: after a blank or a CJK character.
+bool wrapsAfter(QChar c) {
+    const char16_t u = c.unicode();
+    return c.isSpace() || (u >= 0x2E80 && u < 0xD800) || (u >= 0xF900 && u < 0xFFF0);
 }
 
 // What QTextCursor::insertText turns into a block separator.
@@ -45,10 +76,10 @@ bool startsBlock(QChar c) {
 }
 
 // Inserts a capture's text at the cursor in the given format: each line break (CR LF
-// counts as one) becomes a soft break or, when the block is full, a new block; a U+2028
-// of the text is kept and marked as its own. A stretch of text that holds such a U+2028
-// but no soft break goes in marked as a whole, so that a text of many U+2028 is not
-// inserted piece by piece.
+// counts as one) becomes a soft break or, when the block is full, a new block; a line
+// that fills a block by itself goes on in a continuation block. A U+2028 of the text is
+// kept and marked as its own. A stretch of text that holds such a U+2028 but no soft break
+// goes in marked as a whole, so that a text of many U+2028 is not inserted piece by piece.
 void insertLines(QTextCursor& cursor, const QString& body, const QTextCharFormat& format) {
     const QTextBlock block = cursor.block();
     int chars = cursor.positionInBlock();
@@ -62,6 +93,26 @@ void insertLines(QTextCursor& cursor, const QString& body, const QTextCharFormat
         run.clear();
         runOwn = runSoft = false;
     };
+    // Ends the block inside a line: the run up to the wrap point stays, the rest goes on
+    // in a continuation block.
+    auto wrap = [&] {
+        qsizetype cut = run.size();
+        const qsizetype lineStart = std::max(run.lastIndexOf(QChar::LineSeparator) + 1, run.size() - kWrapLookBack);
+        for (qsizetype k = run.size(); k > lineStart; --k) {
+            if (wrapsAfter(run.at(k - 1))) {
+                cut = k;
+                break;
+            }
+        }
+        const QString rest = run.mid(cut);
+        run.truncate(cut);
+        flush();
+        newBlock(cursor, format, true);
+        run = rest;
+        runOwn = rest.contains(QChar::LineSeparator);
+        chars = static_cast<int>(rest.size());
+        lines = 0;
+    };
     for (qsizetype i = 0; i < body.size(); ++i) {
         const QChar c = body.at(i);
         if (c == QChar::LineSeparator) {
@@ -73,7 +124,8 @@ void insertLines(QTextCursor& cursor, const QString& body, const QTextCharFormat
         } else if (startsBlock(c)) {
             if (c == u'\r' && i + 1 < body.size() && body.at(i + 1) == u'\n') ++i;
             if (lines + 1 >= kBlockLines || chars >= kBlockChars) {
-                run.append(u'\n');
+                flush();
+                newBlock(cursor, format);
                 chars = lines = 0;
             } else {
                 if (runOwn) flush();
@@ -83,6 +135,8 @@ void insertLines(QTextCursor& cursor, const QString& body, const QTextCharFormat
                 ++lines;
             }
         } else {
+            // Never between the halves of a surrogate pair or before a combining mark.
+            if (chars >= kWrapChars && !c.isLowSurrogate() && !c.isMark()) wrap();
             run.append(c);
             ++chars;
         }
@@ -111,7 +165,14 @@ TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent) {
     setObjectName(QStringLiteral("ctrl_textDatas"));
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setUndoRedoEnabled(true);
+    connect(document(), &QTextDocument::contentsChange, this, [this](int position, int, int) {
+        changedFrom_ = std::min(changedFrom_, static_cast<std::size_t>(std::max(position, 0)));
+    });
 }
+
+std::size_t TextBox::end() const { return static_cast<std::size_t>(document()->characterCount() - 1); }
+
+std::u32string TextBox::textFrom(std::size_t position) const { return collectedText(static_cast<int>(position)); }
 
 QColor TextBox::shadeColor() {
     return QColor(QString::fromUtf8(constant::STR_COLOR_BACKGROUP_TABLE.data(),
@@ -121,27 +182,57 @@ QColor TextBox::shadeColor() {
 bool TextBox::isEmpty() const { return document()->characterCount() <= 1; }
 
 bool TextBox::endsWithLineBreak() const {
-    int count = document()->characterCount(); // includes the document's own final separator
-    if (count <= 1) return false;
-    QChar last = document()->characterAt(count - 2);
-    if (last.isLowSurrogate()) return false;
-    return isBreak(last.unicode());
+    // The last character read back: an empty block ends with the break before it, unless
+    // it continues its line (then the block before it counts).
+    for (QTextBlock block = document()->lastBlock(); block.isValid(); block = block.previous()) {
+        if (block.length() > 1) {
+            const QChar last = document()->characterAt(block.position() + block.length() - 2);
+            return !last.isLowSurrogate() && isBreak(last.unicode());
+        }
+        if (!continues(block)) return block.previous().isValid();
+    }
+    return false;
+}
+
+QString TextBox::textBetween(int from, int to, bool separatorsAsLf) const {
+    QString out;
+    const QTextDocument* doc = document();
+    to = std::min(to, doc->characterCount() - 1);
+    if (from >= to) return out;
+    out.reserve(to - from);
+    for (QTextBlock block = doc->findBlock(from); block.isValid() && block.position() < to; block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment piece = it.fragment();
+            const int start = std::max(from, piece.position()), end = std::min(to, piece.position() + piece.length());
+            if (start >= end) continue;
+            const qsizetype at = out.size();
+            out.append(QStringView(piece.text()).mid(start - piece.position(), end - start));
+            if (separatorsAsLf || !piece.charFormat().boolProperty(kOwnSeparator))
+                std::replace(out.begin() + at, out.end(), QChar(QChar::LineSeparator), QChar(u'\n'));
+        }
+        // The separator after the block, unless the next block continues its line.
+        const int separator = block.position() + block.length() - 1;
+        const QTextBlock next = block.next();
+        if (separator >= from && separator < to && next.isValid() && !continues(next)) out.append(u'\n');
+    }
+    return out;
 }
 
 std::u32string TextBox::collectedText() const {
-    QString out;
-    out.reserve(document()->characterCount());
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-        if (block != document()->begin()) out.append(u'\n');
-        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment piece = it.fragment();
-            const qsizetype from = out.size();
-            out.append(piece.text());
-            if (!piece.charFormat().boolProperty(kOwnSeparator))
-                std::replace(out.begin() + from, out.end(), QChar(QChar::LineSeparator), QChar(u'\n'));
-        }
-    }
-    return out.toStdU32String();
+    return textBetween(0, document()->characterCount(), false).toStdU32String();
+}
+
+std::u32string TextBox::collectedText(int from) const {
+    return textBetween(from, document()->characterCount(), false).toStdU32String();
+}
+
+QMimeData* TextBox::createMimeDataFromSelection() const {
+    // As the plain box copies a selection (every line break as LF), without the breaks
+    // that only show a long line wrapped.
+    const QTextCursor selection = textCursor();
+    auto* data = new QMimeData;
+    data->setText(textBetween(selection.selectionStart(), selection.selectionEnd(), true));
+    return data;
 }
 
 bool TextBox::insertTextContent(const std::u32string& text, int connectModel, const std::u32string& separator) {
@@ -169,8 +260,8 @@ bool TextBox::insertTextContent(const std::u32string& text, int connectModel, co
     switch (connectModel) {
     case 1:
     case 2:
-        if (!endsWithLineBreak() && !isBreak(text.front())) cursor.insertText(QStringLiteral("\n"), previous);
-        if (connectModel == 2) cursor.insertText(QStringLiteral("\n"), current);
+        if (!endsWithLineBreak() && !isBreak(text.front())) newBlock(cursor, previous);
+        if (connectModel == 2) newBlock(cursor, current);
         break;
     case 3: body.prepend(toQString(text::replaceAll(separator, U"\\n", U"\n"))); break;
     default: break;
@@ -192,6 +283,42 @@ bool TextBox::insertTextContent(const std::u32string& text, int connectModel, co
 }
 
 void TextBox::keyPressEvent(QKeyEvent* e) {
+    if (!isReadOnly() && e == QKeySequence::InsertParagraphSeparator && continues(textCursor().block())) {
+        // Qt's own Enter would give the new block the format of this one, which only
+        // continues its line: the break typed would not be read back.
+        QTextCursor cursor = textCursor();
+        cursor.beginEditBlock();
+        cursor.removeSelectedText();
+        newBlock(cursor, cursor.charFormat());
+        cursor.endEditBlock();
+        setTextCursor(cursor);
+        ensureCursorVisible();
+        e->accept();
+        return;
+    }
+    if (!isReadOnly() && !textCursor().hasSelection() &&
+        (e->key() == Qt::Key_Backspace || e->matches(QKeySequence::Delete))) {
+        // A wrap point is no character of the line: Backspace or Delete there takes the
+        // character beyond it as well.
+        QTextCursor cursor = textCursor();
+        const bool back = e->key() == Qt::Key_Backspace;
+        const bool atWrap = back ? cursor.atBlockStart() && continues(cursor.block())
+                                 : cursor.atBlockEnd() && continues(cursor.block().next());
+        if (atWrap) {
+            cursor.beginEditBlock();
+            if (back) {
+                cursor.deletePreviousChar();
+                cursor.deletePreviousChar();
+            } else {
+                cursor.deleteChar();
+                cursor.deleteChar();
+            }
+            cursor.endEditBlock();
+            setTextCursor(cursor);
+            e->accept();
+            return;
+        }
+    }
     if (!isReadOnly() && e == QKeySequence::InsertLineSeparator) {
         QTextCursor cursor = textCursor();
         cursor.insertText(QString(QChar::LineSeparator), ownSeparatorFormat(cursor.charFormat()));

@@ -5,6 +5,7 @@
 #include "transform/numeral.h"
 #include "transform/stage.h"
 #include "transform/width.h"
+#include "base/outputcap.h"
 #include "base/regex.h"
 #include "base/strings.h"
 #include "base/diagnostics.h"
@@ -367,6 +368,10 @@ std::u32string getCurrentIndexText(std::u32string_view style, long long counter,
     const std::u32string fullWidth = publicMethods::convertB2Q(arabic);
     // One pass over the style: a numeral written in holds 一 and 十 itself, and those
     // must stay as they are.
+    // A style of many placeholders makes a number many times its own length: the number
+    // may hold text::outputCap of the style.
+    const std::size_t cap = text::outputCap(style.size());
+    auto name = [&] { return U"序号样式“@2" + transform::shownEntry(style) + U"@2”的序号"; };
     std::u32string out;
     for (char32_t c : style) {
         switch (c) {
@@ -377,7 +382,9 @@ std::u32string getCurrentIndexText(std::u32string_view style, long long counter,
         case U'１': out += fullWidth; break;
         default: out.push_back(c); break;
         }
+        if (out.size() > cap) throw text::OutputTooLarge(name(), cap);
     }
+    text::countOutput(out.size(), name);
     return out;
 }
 

@@ -122,7 +122,8 @@ std::u32string interceptMatchingKey(std::u32string_view text, const std::optiona
 inline constexpr std::u32string_view INDEX_PLACEHOLDERS = U"1一十壹１";
 
 bool isCorrectIndexFormat(std::u32string_view style);
-// The style with each placeholder replaced by the number counter + startIndex.
+// The style with each placeholder replaced by the number counter + startIndex. Throws
+// text::OutputTooLarge when that would make more than text::outputCap of the style.
 std::u32string getCurrentIndexText(std::u32string_view style, long long counter, long long startIndex);
 // The number put in front of a capture, or nothing when numbering is off or the style
 // holds no placeholder. A backslash-n in the style stands for a line break.

@@ -1,6 +1,7 @@
 #include "textcapture/textpanel.h"
 
 #include "linkcapture/exportactions.h"
+#include "linkcapture/rulefields.h"
 #include "textcapture/capture.h"
 #include "textcapture/textbox.h"
 #include "ui/asker.h"
@@ -172,6 +173,9 @@ void TextPanel::buildRows(QWidget* box) {
     auto* row3 = makeRow();
     textInterceptKey1_ = makeEntry(20, "str_textInterceptKey1");
     textInterceptKey2_ = makeEntry(20, "str_textInterceptKey2");
+    // Keywords are expressions as long as the rule fields' (and quenlor-cli's --key1).
+    allowLongText(textInterceptKey1_);
+    allowLongText(textInterceptKey2_);
     spbLenght1_ = makeSpin(textcapture::INT_LENGTH_MIN, textcapture::INT_LENGTH_MAX, 10, settings::defaults().length1,
                            4, "str_spbLenght1");
     spbLenght2_ = makeSpin(textcapture::INT_LENGTH_MIN, textcapture::INT_LENGTH_MAX, 10, settings::defaults().length2,
@@ -343,7 +347,7 @@ bool TextPanel::captureText(const std::u32string& text, const transform::StageOp
     options.formatted = formatted;
     textcapture::CaptureResult result = textcapture::captureText(text, options, stage);
     if (!result.abandoned.empty()) {
-        diagnostics::Line() << "captureText: capture given up, its searches ran out of time";
+        diagnostics::Line() << "captureText: capture given up (out of time, or a step's result too large)";
         host_.setStatusContent(qs(result.abandoned));
         return false;
     }
@@ -382,6 +386,7 @@ void TextPanel::undoTextBox() {
     if (textDatas_->counter() == 0) return;
     if (!textDatas_->undoCapture()) return;
     host_.setStatusContent(QStringLiteral("已恢复到上一次捕获的状态！"));
+    emit undone();
 }
 
 void TextPanel::copyTextBox() {
@@ -411,9 +416,7 @@ void TextPanel::exportTextBox() {
     if (path.empty()) return;
     const QString shown = publicMethods::pathForMessage(path);
     if (!publicMethods::saveTextFile(path, textDatas_->collectedText(), host_.strCode())) {
-        host_.setStatusContent(
-            QStringLiteral("@1导出失败@1：无法写入“@2%1@2”（文件只读或被占用，或有字符无法以“%2”编码保存）！")
-                .arg(shown, QString::fromStdString(host_.strCode())));
+        showWriteFailure(host_, path);
         return;
     }
     showSavedMessage(host_, QStringLiteral("已成功将文本导出到“@2%1@2”文件中！").arg(shown), path);

@@ -58,6 +58,10 @@ public:
     void onSetState_Intercept();
     void onCheckeyFormat(QLineEdit* entry);
 
+signals:
+    // "撤消" took a capture back (the auto-save follows it).
+    void undone();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

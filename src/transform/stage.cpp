@@ -5,6 +5,7 @@
 #include "base/constant.h"
 #include "base/regex.h"
 #include "base/regexmessage.h"
+#include "base/outputcap.h"
 #include "base/strings.h"
 
 #include <algorithm>
@@ -108,21 +109,31 @@ std::u32string filterText(const std::u32string& text, const StageOptions& o, Sta
     return convertText(t, o);
 }
 
+std::u32string replacedName(std::u32string_view find) { return U"查找内容“@2" + shownEntry(find) + U"@2”的替换结果"; }
+
 std::u32string convertText(const std::u32string& text, const StageOptions& o) {
     if (o.convertOrder == 0) return text;
-    return applyConversion(text, o.conversion);
+    std::u32string out = applyConversion(text, o.conversion);
+    // No conversion grows a text more than 7 times; the cap guards the dictionaries too.
+    if (out.size() > text::outputCap(text.size()))
+        throw text::OutputTooLarge(U"转换结果", text::outputCap(text.size()));
+    text::countOutput(out.size(), [] { return std::u32string(U"转换结果"); });
+    return out;
 }
 
 std::u32string replaceText(const std::u32string& text, const StageOptions& o, StageReport* report) {
     if (o.replaceOrder == 0 || o.find.empty()) return text;
     const std::u32string name = U"查找内容@1" + shown(o.find) + U"@1";
     const re::BudgetEntry entry(name);
+    std::u32string out;
     if (!o.regular) {
-        return publicMethods::ignoreCaseReplace(o.find, o.replacement, text, o.caseSensitive ? 1 : 0);
+        out = publicMethods::ignoreCaseReplace(o.find, o.replacement, text, o.caseSensitive ? 1 : 0);
+    } else {
+        std::u32string error;
+        out = regexReplace(text, o.find, o.replacement, o.caseSensitive, &error);
+        if (!error.empty()) addProblem(report, std::move(error));
     }
-    std::u32string error;
-    std::u32string out = regexReplace(text, o.find, o.replacement, o.caseSensitive, &error);
-    if (!error.empty()) addProblem(report, std::move(error));
+    text::countOutput(out.size(), [&] { return replacedName(o.find); });
     return out;
 }
 
@@ -239,6 +250,7 @@ std::u32string regexReplace(std::u32string_view text, std::u32string_view find, 
     re::Status st = re::Status::Ok;
     std::u32string out = rx.replace(
         text, [&](const re::Match& m) { return tpl.expand(text, m); }, &st);
+    if (st == re::Status::TooLarge) throw text::OutputTooLarge(replacedName(find), text::outputCap(text.size()));
     if (st != re::Status::Ok && st != re::Status::NoMatch)
         return fail(U"查找内容@1" + shown(find) + U"@1" + re::limitMessage() + U"，未替换");
     return out;
@@ -290,14 +302,25 @@ namespace quenlor::publicMethods {
 std::u32string ignoreCaseReplace(std::u32string_view find, std::u32string_view replacement, std::u32string_view text,
                                  int distinguish) {
     if (find.empty()) return std::u32string(text);
-    if (distinguish != 0) return text::replaceAll(text, find, replacement);
+    const std::size_t cap = text::outputCap(text.size());
+    if (distinguish != 0) {
+        // The result's length is known from the number of occurrences before it is made.
+        std::size_t hits = 0;
+        for (std::size_t at = text.find(find); at != std::u32string_view::npos; at = text.find(find, at + find.size()))
+            ++hits;
+        if (replacement.size() > find.size() &&
+            hits > (cap - std::min(cap, text.size())) / (replacement.size() - find.size()))
+            throw text::OutputTooLarge(transform::replacedName(find), cap);
+        return text::replaceAll(text, find, replacement);
+    }
     if (!text::isValid(text)) return ignoreCaseReplace(find, replacement, text::sanitize(text), distinguish);
     re::Regex rx(re::escape(find), re::IgnoreCase);
     re::Status st = re::Status::Ok;
     std::u32string out = rx.replaceLiteral(text, replacement, &st);
+    if (st == re::Status::TooLarge) throw text::OutputTooLarge(transform::replacedName(find), cap);
     // A literal match cannot run over the limits; fall back to exact case if it ever does.
     if (!rx.valid() || (st != re::Status::Ok && st != re::Status::NoMatch))
-        return text::replaceAll(text, find, replacement);
+        return ignoreCaseReplace(find, replacement, text, 1);
     return out;
 }
 

@@ -37,6 +37,11 @@ struct StageReport {
 // An entry as messages quote it: long ones are shortened so the status line stays readable.
 std::u32string shownEntry(std::u32string_view entry);
 
+// A step whose result would pass text::outputCap throws text::OutputTooLarge (base/outputcap.h):
+// the capture is given up. What the message calls a replacement's result:
+// "查找内容“@2…@2”的替换结果".
+std::u32string replacedName(std::u32string_view find);
+
 // Runs the steps placed at the moment (1 before capture, 2 after capture).
 std::u32string baseSetupChange(const std::u32string& text, int moment, const StageOptions& o,
                                StageReport* report = nullptr);

@@ -1,5 +1,6 @@
 // The link tab on the offscreen platform: rules from a real system.db, the field checks,
 // the capture branch, and the table commands.
+#include "base/diagnostics.h"
 #include "common/tempdir.h"
 #include "common/events.h"
 #include "common/fakehost.h"
@@ -742,4 +743,33 @@ TEST_F(Fixture, MultiRuleListShowsWholeLinesAndTicksAllOrNone) {
     rules().ctrl_butTickNone->click();
     EXPECT_TRUE(rules().listChkValue().empty());
     for (QCheckBox* box : rules().listChkBoxes) EXPECT_FALSE(box->isChecked());
+}
+
+// The link tab's fields take a 40,028-character expression whole, stored or typed, and the
+// capture applies it; a stored expression too long to be read is named on the status line
+// instead of showing as an empty field without a word.
+TEST_F(Fixture, LongExpressionsAreShownWholeOrNamed) {
+    std::string expression = "https://pan.example/s/*(";
+    while (expression.size() < 40000) expression += "a|";
+    expression += "b)";
+    addRule(dir.db(), "长表达式", expression, std::int64_t(1));
+    addRule(dir.db(), "太长", "https://x.example/*" + std::string(1024 * 1024, 'x'), std::int64_t(2));
+    diagnostics::Recorder quiet;
+    build(0);
+    EXPECT_EQ(rules().ctrl_entryExpression->text().toStdString(), expression);
+    ASSERT_TRUE(panel->captureLinks(U"看 https://pan.example/s/k1b 这里", {}, nullptr));
+    EXPECT_EQ(column(1), std::vector<std::string>{"https://pan.example/s/k1b"});
+    host.statuses.clear();
+    rules().ctrl_comboScreen->setCurrentIndex(1);
+    rules().onChangeScreen();
+    EXPECT_TRUE(rules().ctrl_entryExpression->text().isEmpty());
+    ASSERT_FALSE(host.statuses.empty());
+    EXPECT_EQ(host.statuses.back().message,
+              QStringLiteral("筛选规则“@2太长@2”的@1表达式@1有@21025KB@2，超过了可以读取的@264KB@2，未能显示！"));
+    // Typed into the custom rule's field, as long as quenlor-cli's --expr can be.
+    rules().ctrl_comboScreen->setCurrentIndex(rules().ctrl_comboScreen->count() - 1);
+    rules().onChangeScreen();
+    const QString typed = QString::fromStdString(expression) + QString(60000, u'c');
+    rules().ctrl_entryExpression->setText(typed);
+    EXPECT_EQ(rules().ctrl_entryExpression->text(), typed);
 }

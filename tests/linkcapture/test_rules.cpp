@@ -556,3 +556,54 @@ TEST_F(RulesTest, FieldsOverTheBoundAreLeftOut) {
     EXPECT_NE(out.find("the name holds 1048576 bytes"), std::string::npos) << out.substr(0, 2000);
     EXPECT_NE(out.find("the note holds 20971520 bytes"), std::string::npos);
 }
+
+// The rule fields take what the database and quenlor-cli take: a 40,028-character
+// expression is typed, stored and read back whole (QLineEdit's own bound cut it at 32,767);
+// what the database could not give back is refused with a message; a stored field too
+// long to be read is named on the status line, and left empty in the editor it keeps its
+// stored value.
+TEST_F(RulesTest, LongFieldsAreTakenRefusedOrNamed) {
+    QString expression = QStringLiteral("https://pan.example/s/*(");
+    while (expression.size() < 40000) expression += QStringLiteral("a|");
+    expression += QStringLiteral("b)");
+    std::int64_t id = addRule("long", std::int64_t(1));
+    screenManager m(host, nullptr, QSize(1280, 800));
+    m.editorDriver = [&](screenEditer& e) {
+        e.ctrl_entryExpression->setText(expression);
+        EXPECT_EQ(e.ctrl_entryExpression->text().size(), expression.size());
+        // A note of 100,000 Chinese characters: 300 KB of UTF-8, more than a read takes.
+        e.ctrl_textNote->setPlainText(QString(100000, QChar(0x4E2D)));
+        e.OK();
+        EXPECT_FALSE(e.confirmed());
+        ASSERT_FALSE(host.scripted.asked.empty());
+        EXPECT_EQ(host.scripted.asked.back().text,
+                  QStringLiteral("说明有293KB，超过了可以保存的64KB，请缩短后再保存！"));
+        e.ctrl_textNote->setPlainText(QStringLiteral("短说明"));
+        e.OK();
+        EXPECT_TRUE(e.confirmed());
+    };
+    select(m, {0});
+    m.toolButton("修改")->click();
+    EXPECT_EQ(QString::fromStdString(
+                  cellText(getDatabFromSQL(dir.db(), "SELECT expression FROM screen WHERE id = ?", {id})[0][0])),
+              expression);
+    screenEditer again(host, &m, 8, id);
+    EXPECT_EQ(again.ctrl_entryExpression->text(), expression);
+
+    // A stored expression of 1 MB: named, and kept when its empty field is left alone.
+    const std::string huge = "https://big.example/*" + std::string(1024 * 1024, 'x');
+    ASSERT_TRUE(setDatabFromSQL(dir.db(), "UPDATE screen SET expression = ? WHERE id = ?", {huge, id}));
+    diagnostics::Recorder quiet;
+    host.statuses.clear();
+    screenEditer e(host, &m, 8, id);
+    EXPECT_TRUE(e.ctrl_entryExpression->text().isEmpty());
+    ASSERT_FALSE(host.statuses.empty());
+    EXPECT_EQ(host.statuses.back().message,
+              QStringLiteral("筛选规则“@2long@2”的@1表达式@1有@21025KB@2，超过了可以读取的@264KB@2，未能显示！"));
+    e.ctrl_entryName->setText(QStringLiteral("renamed"));
+    e.OK();
+    EXPECT_TRUE(e.confirmed());
+    const auto row = getDatabFromSQL(dir.db(), "SELECT name, expression FROM screen WHERE id = ?", {id});
+    EXPECT_EQ(cellText(row[0][0]), "renamed");
+    EXPECT_EQ(cellText(row[0][1]), huge) << "the expression it could not show is kept";
+}

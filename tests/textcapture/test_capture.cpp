@@ -2,6 +2,7 @@
 
 #include "common/casetable.h"
 #include "textcapture/casekeys.h"
+#include "base/outputcap.h"
 #include "base/strings.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +57,25 @@ TEST(CaptureRoad, CaseTable) {
         EXPECT_EQ(text::toUtf8(r.emptyCause), c.get("message"));
         EXPECT_EQ(r.numberOnly, c.integer("numberonly", 0) != 0);
     }
+}
+
+// Each transformation that can grow a text stops at the output cap: the capture is given up
+// with a message naming the step, appending nothing.
+TEST(CaptureRoad, OutputCapCaseTable) {
+    test::Keys keys = test::casekeys::capture;
+    keys.required = {"text", "floor", "factor"};
+    keys.optional.insert(keys.optional.end(), {"expect", "abandoned"});
+    for (const auto& c : test::loadCases(test::dataFile("outputcap.cases"), keys)) {
+        const text::OutputCapScope cap(static_cast<std::size_t>(c.integer("floor", 0)),
+                                       static_cast<std::size_t>(c.integer("factor", 0)));
+        CaptureResult r = captureText(c.u32("text"), textOptionsOf(c), stageOf(c));
+        EXPECT_EQ(text::toUtf8(r.abandoned), c.get("abandoned"));
+        EXPECT_EQ(text::toUtf8(r.piece), c.get("expect"));
+    }
+    EXPECT_EQ(text::OutputTooLarge::countText(text::kOutputCapFloor), U"6710万");
+    EXPECT_EQ(text::OutputTooLarge::countText(9999), U"9999");
+    EXPECT_EQ(text::outputCap(1000), text::kOutputCapFloor);
+    EXPECT_EQ(text::outputCap(100'000'000), 800'000'000u);
 }
 
 // Catastrophic entries: each capture is given up with its message, well within a bound far

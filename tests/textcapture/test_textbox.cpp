@@ -5,11 +5,13 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,6 +21,16 @@ namespace quenlor {
 namespace {
 
 std::string shown(const std::u32string& s) { return text::toUtf8(s); }
+
+// Long texts compared: equal, or where they part and how long each is.
+::testing::AssertionResult sameText(const std::u32string& got, const std::u32string& want) {
+    if (got == want) return ::testing::AssertionSuccess();
+    std::size_t at = 0;
+    while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+    auto around = [&](const std::u32string& t) { return shown(t.substr(at, 12)); };
+    return ::testing::AssertionFailure() << "the texts part at " << at << " (" << got.size() << " and " << want.size()
+                                         << " characters): got [" << around(got) << "], want [" << around(want) << "]";
+}
 
 // Appends the captures one by one, then undoes them one by one: every undo gives back
 // exactly the text before that capture.
@@ -179,6 +191,104 @@ TEST(TextBoxTest, UserEditsReadBackAsTyped) {
     EXPECT_EQ(shown(box.collectedText()), shown(U"一\n\u2028x二\n三四p\u2028q\nr五\n六"));
     EXPECT_TRUE(box.undoCapture());
     EXPECT_EQ(shown(box.collectedText()), shown(U"一\n\u2028x二\n三四p\u2028q\nr"));
+}
+
+// Lines too long to be laid out whole are shown wrapped in blocks of their own and read
+// back as they were captured, whatever they hold where they are cut, in every connect mode,
+// after an undo and when a selection is copied.
+TEST(TextBoxTest, LongLinesReadBackWhole) {
+    auto repeated = [](std::u32string_view unit, std::size_t n) {
+        std::u32string out;
+        while (out.size() < n) out += unit;
+        out.resize(n);
+        return out;
+    };
+    const std::vector<std::u32string> lines = {
+        std::u32string(20000, U'a'),  // no break opportunity at all
+        repeated(U"word ", 30000),    // blanks to wrap after
+        repeated(U"汉字", 17000),     // CJK
+        repeated(U"😀", 20000) + U"x", // surrogate pairs everywhere
+        repeated(U"e\u0301", 20000),  // combining marks everywhere
+        std::u32string(8191, U'b') + U"\u2028" + std::u32string(9000, U'c') + U"\n" + std::u32string(8192, U'd'),
+    };
+    for (int mode = 0; mode < 4; ++mode) {
+        SCOPED_TRACE(mode);
+        TextBox box;
+        std::u32string expect;
+        for (const auto& line : lines) {
+            const std::u32string before = box.collectedText();
+            ASSERT_TRUE(box.insertTextContent(line, mode, U"|"));
+            const std::u32string now = box.collectedText();
+            ASSERT_TRUE(sameText(now.substr(now.size() - line.size()), line));
+            ASSERT_TRUE(box.undoCapture());
+            ASSERT_TRUE(sameText(box.collectedText(), before));
+            ASSERT_TRUE(box.insertTextContent(line, mode, U"|"));
+            expect = box.collectedText();
+        }
+        EXPECT_GT(box.document()->blockCount(), 12) << "the long lines are shown in blocks of their own";
+        box.selectAll();
+        box.copy();
+        EXPECT_TRUE(sameText(QGuiApplication::clipboard()->text().toStdU32String(),
+                             text::replaceAll(expect, U"\u2028", U"\n")));
+    }
+}
+
+// In an editable box a line shown wrapped edits as the one line it is: Enter inside its
+// continuation starts a line, pasted lines arrive as they were, Backspace at a wrap point
+// takes the character before it.
+TEST(TextBoxTest, EditingAWrappedLine) {
+    const std::u32string line(20000, U'a');
+    TextBox box;
+    box.setReadOnly(false);
+    box.insertTextContent(line, 0, U"");
+    ASSERT_GT(box.document()->blockCount(), 1);
+    const int second = box.document()->begin().next().position(); // the first continuation
+    QTextCursor at(box.document());
+    at.setPosition(second + 10);
+    box.setTextCursor(at);
+    press(&box, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    const std::size_t cut = box.document()->begin().length() - 1 + 10; // characters before the Enter
+    EXPECT_TRUE(sameText(box.collectedText(), line.substr(0, cut) + U"\n" + line.substr(cut)));
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("x\ny"));
+    box.paste();
+    EXPECT_TRUE(sameText(box.collectedText(), line.substr(0, cut) + U"\nx\ny" + line.substr(cut)));
+
+    // Backspace at the start of a continuation block.
+    box.clearAll();
+    box.insertTextContent(line, 0, U"");
+    at = QTextCursor(box.document());
+    at.setPosition(box.document()->begin().next().position());
+    box.setTextCursor(at);
+    press(&box, Qt::Key_Backspace);
+    EXPECT_TRUE(sameText(box.collectedText(), std::u32string(line.size() - 1, U'a')));
+    // Delete at the end of a block that the next one continues.
+    at = QTextCursor(box.document());
+    at.setPosition(box.document()->begin().next().position() - 1);
+    box.setTextCursor(at);
+    press(&box, Qt::Key_Delete);
+    EXPECT_TRUE(sameText(box.collectedText(), std::u32string(line.size() - 2, U'a')));
+    EXPECT_FALSE(box.endsWithLineBreak());
+}
+
+// A long unbreakable line is laid out in bounded time: the box, shown, answers the event
+// loop soon after the append (a bound far above the target of 1 s; once 17 s for 1 MB;
+// bench/bench_textbox measures it).
+TEST(TextBoxTest, AMegabyteLineWithoutBreaksLeavesTheEventLoopAnswering) {
+    TextBox box;
+    box.resize(660, 380);
+    box.show();
+    QApplication::processEvents();
+    const std::u32string line(1 << 20, U'a');
+    QElapsedTimer t;
+    t.start();
+    ASSERT_TRUE(box.insertTextContent(line, 0, U""));
+    bool answered = false;
+    QTimer::singleShot(0, &box, [&] { answered = true; });
+    box.repaint(); // lays out what is on screen, the end of the line
+    while (!answered) QApplication::processEvents(QEventLoop::AllEvents);
+    EXPECT_LT(t.elapsed(), 10000);
+    EXPECT_TRUE(sameText(box.collectedText(), line));
 }
 
 } // namespace
