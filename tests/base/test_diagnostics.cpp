@@ -20,7 +20,8 @@ TEST(Diagnostics, LibraryLinesGoToStandardErrorNotOutput) {
     const std::string err = testing::internal::GetCapturedStderr();
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out, "");
-    EXPECT_EQ(err, "openFile: no such file: /nonexistent/quenlor-diagnostics-test\ncount 3, done\n");
+    EXPECT_EQ(err, "openFile: no such file: " + publicMethods::displayPath("/nonexistent/quenlor-diagnostics-test") +
+                       "\ncount 3, done\n");
 }
 
 TEST(Diagnostics, ASinkTakesEveryLineAndIsReplacedBack) {
