@@ -8,7 +8,7 @@
 //   time; target 0.5 s).
 #include "clipboard/access.h"
 #include "clipboard/listener.h"
-#include "clipboard/x11backend.h"
+#include "clipboard/x11/x11backend.h"
 
 #include <benchmark/benchmark.h>
 #include <poll.h>

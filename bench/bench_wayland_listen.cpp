@@ -4,7 +4,7 @@
 //   tests/clipboard/wayland_session.sh build/bench/bench_wayland_listen [IDLE_SECONDS] [COPIES]
 #include "clipboard/listener.h"
 #include "base/strings.h"
-#include "clipboard/waylandbackend.h"
+#include "clipboard/wayland/waylandbackend.h"
 
 #include <unistd.h>
 

@@ -1,7 +1,7 @@
 // libFuzzer target: decoding arbitrary bytes as an "HTML Format" entry, and the
 // document every decoded entry gives when encoded again.
 #include "clipboard/htmlclipboard.h"
-#include "clipboard/memorybackend.h"
+#include "clipboard/memory/memorybackend.h"
 
 #include <cstddef>
 #include <cstdint>

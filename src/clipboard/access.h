@@ -27,6 +27,8 @@ struct ReadResult {
     bool ok = false;
     // The text is the fragment of the clipboard's HTML entry (not the plain-text fallback).
     bool html = false;
+    // The read failed because a stop cut it short (see ReadBound::stopped()).
+    bool stopped = false;
 };
 // Each read runs under a ReadBound of READ_BOUND; keepGoing (may be null) abandons it as
 // soon as it turns false.

@@ -206,7 +206,7 @@ bool HtmlClipboard::GetFromClipboard() {
         } else {
             error = backend_.lastError();
         }
-        if ((keepGoing_ && !keepGoing_->load()) || ReadBound::abandoned()) return false;
+        if (ReadBound::abandoned() || (keepGoing_ && !keepGoing_->load())) return false;
         if (std::chrono::steady_clock::now() >= deadline) return false;
         if (error == ERROR_ACCESS_DENIED) {
             randomPause();

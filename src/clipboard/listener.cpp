@@ -79,6 +79,7 @@ struct captureClipboard::State {
     const std::atomic<bool>& formatFlag;
     std::chrono::milliseconds interval;
     std::shared_ptr<CaptureQueue> queue;
+    ListenerObserver observer;
     std::mutex controlMutex; // serialises start and stop
     std::shared_ptr<Run> run;
     std::thread thread;
@@ -98,6 +99,9 @@ void captureClipboard::State::loop(const std::shared_ptr<Run>& r) {
         if (!r->running) return false;
         format = formatFlag.load();
         return true;
+    };
+    auto tell = [&](ListenerEvent::Kind kind, const ReadResult& result = {}, bool queued = false) {
+        if (observer) observer(ListenerEvent{kind, result, queued});
     };
     auto pause = [&](std::chrono::milliseconds d) {
         std::unique_lock l(r->m);
@@ -123,6 +127,7 @@ void captureClipboard::State::loop(const std::shared_ptr<Run>& r) {
     if (readFormat(lastFormat)) {
         bool secret = false;
         ReadResult first = read(lastFormat, secret);
+        tell(ListenerEvent::FirstRead, first);
         previous = std::move(first.text);
         lastOk = first.ok;
     }
@@ -138,7 +143,9 @@ void captureClipboard::State::loop(const std::shared_ptr<Run>& r) {
             lastSeq = seq;
             lastFormat = format;
             lastOk = now.ok;
-            if (!secret && now.text != previous) {
+            const bool changed = !secret && now.text != previous;
+            tell(ListenerEvent::Read, now, changed);
+            if (changed) {
                 std::lock_guard l(r->m);
                 if (!r->running) break;
                 previous = now.text;
@@ -148,6 +155,7 @@ void captureClipboard::State::loop(const std::shared_ptr<Run>& r) {
             if (!lastOk || !events) pause(interval);
             continue;
         }
+        tell(ListenerEvent::Idle);
         // Nothing new: sleep until the clipboard changes (a stop or a flip of the format
         // flag wakes the wait), or look again after the interval where the backend
         // cannot tell.
@@ -215,5 +223,10 @@ bool captureClipboard::running() const {
 }
 
 const std::shared_ptr<CaptureQueue>& captureClipboard::queue() const { return s_->queue; }
+
+void captureClipboard::setObserver(ListenerObserver observer) {
+    std::lock_guard c(s_->controlMutex);
+    s_->observer = std::move(observer);
+}
 
 } // namespace quenlor::clipboard

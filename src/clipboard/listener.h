@@ -3,12 +3,14 @@
 // backend reports a change (or, where it cannot, every poll interval) and puts each
 // changed text into a bounded queue that the GUI thread dispatches in order. Reading
 // never waits for the GUI.
+#include "clipboard/access.h"
 #include "clipboard/backend.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -65,6 +67,19 @@ public:
     virtual void post(std::shared_ptr<CaptureQueue> queue) = 0;
 };
 
+// What the listener thread does, for tests that wait on it rather than on the clock.
+struct ListenerEvent {
+    enum Kind {
+        FirstRead, // the read at the start, whose text becomes the previous text
+        Read,      // a read after a possible change
+        Idle,      // nothing to do: the thread waits for a change (or the interval)
+    };
+    Kind kind;
+    ReadResult result;   // FirstRead, Read: what was read
+    bool queued = false; // Read: the text went into the queue
+};
+using ListenerObserver = std::function<void(const ListenerEvent&)>;
+
 // The listener. start() reads the clipboard once as the previous text (what is there
 // when listening starts is not captured); then, whenever the content may have changed
 // (the backend's sequence number moved, the format flag changed, or the last read
@@ -101,6 +116,8 @@ public:
     // Call after changing formatFlag: a listener asleep on change events re-reads at once.
     void formatChanged();
     const std::shared_ptr<CaptureQueue>& queue() const;
+    // Called on the listener thread at each of its steps (set before start()).
+    void setObserver(ListenerObserver observer);
 
     static constexpr std::chrono::milliseconds STOP_WAIT{300};
     struct State;

@@ -1,13 +1,50 @@
 // The program's clipboard reads and write over the in-process backend.
 #include "clipboard/access.h"
 #include "clipboard/htmlclipboard.h"
-#include "clipboard/memorybackend.h"
+#include "clipboard/memory/memorybackend.h"
+#include "conformance.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 
 using namespace quenlor::clipboard;
+
+namespace {
+
+// The in-process clipboard in the conformance suite: "another program" is another handle
+// on the same store.
+struct MemoryPlatform {
+    static constexpr bool readsWait = true;
+    MemoryBackend store;
+    static std::string skipReason() { return {}; }
+    std::unique_ptr<Backend> make() { return store.connect(); }
+    void copyText(Backend&, const std::string& s) { store.putText(quenlor::text::fromUtf8(s)); }
+    void copyHtml(Backend&, const std::string& markup, const std::string& plain) {
+        store.putHtml(HtmlClipboard::EntryFromMarkup(markup), quenlor::text::fromUtf8(plain));
+    }
+    void copySecret(Backend&, const std::string& s) { store.putSecretText(quenlor::text::fromUtf8(s)); }
+    std::string pasteText() { return quenlor::text::toUtf8(getClipboard(*store.connect())); }
+    std::string pasteHtml() {
+        auto other = store.connect();
+        if (!other->open()) return "<not opened>";
+        std::optional<std::string> entry = other->getData(other->registerFormat("HTML Format"));
+        other->close();
+        return entry ? HtmlClipboard::DocumentOfEntry(*entry) : "<none>";
+    }
+    void stall(Backend&) { store.setStalled(true); }
+    void waitForStalledRead() { ASSERT_TRUE(store.waitForStalledReads(1, std::chrono::seconds(30))); }
+    void takeOver(Backend& b) {
+        store.setStalled(false);
+        ASSERT_TRUE(setClipboard(b, U"taken over"));
+    }
+};
+
+} // namespace
+
+namespace quenlor::test {
+INSTANTIATE_TYPED_TEST_SUITE_P(Memory, Conformance, MemoryPlatform);
+} // namespace quenlor::test
 
 namespace {
 std::string entryFor(const std::string& fragment) {

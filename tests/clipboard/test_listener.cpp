@@ -6,11 +6,13 @@
 #include "queueposter.h"
 #include "clipboard/htmlclipboard.h"
 #include "clipboard/listener.h"
-#include "clipboard/memorybackend.h"
+#include "clipboard/memory/memorybackend.h"
+#include "listenerlog.h"
 
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -227,13 +229,14 @@ TEST_P(ListenerTest, StopDuringABurstDeliversNothingAfterIt) {
     std::thread other([&] {
         for (int i = 0; copying; ++i) {
             backend.putText(numbered(i));
-            std::this_thread::sleep_for(100us);
+            std::this_thread::yield();
         }
     });
     for (int i = 0; i < 20; ++i) ASSERT_TRUE(poster.dispatchNext());
     listener->stop();
     std::size_t received = queue().received();
-    std::this_thread::sleep_for(20ms);
+    // The copies go on for a while after the stop.
+    for (int i = 0; i < 100; ++i) backend.putText(numbered(-i));
     copying = false;
     other.join();
     EXPECT_FALSE(poster.dispatchNext(0ms));
@@ -334,38 +337,40 @@ TEST(CaptureQueue, Bounds) {
     }
 }
 
-// A read the backend cannot cut short does not hold a stop; its late answer is dropped.
+// A read the backend cannot cut short does not hold a stop (the stop returns while the
+// read still hangs); its late answer is dropped, and the backend lives until it returns.
 TEST(ListenerStop, ReadThatHangsIsLeftBehind) {
     struct Hanging : MemoryBackend {
         std::atomic<bool> hang{false};
-        std::atomic<bool> inRead{false};
+        std::promise<void> entered, release, gone;
+        std::shared_future<void> released = release.get_future().share();
+        ~Hanging() override { gone.set_value(); }
         std::optional<std::u32string> getUnicodeText() override {
-            if (hang) {
-                inRead = true;
-                std::this_thread::sleep_for(2s);
+            if (hang.exchange(false)) {
+                entered.set_value();
+                released.wait();
             }
             return MemoryBackend::getUnicodeText();
         }
     };
     auto backend = std::make_shared<Hanging>();
+    auto gone = backend->gone.get_future();
+    auto entered = backend->entered.get_future();
     QueuePoster poster;
+    quenlor::test::ListenerLog log;
     std::atomic<bool> formatted{false};
     auto listener = std::make_unique<captureClipboard>(backend, poster, formatted, 2ms);
+    listener->setObserver(log.observer());
     auto queue = listener->queue();
     listener->start();
-    std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(log.waitFor(ListenerEvent::FirstRead));
     backend->hang = true;
     backend->putText(U"late");
-    while (!backend->inRead) std::this_thread::sleep_for(1ms);
-    auto t0 = std::chrono::steady_clock::now();
-    listener->stop();
-    auto took = std::chrono::steady_clock::now() - t0;
-    // The stop waits STOP_WAIT (0.3 s); the bound is far above it, far below the hang.
-    EXPECT_LT(took, 2s);
+    entered.wait();
+    listener->stop(); // returns after STOP_WAIT, the read still hanging
     listener.reset();
-    std::weak_ptr<Hanging> alive = backend;
-    backend.reset(); // the thread still reading keeps the backend alive
-    EXPECT_FALSE(alive.expired());
-    while (!alive.expired()) std::this_thread::sleep_for(10ms);
+    backend->release.set_value();
+    backend.reset(); // the thread still reading keeps the backend alive until it returns
+    gone.wait();
     EXPECT_EQ(0u, queue->received()); // the answer that came after the stop was dropped
 }

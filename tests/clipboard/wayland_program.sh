@@ -7,6 +7,7 @@
 # set (xvfb-run). SHOT=file.png keeps a screenshot.
 # Usage: wayland_program.sh BIN_DIR
 set -u
+source "$(dirname "$0")/ending.sh"
 bin="$1"
 [[ -n "${DISPLAY:-}" && -n "${WAYLAND_DISPLAY:-}" ]] || { echo "SKIPPED: needs DISPLAY and WAYLAND_DISPLAY"; exit 77; }
 for tool in xdotool /usr/bin/python3; do
@@ -18,7 +19,7 @@ presets=no
 [[ -f "$bin/system.db" ]] && cp "$bin/system.db" "$folder/" && presets=yes
 pid=""
 cleanup() {
-  [[ -n "$pid" ]] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  [[ -n "$pid" ]] && end_process "$pid"
   rm -rf "$folder"
 }
 trap cleanup EXIT

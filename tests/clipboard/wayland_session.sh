@@ -5,6 +5,7 @@
 # Exits 77 (skipped) with one line when the compositor cannot start.
 # Usage: wayland_session.sh COMMAND [ARG]...
 set -u
+source "$(dirname "$0")/ending.sh"
 skip() { echo "SKIPPED: $*"; exit 77; }
 command -v sway >/dev/null 2>&1 || skip "no Wayland compositor: sway is not installed (scripts/deps.sh test)"
 command -v wl-copy >/dev/null 2>&1 || skip "wl-clipboard is not installed (scripts/deps.sh test)"
@@ -19,10 +20,7 @@ if [[ $(id -u) -eq 0 ]]; then
 fi
 sway_pid=""
 cleanup() {
-  if [[ -n "$sway_pid" ]]; then
-    kill "$sway_pid" 2>/dev/null
-    wait "$sway_pid" 2>/dev/null
-  fi
+  [[ -n "$sway_pid" ]] && end_process "$sway_pid"
   rm -rf "$dir" "$dir.client"
 }
 trap cleanup EXIT

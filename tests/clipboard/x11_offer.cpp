@@ -1,7 +1,8 @@
 // Owns CLIPBOARD with the given text and extra targets, prints "ready" once it owns it,
 // and serves until another client takes the selection.
 // Usage: clipboard_x11_offer TEXT [TARGET VALUE]...
-//        clipboard_x11_offer --silent        owns it and never answers a request
+//        clipboard_x11_offer --silent        owns it and never answers a request (it prints
+//                                            "asked" at each one)
 //        clipboard_x11_offer --trickle MS    sends its text through INCR one byte every MS ms
 //        clipboard_x11_offer --endless       sends INCR chunks without end
 //        clipboard_x11_offer --targets N     offers N made-up targets besides UTF8_STRING
@@ -10,7 +11,7 @@
 //                                            from a new window (as N xclip runs would),
 //                                            prints "done" after the last
 // The hostile owners print "asked" at every request for the text.
-#include "clipboard/x11backend.h"
+#include "clipboard/x11/x11backend.h"
 #include "base/strings.h"
 #include "serveoffer.h"
 
@@ -49,9 +50,13 @@ int silentOwner() {
     std::printf("ready\n");
     std::fflush(stdout);
     while (xcb_generic_event_t* ev = xcb_wait_for_event(c)) {
-        bool cleared = (ev->response_type & 0x7f) == XCB_SELECTION_CLEAR;
+        int type = ev->response_type & 0x7f;
         std::free(ev);
-        if (cleared) break;
+        if (type == XCB_SELECTION_CLEAR) break;
+        if (type == XCB_SELECTION_REQUEST) {
+            std::printf("asked\n");
+            std::fflush(stdout);
+        }
     }
     xcb_disconnect(c);
     return 0;

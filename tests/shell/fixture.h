@@ -1,7 +1,7 @@
 #pragma once
 // A main window on the memory clipboard, with scripted answers and a temporary program
 // folder.
-#include "clipboard/memorybackend.h"
+#include "clipboard/memory/memorybackend.h"
 #include "common/tempdir.h"
 #include "shell/mainwindow.h"
 #include "ui/asker.h"
@@ -19,32 +19,6 @@
 #include <vector>
 
 namespace quenlor::test {
-
-// Every backend the window makes reads and writes the same memory clipboard, as every
-// connection of a real program reads the same system clipboard.
-class SharedBackend : public clipboard::Backend {
-public:
-    explicit SharedBackend(clipboard::MemoryBackend& b) : b_(b) {}
-    bool open() override { return b_.open(); }
-    bool close() override { return b_.close(); }
-    std::uint32_t lastError() const override { return b_.lastError(); }
-    std::optional<std::u32string> getUnicodeText() override { return b_.getUnicodeText(); }
-    std::vector<std::uint32_t> formats() override { return b_.formats(); }
-    std::uint32_t registerFormat(const std::string& name) override { return b_.registerFormat(name); }
-    std::optional<std::string> getData(std::uint32_t f) override { return b_.getData(f); }
-    bool setData(std::uint32_t f, const std::string& bytes) override { return b_.setData(f, bytes); }
-    bool empty() override { return b_.empty(); }
-    bool setUnicodeText(const std::u32string& t) override { return b_.setUnicodeText(t); }
-    std::uint64_t sequenceNumber() override { return b_.sequenceNumber(); }
-    bool waitForChange(std::uint64_t seen, std::chrono::milliseconds timeout) override {
-        return b_.waitForChange(seen, timeout);
-    }
-    void interruptChangeWait() override { b_.interruptChangeWait(); }
-    bool isSecret() override { return b_.isSecret(); }
-
-private:
-    clipboard::MemoryBackend& b_;
-};
 
 inline void copyImages(const std::filesystem::path& folder) {
     std::filesystem::copy(QUENLOR_IMAGES_DIR, folder / "images", std::filesystem::copy_options::recursive);
@@ -91,7 +65,9 @@ struct ShellFixture {
     MainDeps deps(std::chrono::milliseconds interval = std::chrono::milliseconds(20)) {
         MainDeps d;
         d.folders = dir.folders();
-        d.backendFactory = [this] { return std::make_unique<SharedBackend>(clip); };
+        // Every backend the window makes is a handle on the same memory clipboard, as every
+        // connection of a real program reads the same system clipboard.
+        d.backendFactory = [this] { return clip.connect(); };
         d.asker = &asker;
         d.pollInterval = interval;
         d.onDispatch = [this](const std::u32string& t) {

@@ -1,4 +1,4 @@
-#include "clipboard/waylandclient.h"
+#include "clipboard/wayland/waylandclient.h"
 
 #include "clipboard/backend.h"
 

@@ -1,7 +1,7 @@
-#include "clipboard/x11backend.h"
+#include "clipboard/x11/x11backend.h"
 
-#include "clipboard/x11owner.h"
-#include "clipboard/x11reader.h"
+#include "clipboard/x11/x11owner.h"
+#include "clipboard/x11/x11reader.h"
 
 #include <cstdlib>
 

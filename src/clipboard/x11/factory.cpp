@@ -1,8 +1,8 @@
 // Linux without the Wayland backend: the X11 clipboard when a display is reachable (in a
 // Wayland session through XWayland), the in-process one otherwise.
 #include "clipboard/backend.h"
-#include "clipboard/memorybackend.h"
-#include "clipboard/x11backend.h"
+#include "clipboard/memory/memorybackend.h"
+#include "clipboard/x11/x11backend.h"
 
 #include <cstdlib>
 
@@ -13,10 +13,9 @@ std::unique_ptr<Backend> createBackend() {
     return std::make_unique<MemoryBackend>();
 }
 
-SessionNote sessionNote() {
+Session probeSession() {
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if (!wayland || !*wayland) return SessionNote::None;
-    return X11Backend::create() ? SessionNote::WaylandWithoutDataControl : SessionNote::None;
+    return {.waylandNamed = wayland && *wayland, .x11Reached = X11Backend::create() != nullptr};
 }
 
 } // namespace quenlor::clipboard

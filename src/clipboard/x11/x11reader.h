@@ -1,7 +1,7 @@
 #pragma once
 // The reading side of the X11 clipboard: one xcb connection per thread, with a hidden
 // window that receives the converted selection and the XFixes owner-change events.
-#include "clipboard/selectionbackend.h"
+#include "clipboard/selection/selectionbackend.h"
 
 #include <xcb/xcb.h>
 

@@ -1,4 +1,4 @@
-#include "clipboard/x11reader.h"
+#include "clipboard/x11/x11reader.h"
 
 #include "clipboard/backend.h"
 

@@ -81,16 +81,7 @@ private:
 
 class SelectionBackend : public Backend {
 public:
-    bool open() override;
-    bool close() override;
-    std::uint32_t lastError() const override;
-    std::optional<std::u32string> getUnicodeText() override;
-    std::vector<std::uint32_t> formats() override;
-    std::uint32_t registerFormat(const std::string& name) override;
-    std::optional<std::string> getData(std::uint32_t format) override;
-    bool setData(std::uint32_t format, const std::string& bytes) override;
-    bool empty() override;
-    bool setUnicodeText(const std::u32string& text) override;
+    QUENLOR_CLIPBOARD_OPERATIONS;
     // The offer carries x-kde-passwordManagerHint with the value "secret".
     bool isSecret() override;
     // Wakes a read of this backend that waits for another program.

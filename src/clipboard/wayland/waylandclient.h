@@ -6,7 +6,7 @@
 // selection changes and writes what the program offers to the clients that ask for it,
 // so that the program's copies are readable while any other thread is busy. Reads run on
 // the calling thread through a pipe.
-#include "clipboard/selectionbackend.h"
+#include "clipboard/selection/selectionbackend.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -2,26 +2,15 @@
 // In-process clipboard for tests, with scripted failures.
 #include "clipboard/backend.h"
 
-#include <condition_variable>
-#include <map>
-#include <mutex>
-#include <set>
-#include <thread>
+#include <memory>
 
 namespace quenlor::clipboard {
 
 class MemoryBackend : public Backend {
 public:
-    bool open() override;
-    bool close() override;
-    std::uint32_t lastError() const override;
-    std::optional<std::u32string> getUnicodeText() override;
-    std::vector<std::uint32_t> formats() override;
-    std::uint32_t registerFormat(const std::string& name) override;
-    std::optional<std::string> getData(std::uint32_t format) override;
-    bool setData(std::uint32_t format, const std::string& bytes) override;
-    bool empty() override;
-    bool setUnicodeText(const std::u32string& text) override;
+    MemoryBackend();
+    ~MemoryBackend() override;
+    QUENLOR_CLIPBOARD_OPERATIONS;
     std::uint64_t sequenceNumber() override;
     // Change events, as the system clipboards report them (unless turned off).
     bool waitForChange(std::uint64_t seen, std::chrono::milliseconds timeout) override;
@@ -46,25 +35,22 @@ public:
     // Off: waitForChange() returns false at once, so the listener polls (a clipboard
     // that cannot report changes).
     void setChangeEvents(bool on);
+    // On: the content's owner never answers. A read of text or data waits until the
+    // calling thread's ReadBound is abandoned (a stop wakes it) or half a second has
+    // passed, and fails with ERROR_TIMEOUT, as an X11 owner that never replies.
+    void setStalled(bool on);
+    // Waits until n reads in all have reached the stalled owner (false after the limit).
+    bool waitForStalledReads(int n, std::chrono::milliseconds limit);
+
+    // Another handle on this same clipboard, as another connection of the program reads the
+    // one system clipboard (the window makes one for itself and one for each listener).
+    std::unique_ptr<MemoryBackend> connect() const;
 
 private:
+    struct Store;
+    explicit MemoryBackend(std::shared_ptr<Store> store);
     void clearLocked();
-    mutable std::mutex m_;
-    std::condition_variable changed_; // notified with every move of seq_ and every wake
-    bool changeEvents_ = true;
-    bool wake_ = false; // an interruptChangeWait() not yet consumed by a wait
-    std::thread::id openBy_;
-    bool open_ = false;
-    std::map<std::uint32_t, std::string> data_;
-    std::vector<std::uint32_t> order_;
-    std::set<std::uint32_t> vanished_;
-    std::u32string text_;
-    bool hasText_ = false;
-    std::uint64_t seq_ = 0;
-    int failOpens_ = 0;
-    int failCloses_ = 0;
-    int reads_ = 0;
-    std::map<std::string, std::uint32_t> registered_;
+    std::shared_ptr<Store> s_;
 };
 
 } // namespace quenlor::clipboard

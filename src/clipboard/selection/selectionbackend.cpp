@@ -1,4 +1,4 @@
-#include "clipboard/selectionbackend.h"
+#include "clipboard/selection/selectionbackend.h"
 
 #include "base/strings.h"
 #include "clipboard/htmlclipboard.h"

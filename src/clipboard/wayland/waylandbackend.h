@@ -3,7 +3,7 @@
 // like the Windows clipboard. Text is read as text/plain;charset=utf-8, UTF8_STRING or
 // text/plain; another program's text/html is offered as an "HTML Format" entry. What the
 // program writes is served by the client's own thread.
-#include "clipboard/selectionbackend.h"
+#include "clipboard/selection/selectionbackend.h"
 
 #include <atomic>
 #include <memory>

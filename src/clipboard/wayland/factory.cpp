@@ -2,21 +2,14 @@
 // X11 clipboard (XWayland in a Wayland session) when a display is reachable, the
 // in-process one otherwise.
 #include "clipboard/backend.h"
-#include "clipboard/memorybackend.h"
-#include "clipboard/waylandbackend.h"
-#include "clipboard/waylandclient.h"
-#include "clipboard/x11backend.h"
+#include "clipboard/memory/memorybackend.h"
+#include "clipboard/wayland/waylandbackend.h"
+#include "clipboard/wayland/waylandclient.h"
+#include "clipboard/x11/x11backend.h"
 
 #include <cstdlib>
 
 namespace quenlor::clipboard {
-
-namespace {
-bool waylandSession() {
-    const char* name = std::getenv("WAYLAND_DISPLAY");
-    return name && *name;
-}
-} // namespace
 
 std::unique_ptr<Backend> createBackend() {
     // A compositor that went away since the start is looked for again; the X11 clipboard
@@ -27,9 +20,13 @@ std::unique_ptr<Backend> createBackend() {
     return std::make_unique<MemoryBackend>();
 }
 
-SessionNote sessionNote() {
-    if (!waylandSession() || wayland::Client::available()) return SessionNote::None;
-    return X11Backend::create() ? SessionNote::WaylandWithoutDataControl : SessionNote::None;
+Session probeSession() {
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    Session s{.waylandNamed = wayland && *wayland};
+    s.dataControl = s.waylandNamed && wayland::Client::available();
+    // Without data-control the X11 clipboard is what is watched.
+    if (!s.dataControl) s.x11Reached = X11Backend::create() != nullptr;
+    return s;
 }
 
 } // namespace quenlor::clipboard

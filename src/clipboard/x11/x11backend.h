@@ -3,7 +3,7 @@
 // Reads use the calling thread's own connection; what the program writes is served by
 // the selection-owner thread. Another program's text/html is offered as an
 // "HTML Format" entry.
-#include "clipboard/selectionbackend.h"
+#include "clipboard/selection/selectionbackend.h"
 
 #include <memory>
 

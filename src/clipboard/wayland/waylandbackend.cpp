@@ -1,6 +1,6 @@
-#include "clipboard/waylandbackend.h"
+#include "clipboard/wayland/waylandbackend.h"
 
-#include "clipboard/waylandclient.h"
+#include "clipboard/wayland/waylandclient.h"
 
 namespace quenlor::clipboard {
 

@@ -1,4 +1,4 @@
-#include "clipboard/win32backend.h"
+#include "clipboard/win32/win32backend.h"
 
 #include "base/platform.h"
 #include "base/strings.h"
