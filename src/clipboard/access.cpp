@@ -63,6 +63,7 @@ ReadResult bounded(ReadResult (*read)(Backend&, const std::atomic<bool>*), Backe
     ReadBound bound(READ_BOUND, keepGoing);
     ReadResult r = read(b, keepGoing);
     r.stopped = !r.ok && bound.stopped();
+    r.lost = !r.ok && !r.stopped && !b.connected();
     return r;
 }
 

@@ -95,8 +95,17 @@ public:
     // True when the current content is marked secret by a password manager. Called
     // with the clipboard closed.
     virtual bool isSecret() { return false; }
+    // True when the current content was put there by this process: one of its windows
+    // (Qt's widgets included) or its own connections. False where the platform cannot
+    // tell. Called with the clipboard closed.
+    virtual bool ownedByThisProcess() { return false; }
+    // False once the platform's clipboard can no longer be reached from the calling thread
+    // (the X server or the compositor went away); it may be reached again later.
+    virtual bool connected() { return true; }
     // False for the in-process clipboard of tests (and of builds without a display).
     virtual bool isSystemClipboard() const { return false; }
+    // What the backend connects to, for messages ("DISPLAY=:0"); empty where nothing is.
+    virtual std::string connectionName() const { return {}; }
     // True when what the program writes is served by this process and vanishes with it
     // (X11); serveUntilReplaced() then blocks until another program takes the clipboard.
     virtual bool servesOwnContent() const { return false; }
@@ -124,13 +133,29 @@ std::unique_ptr<Backend> createBackend();
 // What the session offers, as the factory finds it (each call looks again; a connection
 // already made is reused).
 struct Session {
-    bool windows = false;      // the Windows clipboard, always there
-    bool waylandNamed = false; // WAYLAND_DISPLAY is set
-    bool dataControl = false;  // ...and names a compositor with data-control (in a build that speaks it)
-    bool x11Reached = false;   // an X display (DISPLAY) answers
+    bool platformBuilt = false;  // the build has a platform clipboard at all
+    bool windows = false;        // the Windows clipboard, always there
+    bool waylandNamed = false;   // WAYLAND_DISPLAY is set
+    bool waylandReached = false; // ...and a compositor answers there
+    bool dataControl = false;    // ...which offers data-control (in a build that speaks it)
+    bool x11Named = false;       // DISPLAY is set
+    bool x11Reached = false;     // ...and the X server answers
 };
 // The factory's own look at the session.
 Session probeSession();
+
+// Why no system clipboard can be reached (createBackend() then gives the in-process one).
+enum class NoSystemClipboard {
+    None,                      // one can be reached
+    NotBuilt,                  // the build has no platform clipboard
+    NothingNamed,              // neither WAYLAND_DISPLAY nor DISPLAY is set
+    WaylandWithoutDataControl, // the compositor offers no data-control, and no X display answers
+    WaylandUnreachable,        // WAYLAND_DISPLAY names no compositor that answers (and no X display does)
+    X11Unreachable,            // DISPLAY is set but the X server does not answer
+};
+NoSystemClipboard whyNoSystemClipboard(const Session& session);
+// One line for diagnostics and the command line (English).
+std::string describe(NoSystemClipboard why);
 
 // What the program tells the user once at start about how it watches the clipboard.
 enum class SessionNote {

@@ -38,13 +38,14 @@ main::main(MainDeps deps, QWidget* parent) : QWidget(parent), deps_(std::move(de
     if (!deps_.backendFactory) {
         deps_.backendFactory = [] { return clipboard::createBackend(); };
         if (!deps_.sessionNote) deps_.sessionNote = [] { return clipboard::sessionNote(); };
+        if (!deps_.probeSession) deps_.probeSession = [] { return clipboard::probeSession(); };
     }
     if (!deps_.asker) {
         ownAsker_ = std::make_unique<DialogAsker>();
         deps_.asker = ownAsker_.get();
     }
     backend_ = deps_.backendFactory();
-    if (!backend_) std::cout << "main: no clipboard backend; the clipboard cannot be read" << std::endl;
+    if (!backend_) std::cerr << "main: no clipboard backend; the clipboard cannot be read" << std::endl;
     poster_ = std::make_unique<GuiPoster>(this);
     autoSaver_ = std::make_unique<linkcapture::AutoSaver>(folders().data);
     queue_ = std::make_shared<clipboard::CaptureQueue>(deps_.queueLimits);

@@ -150,26 +150,64 @@ TEST_P(ListenerTest, PictureThenText) {
     listener->stop();
 }
 
-TEST_P(ListenerTest, FormatFlagFlipReadsTheOtherForm) {
+// A flip of "支持格式文本" reads the unchanged clipboard in the new form without
+// dispatching it; the next copy is dispatched in that form.
+TEST_P(ListenerTest, FormatFlagFlipCapturesNothing) {
     backend.putHtml(entryFor("<b>f</b>"), U"f");
     started();
     formatted = true;
     listener->formatChanged();
-    EXPECT_EQ(U"<b>f</b>", poster.dispatchNext());
+    backend.waitTicks(2);
+    EXPECT_EQ(0u, queue().received());
+    backend.putHtml(entryFor("<b>g</b>"), U"g");
+    EXPECT_EQ(U"<b>g</b>", poster.dispatchNext());
     formatted = false;
     listener->formatChanged();
-    EXPECT_EQ(U"f", poster.dispatchNext());
+    backend.waitTicks(2);
+    EXPECT_EQ(1u, queue().received());
+    backend.putHtml(entryFor("<b>h</b>"), U"h");
+    EXPECT_EQ(U"h", poster.dispatchNext());
     listener->stop();
 }
 
-TEST_P(ListenerTest, FailedReadGivesEmptyTextAndIsReadAgain) {
+// A failed read is told once, not dispatched as an empty text; the text is read again.
+TEST_P(ListenerTest, FailedReadIsToldOnceAndReadAgain) {
     backend.putText(U"a");
     started();
-    backend.failNextOpens(1);
+    backend.failNextOpens(3);
     backend.putText(U"b");
-    EXPECT_EQ(U"", poster.dispatchNext());
+    EXPECT_EQ(U"<read failed>", poster.dispatchNext());
     EXPECT_EQ(U"b", poster.dispatchNext());
     listener->stop();
+}
+
+// What the program itself put on the clipboard is taken as the previous text, not
+// dispatched: the same text copied by another program afterwards is no change either.
+TEST_P(ListenerTest, OwnCopyIsNotDispatched) {
+    backend.putText(U"a");
+    started();
+    backend.putOwnText(U"本程序复制的");
+    backend.waitTicks(2);
+    EXPECT_EQ(0u, queue().received());
+    backend.putText(U"本程序复制的");
+    backend.putText(U"别的程序复制的");
+    EXPECT_EQ(U"别的程序复制的", poster.dispatchNext());
+    listener->stop();
+}
+
+// A clipboard that can no longer be reached ends the listener with ConnectionLost after
+// what was read before; no empty text is dispatched.
+TEST_P(ListenerTest, LostConnectionEndsTheListener) {
+    backend.putText(U"a");
+    started();
+    backend.putText(U"b");
+    backend.setConnected(false);
+    auto first = poster.dispatchNext();
+    if (first == U"b") first = poster.dispatchNext(); // read before the loss, or not
+    EXPECT_EQ(U"<connection lost>", first);
+    EXPECT_FALSE(poster.dispatchNext(0ms));
+    listener->stop();
+    EXPECT_FALSE(listener->running());
 }
 
 TEST_P(ListenerTest, SecretContentIsNoChange) {

@@ -108,7 +108,7 @@ TEST(WaylandProtocols, WithoutDataControlTheX11ClipboardStandsInAndTheSessionIsN
 }
 
 // Last: the compositor goes away under a running listener. Reads and writes fail at once
-// with an error, the listener keeps running and stops at once, nothing is dispatched.
+// with an error; the listener tells the loss and ends, and no empty text is dispatched.
 TEST(WaylandProtocols, ACompositorThatGoesAwayFailsReadsAndHoldsNothingUp) {
     NEED_FAKE();
     if (offered() == "none") GTEST_SKIP() << "no data-control offered";
@@ -129,7 +129,6 @@ TEST(WaylandProtocols, ACompositorThatGoesAwayFailsReadsAndHoldsNothingUp) {
     ASSERT_TRUE(compositor);
     auto client = wayland::Client::existing();
     ASSERT_TRUE(client);
-    const std::size_t reads = log.count(ListenerEvent::Read);
     ASSERT_EQ(0, kill(static_cast<pid_t>(std::atol(compositor)), SIGUSR1));
     // Each wait ends at a change, and the loss is one (the limit only keeps a compositor
     // that never goes from hanging the test).
@@ -143,10 +142,9 @@ TEST(WaylandProtocols, ACompositorThatGoesAwayFailsReadsAndHoldsNothingUp) {
     EXPECT_FALSE(setClipboard(b, U"after"));
     EXPECT_FALSE(b.open()) << "no compositor to open";
     EXPECT_EQ(ERROR_ACCESS_DENIED, b.lastError());
-    // The listener has found the loss (a read after the change the loss counts as).
-    ASSERT_TRUE(log.waitFor(ListenerEvent::Read, reads + 1));
-    EXPECT_FALSE(log.last(ListenerEvent::Read).result.ok);
-    EXPECT_TRUE(listener.running());
+    // The listener tells the loss and ends; no empty text is dispatched.
+    EXPECT_EQ(U"<connection lost>", poster.dispatchNext().value_or(U"<nothing>"));
+    EXPECT_FALSE(listener.running());
     listener.stop();
     EXPECT_FALSE(poster.dispatchNext(0ms).has_value()) << "a lost connection is no new text";
 }

@@ -46,6 +46,13 @@ inline void spinFor(int ms) {
 
 inline QString statusText(const QTextEdit* e) { return e->toPlainText(); }
 
+// "捕获" and its answer: the read runs on a thread of its own and comes back through the
+// event loop.
+inline bool captureAndWait(main& w) {
+    w.capture();
+    return spinUntil([&] { return !w.captureInFlight(); });
+}
+
 // The status line as "plain|Empha1|Empha2:text" runs.
 inline std::string statusRuns(const QTextEdit* e) {
     std::string out;
@@ -55,7 +62,9 @@ inline std::string statusRuns(const QTextEdit* e) {
 }
 
 struct ShellFixture {
+    ShellFixture() { clip.setSystemClipboard(true); }
     TempDir dir;
+    // Stands for the system clipboard: the window listens to it.
     clipboard::MemoryBackend clip;
     ScriptedAsker asker;
     std::mutex m;

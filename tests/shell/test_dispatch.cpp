@@ -1,6 +1,7 @@
 // The capture commands and the capture dispatch, with the listener delivering through
 // the real event loop.
 #include "fixture.h"
+#include "clipboard/listenerlog.h"
 #include "linkcapture/export.h"
 
 #include "clipboard/access.h"
@@ -29,6 +30,7 @@ TEST(Dispatch, CaptureReadsTheClipboardOnce) {
     w.show();
     f.clip.putText(U"第一段\r\n第二段");
     w.toolButton(QStringLiteral("捕获"))->click();
+    ASSERT_TRUE(spinUntil([&] { return !w.captureInFlight(); }));
     ASSERT_EQ(1u, f.seen().size());
     EXPECT_EQ(U"第一段\r\n第二段", f.seen()[0]); // taken exactly as the clipboard holds it
     EXPECT_FALSE(w.isListening());
@@ -231,23 +233,36 @@ TEST(Dispatch, BranchesFollowTheSelectedTab) {
     EXPECT_EQ(0, w.linkPanel()->rowCount());
 }
 
-TEST(Dispatch, FormatFlagFlipReReadsTheSameClipboardInTheOtherForm) {
+// Ticking or clearing "支持格式文本" while listening captures nothing: the unchanged
+// clipboard is read again in the new form, and the next copy is captured in it.
+TEST(Dispatch, FormatFlagFlipCapturesNothing) {
     ShellFixture f;
-    std::string entry = clipboard::HtmlClipboard::EncodeFragment(U"<a href=\"x\">链接</a>");
-    f.clip.putHtml(entry, U"链接");
-    main w(f.deps());
+    f.clip.putHtml(clipboard::HtmlClipboard::EncodeFragment(U"<a href=\"x\">链接</a>"), U"链接");
+    ListenerLog log;
+    MainDeps d = f.deps();
+    d.listenerObserver = log.observer();
+    main w(std::move(d));
     w.show();
     w.start(0);
-    spinFor(150);
-    EXPECT_TRUE(f.seen().empty());
+    ASSERT_TRUE(log.waitFor(clipboard::ListenerEvent::FirstRead));
     QCheckBox* formatted = nullptr;
     for (auto* c : w.stagePanel()->findChildren<QCheckBox*>())
         if (c->text() == QStringLiteral("支持格式文本")) formatted = c;
     ASSERT_NE(nullptr, formatted);
+    std::size_t reads = log.count(clipboard::ListenerEvent::Read);
     formatted->setChecked(true); // the clipboard itself does not change
-    ASSERT_TRUE(spinUntil([&] { return f.saw(U"<a href=\"x\">链接</a>"); }));
+    ASSERT_TRUE(log.waitFor(clipboard::ListenerEvent::Read, reads + 1));
+    EXPECT_TRUE(log.last(clipboard::ListenerEvent::Read).result.html);
+    EXPECT_FALSE(log.last(clipboard::ListenerEvent::Read).queued);
+    f.clip.putHtml(clipboard::HtmlClipboard::EncodeFragment(U"<b>新的</b>"), U"新的");
+    ASSERT_TRUE(spinUntil([&] { return !f.seen().empty(); }));
+    EXPECT_EQ(std::vector<std::u32string>{U"<b>新的</b>"}, f.seen());
+    reads = log.count(clipboard::ListenerEvent::Read);
     formatted->setChecked(false);
-    ASSERT_TRUE(spinUntil([&] { return f.saw(U"链接"); }));
+    ASSERT_TRUE(log.waitFor(clipboard::ListenerEvent::Read, reads + 1));
+    f.clip.putText(U"纯文本");
+    ASSERT_TRUE(spinUntil([&] { return f.seen().size() >= 2; }));
+    EXPECT_EQ((std::vector<std::u32string>{U"<b>新的</b>", U"纯文本"}), f.seen());
     w.stop(0);
 }
 
@@ -266,12 +281,12 @@ TEST(Dispatch, FormattedReadCleansTheHtmlFragmentButNotThePlainFallback) {
     formatted->setChecked(true);
 
     f.clip.putHtml(clipboard::HtmlClipboard::EncodeFragment(U"A&amp;B &lt;旁白&gt;"), U"A&B <旁白>");
-    w.capture();
+    ASSERT_TRUE(captureAndWait(w));
     EXPECT_EQ(U"A&B <旁白>", w.textPanel()->collectedText());
 
     w.textPanel()->clearAll();
     ASSERT_TRUE(clipboard::setClipboard(f.clip, U"A&amp;B"));
-    w.capture();
+    ASSERT_TRUE(captureAndWait(w));
     EXPECT_EQ(U"A&amp;B", w.textPanel()->collectedText());
 
     // The listener carries the same distinction through its queue.

@@ -2,10 +2,12 @@
 // and are dispatched in order; overflow is told; a stop drops the rest; auto-save of a
 // burst is written when it is over.
 #include "fixture.h"
+#include "clipboard/listenerlog.h"
 
 #include "textcapture/textpanel.h"
 
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -173,4 +175,105 @@ TEST(Listening, AutoSaveOfALongBurstIsNotHeldBackForLong) {
     EXPECT_TRUE(saved);
     EXPECT_LT(took, 2500); // the hold-back is 1 s; the bound leaves room for a loaded machine
     w.stop(0);
+}
+
+// Where no system clipboard can be reached, listening does not start: the message and a
+// line saying why; "复制" reports a failure, "捕获" says it cannot read.
+TEST(Listening, WithoutASystemClipboardListeningDoesNotStart) {
+    ShellFixture f;
+    f.clip.setSystemClipboard(false); // what the factory gives when nothing can be reached
+    MainDeps d = f.deps();
+    d.probeSession = [] {
+        return clipboard::Session{.platformBuilt = true, .waylandNamed = true, .waylandReached = true};
+    };
+    main w(std::move(d));
+    w.show();
+    w.toolButton(QStringLiteral("开始"))->click();
+    EXPECT_FALSE(w.isListening());
+    EXPECT_EQ(QStringLiteral("Quenlor    \u2014\u2014V1.0.0 "), w.windowTitle());
+    EXPECT_EQ(0, w.iconMode());
+    EXPECT_EQ("[plain:无法访问系统剪切板，][Empha1:未能开始监听][plain:！\n原因：Wayland 桌面未提供 data-control，"
+              "也没有可用的 X 显示（XWayland）。]",
+              statusRuns(w.statusLine()));
+    EXPECT_FALSE(w.writeClipboard(U"无处可写"));
+    w.capture();
+    EXPECT_FALSE(w.captureInFlight());
+    EXPECT_TRUE(statusText(w.statusLine()).startsWith(QStringLiteral("无法访问系统剪切板，未能捕获！")));
+}
+
+// The clipboard's connection lost while listening: listening stops, the title says so,
+// the status line names the cause, and no empty capture is dispatched. "开始" listens
+// again once it is back.
+TEST(Listening, ALostConnectionStopsListeningWithItsMessage) {
+    ShellFixture f;
+    f.clip.putText(U"before");
+    ListenerLog log;
+    MainDeps d = f.deps();
+    d.listenerObserver = log.observer();
+    main w(std::move(d));
+    w.show();
+    w.start(1);
+    f.clip.setConnected(false);
+    ASSERT_TRUE(spinUntil([&] { return !w.isListening(); }));
+    EXPECT_EQ(QStringLiteral("Quenlor    \u2014\u2014V1.0.0 【监听已中断】"), w.windowTitle());
+    EXPECT_EQ(0, w.iconMode());
+    EXPECT_TRUE(w.toolButton(QStringLiteral("捕获"))->isEnabled());
+    EXPECT_TRUE(statusText(w.statusLine()).startsWith(QStringLiteral("与系统剪切板的连接已断开")))
+        << statusText(w.statusLine()).toStdString();
+    EXPECT_TRUE(statusText(w.statusLine()).contains(QStringLiteral("已停止监听")));
+    EXPECT_TRUE(f.seen().empty()) << "a lost connection is no capture";
+
+    f.clip.setConnected(true);
+    const std::size_t first = log.count(clipboard::ListenerEvent::FirstRead);
+    w.toolButton(QStringLiteral("开始"))->click();
+    EXPECT_TRUE(w.isListening());
+    ASSERT_TRUE(log.waitFor(clipboard::ListenerEvent::FirstRead, first + 1));
+    EXPECT_EQ(QStringLiteral("Quenlor    \u2014\u2014V1.0.0 【监听中】"), w.windowTitle());
+    f.clip.putText(U"back again");
+    ASSERT_TRUE(spinUntil([&] { return f.saw(U"back again"); }));
+    w.stop(0);
+}
+
+// A copy made by the program itself (its own window owns the clipboard) is not captured.
+TEST(Listening, TheProgramsOwnCopiesAreNotCaptured) {
+    ShellFixture f;
+    ListenerLog log;
+    MainDeps d = f.deps();
+    d.listenerObserver = log.observer();
+    main w(std::move(d));
+    listenOnTheTextTab(w);
+    ASSERT_TRUE(log.waitFor(clipboard::ListenerEvent::FirstRead));
+    const std::size_t reads = log.count(clipboard::ListenerEvent::Read);
+    f.clip.putOwnText(U"在本程序里复制的");
+    ASSERT_TRUE(log.waitFor(clipboard::ListenerEvent::Read, reads + 1));
+    f.clip.putText(U"在别的程序里复制的");
+    ASSERT_TRUE(spinUntil([&] { return !f.seen().empty(); }));
+    EXPECT_EQ(std::vector<std::u32string>{U"在别的程序里复制的"}, f.seen());
+    w.stop(0);
+}
+
+// "捕获" reads off the GUI thread: while an owner that never answers holds the read, the
+// window goes on handling events; the failed read says so instead of "no text".
+TEST(Listening, OneShotCaptureReadsOffTheGuiThreadAndNamesAFailedRead) {
+    ShellFixture f;
+    f.clip.putText(U"held");
+    f.clip.setStalled(true);
+    main w(f.deps());
+    w.show();
+    w.toolButton(QStringLiteral("捕获"))->click();
+    ASSERT_TRUE(f.clip.waitForStalledReads(1, std::chrono::seconds(30)));
+    EXPECT_TRUE(w.captureInFlight());
+    EXPECT_FALSE(w.toolButton(QStringLiteral("捕获"))->isEnabled());
+    bool handled = false;
+    QTimer::singleShot(0, &w, [&] { handled = true; });
+    ASSERT_TRUE(spinUntil([&] { return handled; })) << "the window did not answer during the read";
+    EXPECT_TRUE(w.captureInFlight()) << "the read was over before the event was handled";
+    ASSERT_TRUE(spinUntil([&] { return !w.captureInFlight(); }));
+    EXPECT_TRUE(f.seen().empty());
+    EXPECT_TRUE(statusText(w.statusLine()).startsWith(QStringLiteral("剪切板被其他程序占用或无响应")))
+        << statusText(w.statusLine()).toStdString();
+    EXPECT_TRUE(w.toolButton(QStringLiteral("捕获"))->isEnabled());
+    f.clip.setStalled(false);
+    ASSERT_TRUE(captureAndWait(w));
+    EXPECT_EQ(std::vector<std::u32string>{U"held"}, f.seen());
 }

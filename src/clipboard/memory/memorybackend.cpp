@@ -34,6 +34,9 @@ struct MemoryBackend::Store {
     int reads_ = 0;
     std::map<std::string, std::uint32_t> registered_;
     bool stalled_ = false;
+    bool own_ = false; // the content was written through a backend
+    bool connected_ = true;
+    bool system_ = false;
     int stalledReads_ = 0;
     std::uint64_t interrupts_ = 0; // interruptChangeWait() calls, for a stalled read
     // A read of the content: false (lastError() set) while the owner is stalled.
@@ -66,6 +69,10 @@ std::unique_ptr<MemoryBackend> MemoryBackend::connect() const {
 
 bool MemoryBackend::open() {
     std::lock_guard l(s_->m_);
+    if (!s_->connected_) {
+        tlsLastError = ERROR_ACCESS_DENIED;
+        return false;
+    }
     if (s_->failOpens_ > 0) {
         --s_->failOpens_;
         tlsLastError = ERROR_ACCESS_DENIED;
@@ -151,6 +158,7 @@ bool MemoryBackend::setData(std::uint32_t format, const std::string& bytes) {
     }
     if (!s_->data_.count(format)) s_->order_.push_back(format);
     s_->data_[format] = bytes;
+    s_->own_ = true;
     ++s_->seq_;
     s_->changed_.notify_all();
     return true;
@@ -162,6 +170,7 @@ void MemoryBackend::clearLocked() {
     s_->vanished_.clear();
     s_->hasText_ = false;
     s_->text_.clear();
+    s_->own_ = false;
     ++s_->seq_;
     s_->changed_.notify_all();
 }
@@ -173,6 +182,7 @@ bool MemoryBackend::empty() {
         return false;
     }
     clearLocked();
+    s_->own_ = true;
     return true;
 }
 
@@ -185,6 +195,7 @@ bool MemoryBackend::setUnicodeText(const std::u32string& text) {
     s_->text_ = text;
     if (!s_->hasText_) s_->order_.push_back(CF_UNICODETEXT);
     s_->hasText_ = true;
+    s_->own_ = true;
     ++s_->seq_;
     s_->changed_.notify_all();
     return true;
@@ -235,6 +246,39 @@ bool MemoryBackend::isSecret() {
             if (f == it->second) return true;
     }
     return false;
+}
+
+bool MemoryBackend::ownedByThisProcess() {
+    std::lock_guard l(s_->m_);
+    return s_->own_;
+}
+
+bool MemoryBackend::connected() {
+    std::lock_guard l(s_->m_);
+    return s_->connected_;
+}
+
+bool MemoryBackend::isSystemClipboard() const {
+    std::lock_guard l(s_->m_);
+    return s_->system_;
+}
+
+void MemoryBackend::putOwnText(const std::u32string& text) {
+    putText(text);
+    std::lock_guard l(s_->m_);
+    s_->own_ = true;
+}
+
+void MemoryBackend::setConnected(bool on) {
+    std::lock_guard l(s_->m_);
+    s_->connected_ = on;
+    ++s_->seq_;
+    s_->changed_.notify_all();
+}
+
+void MemoryBackend::setSystemClipboard(bool on) {
+    std::lock_guard l(s_->m_);
+    s_->system_ = on;
 }
 
 void MemoryBackend::putText(const std::u32string& text) {

@@ -16,6 +16,10 @@ public:
     bool waitForChange(std::uint64_t seen, std::chrono::milliseconds timeout) override;
     void interruptChangeWait() override;
     bool isSecret() override;
+    // Content written through a backend (this program) rather than by a test control.
+    bool ownedByThisProcess() override;
+    bool connected() override;
+    bool isSystemClipboard() const override;
 
     // Test controls, each as another program would change the clipboard (every one
     // bumps the sequence number).
@@ -30,6 +34,13 @@ public:
     void failNextCloses(int n); // error 1418 for the next n closes
     // The format stays listed but reading it fails with error 0 (its owner vanished).
     void vanishFormat(std::uint32_t format);
+    // Text copied by one of the program's own windows (as Ctrl+C in a widget would).
+    void putOwnText(const std::u32string& text);
+    // Off: the clipboard can no longer be reached (a display that went away): opens fail
+    // with error 5, connected() is false and the sequence number moves.
+    void setConnected(bool on);
+    // On: the store stands for the system clipboard (window tests).
+    void setSystemClipboard(bool on);
     // How often the content was read (text or data), to check change gating.
     int readCount() const;
     // Off: waitForChange() returns false at once, so the listener polls (a clipboard

@@ -87,6 +87,7 @@ public:
     // Wakes a read of this backend that waits for another program.
     void interruptChangeWait() override;
     bool isSystemClipboard() const override { return true; }
+    bool connected() override { return reachable(); }
     bool servesOwnContent() const override { return true; }
 
 protected:

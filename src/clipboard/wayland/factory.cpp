@@ -20,10 +20,17 @@ std::unique_ptr<Backend> createBackend() {
     return std::make_unique<MemoryBackend>();
 }
 
+namespace {
+bool named(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value;
+}
+} // namespace
+
 Session probeSession() {
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    Session s{.waylandNamed = wayland && *wayland};
-    s.dataControl = s.waylandNamed && wayland::Client::available();
+    Session s{.platformBuilt = true, .waylandNamed = named("WAYLAND_DISPLAY"), .x11Named = named("DISPLAY")};
+    s.dataControl = s.waylandNamed && wayland::Client::instance() != nullptr;
+    s.waylandReached = s.dataControl || (s.waylandNamed && wayland::Client::compositorAnswered());
     // Without data-control the X11 clipboard is what is watched.
     if (!s.dataControl) s.x11Reached = X11Backend::create() != nullptr;
     return s;

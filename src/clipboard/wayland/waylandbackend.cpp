@@ -2,6 +2,8 @@
 
 #include "clipboard/wayland/waylandclient.h"
 
+#include <cstdlib>
+
 namespace quenlor::clipboard {
 
 namespace {
@@ -65,6 +67,16 @@ void WaylandBackend::interruptChangeWait() {
     interrupted_ = true;
     if (std::shared_ptr<Client> c = Client::existing()) c->wakeWaiters();
     SelectionBackend::interruptChangeWait();
+}
+
+std::string WaylandBackend::connectionName() const {
+    const char* display = std::getenv("WAYLAND_DISPLAY");
+    return std::string("WAYLAND_DISPLAY=") + (display ? display : "");
+}
+
+bool WaylandBackend::ownedByThisProcess() {
+    std::shared_ptr<Client> c = Client::existing();
+    return c && c->ownsSelection();
 }
 
 void WaylandBackend::serveUntilReplaced() {

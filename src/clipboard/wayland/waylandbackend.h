@@ -16,12 +16,16 @@ public:
     static std::unique_ptr<WaylandBackend> create();
 
     std::uint64_t sequenceNumber() override;
+    // "WAYLAND_DISPLAY=" and the variable's value.
+    std::string connectionName() const override;
     // Sleeps until the compositor announces a new selection.
     bool waitForChange(std::uint64_t seen, std::chrono::milliseconds timeout) override;
     // Also wakes a read of this backend that waits for the source, so that a stop ends it.
     void interruptChangeWait() override;
     // Blocks while the program's own copy is the selection.
     void serveUntilReplaced() override;
+    // The selection is this client's own source.
+    bool ownedByThisProcess() override;
 
 protected:
     bool reachable() override;

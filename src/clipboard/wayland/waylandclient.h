@@ -47,6 +47,9 @@ public:
     // Connects once to find out whether WAYLAND_DISPLAY names a compositor that offers
     // data-control; the answer of the first call is kept.
     static bool available();
+    // Whether the last attempt to connect found a compositor that answered (with or
+    // without data-control).
+    static bool compositorAnswered();
     ~Client();
 
     // "ext-data-control-v1" or "wlr-data-control-unstable-v1".
@@ -76,6 +79,8 @@ public:
     // Blocks while a selection set by this client is current (or until the connection
     // ends).
     void waitUntilLost();
+    // A selection set by this client is current.
+    bool ownsSelection();
 
 private:
     Client() = default;

@@ -6,6 +6,6 @@ namespace quenlor::clipboard {
 
 std::unique_ptr<Backend> createBackend() { return std::make_unique<Win32Backend>(); }
 
-Session probeSession() { return {.windows = true}; }
+Session probeSession() { return {.platformBuilt = true, .windows = true}; }
 
 } // namespace quenlor::clipboard

@@ -20,6 +20,8 @@ public:
     // "ExcludeClipboardContentFromMonitorProcessing" or "Clipboard Viewer Ignore" is
     // on the clipboard.
     bool isSecret() override;
+    // The clipboard's owner window belongs to this process (Qt's OLE clipboard window).
+    bool ownedByThisProcess() override;
     bool isSystemClipboard() const override { return true; }
 
 private:

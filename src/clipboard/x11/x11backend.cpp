@@ -3,6 +3,8 @@
 #include "clipboard/x11/x11owner.h"
 #include "clipboard/x11/x11reader.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 
 namespace quenlor::clipboard {
@@ -90,6 +92,21 @@ bool X11Backend::waitForChange(std::uint64_t seen, std::chrono::milliseconds tim
     if (!r || !r->hasChangeEvents() || wakeFd() < 0) return false;
     r->waitForChange(seen, timeout, wakeFd());
     return true;
+}
+
+std::string X11Backend::connectionName() const {
+    const char* display = std::getenv("DISPLAY");
+    return std::string("DISPLAY=") + (display ? display : "");
+}
+
+bool X11Backend::ownedByThisProcess() {
+    Reader* r = reader();
+    if (!r) return false;
+    const xcb_window_t owner = r->owner(r->atom("CLIPBOARD"));
+    if (owner == XCB_WINDOW_NONE) return false;
+    if (x11::SelectionOwner* own = x11::SelectionOwner::existing(); own && own->window() == owner) return true;
+    const std::optional<std::uint32_t> pid = r->clientPid(owner);
+    return pid && *pid == static_cast<std::uint32_t>(getpid());
 }
 
 void X11Backend::serveUntilReplaced() {

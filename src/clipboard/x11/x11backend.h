@@ -19,10 +19,15 @@ public:
     static std::unique_ptr<X11Backend> create();
 
     std::uint64_t sequenceNumber() override;
+    // "DISPLAY=" and the variable's value.
+    std::string connectionName() const override;
     // Waits on the calling thread's connection for an XFixes owner change.
     bool waitForChange(std::uint64_t seen, std::chrono::milliseconds timeout) override;
     // Blocks while the program owns CLIPBOARD (for a process that only serves a copy).
     void serveUntilReplaced() override;
+    // CLIPBOARD's owner is the selection-owner thread's window, or a window whose client
+    // is this process (X-Resource: Qt's windows, a drag source).
+    bool ownedByThisProcess() override;
 
 protected:
     bool reachable() override;

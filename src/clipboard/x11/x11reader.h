@@ -48,6 +48,9 @@ public:
     // Names of many atoms in one round of requests (remembered for the connection).
     std::vector<std::string> atomNames(const std::vector<xcb_atom_t>& atoms);
     xcb_window_t owner(xcb_atom_t selection);
+    // The process id of the client that made the window (X-Resource, local clients only);
+    // nullopt where the server cannot tell.
+    std::optional<std::uint32_t> clientPid(xcb_window_t window);
     // Waits inside reads also end when this descriptor becomes readable and the
     // thread's ReadBound is abandoned (-1: none).
     void setWakeFd(int fd) { wakeFd_ = fd; }
