@@ -195,3 +195,15 @@ TEST(WaylandClipboard, StartStopCyclesLeaveNoRequestAfterTheStop) {
     EXPECT_EQ(U"listening again", poster.dispatchNext().value_or(U"<nothing>"));
     listener.stop();
 }
+
+// The selection is this client's own source until another client replaces it.
+TEST(WaylandClipboard, TheProgramsOwnSourceIsRecognised) {
+    NEED_COMPOSITOR();
+    wlCopy(b, "another program's");
+    EXPECT_FALSE(b.ownedByThisProcess());
+    ASSERT_TRUE(setClipboard(b, U"本程序的"));
+    EXPECT_TRUE(b.ownedByThisProcess());
+    EXPECT_TRUE(WaylandBackend::create()->ownedByThisProcess()) << "another backend of the process";
+    wlCopy(b, "another program's again");
+    EXPECT_FALSE(b.ownedByThisProcess());
+}

@@ -167,3 +167,18 @@ TEST(Win32Clipboard, ListenerReadsOnChangeMessages) {
     listener.stop();
     EXPECT_FALSE(poster.dispatchNext(0ms));
 }
+
+// The clipboard owned by a window of this process (as Qt's OLE clipboard window owns what
+// Ctrl+C in a widget copies) is the program's own; another writer's is not.
+TEST(Win32Clipboard, AnOwnerWindowOfThisProcessIsRecognised) {
+    Win32Backend b;
+    ASSERT_TRUE(writeElsewhere("no owner window", {}));
+    EXPECT_FALSE(b.ownedByThisProcess());
+    HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(OpenClipboard(window));
+    EmptyClipboard();
+    ASSERT_TRUE(CloseClipboard());
+    EXPECT_TRUE(b.ownedByThisProcess());
+    DestroyWindow(window);
+}

@@ -12,6 +12,7 @@
 #include "queueposter.h"
 
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 #include <poll.h>
 
@@ -227,4 +228,32 @@ TEST(X11Clipboard, ListenerTakesTenXclipCopiesInOrder) {
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(quenlor::text::fromUtf8("复制 " + std::to_string(i)), poster.dispatchNext().value_or(U"<nothing>"));
     listener.stop();
+}
+
+// CLIPBOARD owned by any window of this process counts as the program's own: the owner
+// thread's, and one made by another connection of the process (as Qt's windows are).
+TEST(X11Clipboard, OwnersOfThisProcessAreRecognised) {
+    NEED_DISPLAY();
+    xclipIn(b, "xclip's");
+    EXPECT_FALSE(b.ownedByThisProcess());
+    ASSERT_TRUE(setClipboard(b, U"本程序的"));
+    EXPECT_TRUE(b.ownedByThisProcess());
+
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    xcb_window_t w = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, w, xcb_setup_roots_iterator(setup).data->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    auto* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 9, "CLIPBOARD"), nullptr);
+    ASSERT_TRUE(atom);
+    std::uint64_t before = b.sequenceNumber();
+    xcb_set_selection_owner(c, w, atom->atom, XCB_CURRENT_TIME);
+    std::free(atom);
+    xcb_flush(c);
+    ASSERT_TRUE(waitForSelection(b, before));
+    EXPECT_TRUE(b.ownedByThisProcess()) << "a window of another connection of this process";
+    xcb_disconnect(c);
+    xclipIn(b, "xclip's again");
+    EXPECT_FALSE(b.ownedByThisProcess());
 }
