@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command under a private headless sway compositor, with WAYLAND_DISPLAY naming it
-# (an absolute path) and XDG_RUNTIME_DIR its runtime folder. sway refuses to run as root:
+# (an absolute path), XDG_RUNTIME_DIR its runtime folder and QUENLOR_COMPOSITOR_PID its
+# process (a command may end it). sway refuses to run as root:
 # as root it runs as the unprivileged user nobody, in a runtime folder of its own.
 # Exits 77 (skipped) with one line when the compositor cannot start.
 # Usage: wayland_session.sh COMMAND [ARG]...
@@ -47,7 +48,7 @@ fi
 # The command gets a runtime folder of its own (the compositor's belongs to its user).
 client="$dir.client"
 mkdir -m 700 "$client" || skip "cannot make a runtime folder"
-export WAYLAND_DISPLAY="$socket" XDG_RUNTIME_DIR="$client"
+export WAYLAND_DISPLAY="$socket" XDG_RUNTIME_DIR="$client" QUENLOR_COMPOSITOR_PID="$sway_pid"
 "$@"
 rc=$?
 # Whatever still serves a copy gives way and ends with the compositor.

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The program listening to a Wayland clipboard while its window is on the X display (a
+# split session), when the compositor goes away: listening stops, the title says
+# 【监听已中断】 and the status line names the connection; nothing empty is captured. Run
+# under wayland_session.sh with DISPLAY set (xvfb-run). SHOT=file.png keeps a screenshot.
+# Usage: wayland_lost_program.sh BIN_DIR
+set -u
+source "$(dirname "$0")/ending.sh"
+bin="$1"
+[[ -n "${DISPLAY:-}" && -n "${WAYLAND_DISPLAY:-}" && -n "${QUENLOR_COMPOSITOR_PID:-}" ]] ||
+  { echo "SKIPPED: needs DISPLAY, WAYLAND_DISPLAY and QUENLOR_COMPOSITOR_PID (wayland_session.sh)"; exit 77; }
+for tool in xdotool /usr/bin/python3; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "SKIPPED: $tool is not installed (scripts/deps.sh test)"; exit 77; }
+done
+folder="$(mktemp -d "${TMPDIR:-/tmp}/quenlor-lost.XXXXXX")"
+cp "$bin/quenlor" "$folder/" && cp -r "$bin/images" "$folder/"
+[[ -f "$bin/system.db" ]] && cp "$bin/system.db" "$folder/"
+/usr/bin/python3 - "$folder/system.db" <<'PY'
+import sqlite3, sys
+c = sqlite3.connect(sys.argv[1])
+c.execute("CREATE TABLE IF NOT EXISTS setup (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, value TEXT)")
+c.execute("DELETE FROM setup WHERE name = 'AutoStart'")
+c.execute("INSERT INTO setup (name, value) VALUES ('AutoStart', '1')")
+c.commit()
+PY
+pid=""
+cleanup() {
+  [[ -n "$pid" ]] && end_process "$pid"
+  rm -rf "$folder"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; echo "0 passed, 1 failed"; exit 1; }
+title() { xdotool getwindowname "$window" 2>/dev/null; }
+
+(cd "$folder" && exec env -u QT_QPA_PLATFORM ./quenlor >"$folder/out.log" 2>&1) &
+pid=$!
+window=""
+for _ in $(seq 100); do
+  for w in $(xdotool search --onlyvisible --name '^Quenlor' 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    [[ "$WIDTH" -ge 600 ]] && window="$w" && break
+  done
+  [[ -n "$window" ]] && break
+  sleep 0.1
+done
+[[ -n "$window" ]] || fail "the window did not appear: $(head -3 "$folder/out.log")"
+for _ in $(seq 100); do [[ "$(title)" == *"【监听中】" ]] && break; sleep 0.1; done
+[[ "$(title)" == *"【监听中】" ]] || fail "listening did not start: [$(title)]"
+
+end_process "$QUENLOR_COMPOSITOR_PID"
+for _ in $(seq 100); do [[ "$(title)" == *"【监听已中断】" ]] && break; sleep 0.1; done
+[[ -n "${SHOT:-}" ]] && sleep 0.3 && import -window root "$SHOT" 2>/dev/null
+[[ "$(title)" == *"【监听已中断】" ]] || fail "the title does not say listening stopped: [$(title)]"
+grep -q '^listener: the clipboard connection was lost (WAYLAND_DISPLAY=' "$folder/out.log" ||
+  fail "no diagnostic of the lost connection: $(grep -v '^load' "$folder/out.log" | tail -3)"
+kill -0 "$pid" 2>/dev/null || fail "the program ended"
+echo "[$(title)]"
+echo "1 passed, 0 failed"
