@@ -154,9 +154,9 @@ TEST(OwnCopies, CtrlCInTheTextBoxAndTheLinkTableIsNotCaptured) {
     table->setFocus();
     table->setCurrentItem(table->topLevelItem(0), 1);
     pressCopy(table);
-    ASSERT_TRUE(spinUntil(
-        [&] { return QGuiApplication::clipboard()->text() == QStringLiteral("https://pan.example/s/abc123"); }))
-        << "Ctrl+C did not copy the cell";
+    ASSERT_TRUE(spinUntil([&] {
+        return QGuiApplication::clipboard()->text() == QStringLiteral("https://pan.example/s/abc123");
+    })) << "Ctrl+C did not copy the cell";
     ASSERT_TRUE(win.listenerRead(U"https://pan.example/s/abc123")) << "the listener did not see the copy";
     copyElsewhere("外部复制二");
     ASSERT_TRUE(spinUntil([&] { return win.seen().size() > before + 1; }));
