@@ -167,13 +167,17 @@ TEST(X11Clipboard, HostileOwnersHoldNeitherAReadNorAStop) {
         const char* args;
         bool formatted; // the read asks for TARGETS first
         bool readOk;
-        bool asks; // the owner tells when a read of the text reaches it
+        bool asks;                              // the owner tells when a read of the text reaches it
+        const char32_t* text = U"many targets"; // what a read that succeeds gives
     };
     const Case cases[] = {
         {"trickling INCR", "--trickle 400", false, false, true},
         {"never-ending INCR", "--endless", false, false, true},
         {"200,000 TARGETS", "--targets 200000", true, true, false},
         {"200,000 TARGETS, plain read", "--targets 200000", false, true, false},
+        // The text is sought in the whole list, past the first 1,000 the formats keep.
+        {"1,500 TARGETS, the text after them", "--targets-last 1500", false, true, false},
+        {"1,500 TARGETS, the HTML after them", "--targets-last 1500", true, true, false, U"<b>many targets</b>"},
     };
     for (const Case& c : cases) {
         FILE* server = startOffer(b, c.args);
@@ -181,7 +185,7 @@ TEST(X11Clipboard, HostileOwnersHoldNeitherAReadNorAStop) {
         ReadResult r = readClipboardText(b, c.formatted);
         EXPECT_EQ(c.readOk, r.ok) << c.id;
         if (c.readOk) {
-            EXPECT_EQ(U"many targets", r.text) << c.id;
+            EXPECT_EQ(c.text, r.text) << c.id;
         }
 
         // A stop while the listener's read is under way returns; nothing read is delivered.

@@ -264,8 +264,11 @@ bool MemoryBackend::isSystemClipboard() const {
 }
 
 void MemoryBackend::putOwnText(const std::u32string& text) {
-    putText(text);
     std::lock_guard l(s_->m_);
+    clearLocked();
+    s_->order_ = {CF_UNICODETEXT};
+    s_->text_ = text;
+    s_->hasText_ = true;
     s_->own_ = true;
 }
 

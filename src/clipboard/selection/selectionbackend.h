@@ -96,8 +96,10 @@ protected:
     virtual bool reachable() = 0;
     // Makes the content the selection (an empty one clears it); false when that failed.
     virtual bool publish(Content content) = 0;
-    // The current selection's type names in its order.
-    virtual ReadStatus offered(std::vector<std::string>& names) = 0;
+    // The current selection's type names in its order (the first of them where an owner
+    // offers very many), and for each of wanted whether the whole list has it.
+    virtual ReadStatus offered(std::vector<std::string>& names, const std::vector<std::string>& wanted,
+                               std::vector<bool>& found) = 0;
     // One type's bytes.
     virtual ReadStatus fetch(const std::string& name, std::string& out) = 0;
     // Readable after interruptChangeWait(); -1 without a pipe.

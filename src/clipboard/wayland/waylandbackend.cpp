@@ -2,6 +2,7 @@
 
 #include "clipboard/wayland/waylandclient.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace quenlor::clipboard {
@@ -35,12 +36,16 @@ bool WaylandBackend::publish(Content content) {
     return c && c->publish(std::move(content));
 }
 
-ReadStatus WaylandBackend::offered(std::vector<std::string>& names) {
+ReadStatus WaylandBackend::offered(std::vector<std::string>& names, const std::vector<std::string>& wanted,
+                                   std::vector<bool>& found) {
     names.clear();
+    found.assign(wanted.size(), false);
     std::shared_ptr<Client> c = Client::instance();
     if (!c) return ReadStatus::Error;
     ReadStatus s = ReadStatus::Ok;
     if (std::optional<std::vector<std::string>> mimes = c->mimeTypes(&s)) names = std::move(*mimes);
+    for (std::size_t i = 0; i < wanted.size(); ++i)
+        found[i] = std::find(names.begin(), names.end(), wanted[i]) != names.end();
     return s;
 }
 

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace quenlor::clipboard {
@@ -54,19 +55,29 @@ bool X11Backend::publish(Content content) {
     return owner && owner->publish(std::move(content));
 }
 
-ReadStatus X11Backend::offered(std::vector<std::string>& names) {
+ReadStatus X11Backend::offered(std::vector<std::string>& names, const std::vector<std::string>& wanted,
+                               std::vector<bool>& found) {
     names.clear();
+    found.assign(wanted.size(), false);
     Reader* reached = reader();
     if (!reached) return ReadStatus::Error;
     Reader& r = *reached;
     if (auto own = ownContent(r)) {
         for (const auto& item : own->items) names.push_back(item.first);
+        for (std::size_t i = 0; i < wanted.size(); ++i) found[i] = own->find(wanted[i]) != nullptr;
         return ReadStatus::Ok;
     }
     std::vector<xcb_atom_t> atoms;
     ReadStatus s = r.targets(r.atom("CLIPBOARD"), atoms);
-    if (s == ReadStatus::Ok) names = r.atomNames(atoms);
-    return s;
+    if (s != ReadStatus::Ok) return s;
+    // The cap bounds the names looked up (one request each), not what is searched.
+    names = r.atomNames(std::vector<xcb_atom_t>(
+        atoms.begin(), atoms.begin() + static_cast<std::ptrdiff_t>(std::min(atoms.size(), x11::MAX_TARGETS))));
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        const xcb_atom_t a = r.atom(wanted[i]);
+        found[i] = a != XCB_ATOM_NONE && std::find(atoms.begin(), atoms.end(), a) != atoms.end();
+    }
+    return ReadStatus::Ok;
 }
 
 ReadStatus X11Backend::fetch(const std::string& name, std::string& out) {

@@ -32,7 +32,9 @@ public:
 protected:
     bool reachable() override;
     bool publish(Content content) override;
-    ReadStatus offered(std::vector<std::string>& names) override;
+    // Names for the first MAX_TARGETS targets; wanted sought in all of them.
+    ReadStatus offered(std::vector<std::string>& names, const std::vector<std::string>& wanted,
+                       std::vector<bool>& found) override;
     ReadStatus fetch(const std::string& name, std::string& out) override;
 
 private:

@@ -273,7 +273,8 @@ Status Reader::targets(xcb_atom_t selection, std::vector<xcb_atom_t>& out) {
     std::string bytes;
     Status s = convert(selection, atom("TARGETS"), bytes);
     if (s != Status::Ok) return s;
-    for (std::size_t i = 0; i + 4 <= bytes.size() && out.size() < MAX_TARGETS; i += 4) {
+    out.reserve(bytes.size() / 4);
+    for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4) {
         xcb_atom_t a;
         std::memcpy(&a, bytes.data() + i, 4);
         out.push_back(a);

@@ -18,7 +18,8 @@ namespace quenlor::clipboard::x11 {
 // Every wait for another client is bounded by this, and the whole read by the calling
 // thread's ReadBound (backend.h).
 inline constexpr std::chrono::milliseconds WAIT{500};
-// Targets beyond this many in an owner's TARGETS are not looked at.
+// Names are looked up for this many of an owner's TARGETS at most (the formats listed);
+// the text and HTML targets are sought in the whole list.
 inline constexpr std::size_t MAX_TARGETS = 1000;
 
 // NoSelection: CLIPBOARD has no owner; Timeout: no answer in time, or the read was
@@ -56,7 +57,7 @@ public:
     void setWakeFd(int fd) { wakeFd_ = fd; }
     // Converts the selection to the target and reads the result (INCR included).
     Status convert(xcb_atom_t selection, xcb_atom_t target, std::string& out, xcb_atom_t* type = nullptr);
-    // The owner's TARGETS, in its order (at most MAX_TARGETS).
+    // The owner's TARGETS, in its order (all of them).
     Status targets(xcb_atom_t selection, std::vector<xcb_atom_t>& out);
     // Counts CLIPBOARD owner changes reported by XFixes (without XFixes: moves on every
     // call), over every connection this thread has had. Never waits.
