@@ -143,6 +143,8 @@ struct Session {
 };
 // The factory's own look at the session.
 Session probeSession();
+// For the factories: the environment variable is set and not empty.
+bool environmentNames(const char* variable);
 
 // Why no system clipboard can be reached (createBackend() then gives the in-process one).
 enum class NoSystemClipboard {

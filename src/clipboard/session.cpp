@@ -1,9 +1,15 @@
 // What every factory shares: the note about the session, from the factory's probe.
 #include "clipboard/backend.h"
 
+#include <cstdlib>
 #include <string>
 
 namespace quenlor::clipboard {
+
+bool environmentNames(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value;
+}
 
 SessionNote sessionNote(const Session& s) {
     return s.waylandNamed && !s.dataControl && s.x11Reached ? SessionNote::WaylandWithoutDataControl

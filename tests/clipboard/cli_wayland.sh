@@ -2,7 +2,7 @@
 # quenlor-cli clipboard get|set against wl-copy/wl-paste under the headless compositor
 # (run by wayland_session.sh), and the factory's choice when WAYLAND_DISPLAY names none.
 set -u
-source "$(dirname "$0")/ending.sh"
+source "$(dirname "$0")/helpers.sh"
 cli="$QUENLOR_CLI"
 if [[ -z "${WAYLAND_DISPLAY:-}" ]]; then echo "no WAYLAND_DISPLAY: skipped"; exit 77; fi
 fail=0; pass=0

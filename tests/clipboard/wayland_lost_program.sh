@@ -5,24 +5,14 @@
 # under wayland_session.sh with DISPLAY set (xvfb-run). SHOT=file.png keeps a screenshot.
 # Usage: wayland_lost_program.sh BIN_DIR
 set -u
-source "$(dirname "$0")/ending.sh"
+source "$(dirname "$0")/helpers.sh"
 bin="$1"
 [[ -n "${DISPLAY:-}" && -n "${WAYLAND_DISPLAY:-}" && -n "${QUENLOR_COMPOSITOR_PID:-}" ]] ||
   { echo "SKIPPED: needs DISPLAY, WAYLAND_DISPLAY and QUENLOR_COMPOSITOR_PID (wayland_session.sh)"; exit 77; }
 for tool in xdotool /usr/bin/python3; do
   command -v "$tool" >/dev/null 2>&1 || { echo "SKIPPED: $tool is not installed (scripts/deps.sh test)"; exit 77; }
 done
-folder="$(mktemp -d "${TMPDIR:-/tmp}/quenlor-lost.XXXXXX")"
-cp "$bin/quenlor" "$folder/" && cp -r "$bin/images" "$folder/"
-[[ -f "$bin/system.db" ]] && cp "$bin/system.db" "$folder/"
-/usr/bin/python3 - "$folder/system.db" <<'PY'
-import sqlite3, sys
-c = sqlite3.connect(sys.argv[1])
-c.execute("CREATE TABLE IF NOT EXISTS setup (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, value TEXT)")
-c.execute("DELETE FROM setup WHERE name = 'AutoStart'")
-c.execute("INSERT INTO setup (name, value) VALUES ('AutoStart', '1')")
-c.commit()
-PY
+folder="$(program_folder "$bin" autostart)"
 pid=""
 cleanup() {
   [[ -n "$pid" ]] && end_process "$pid"
@@ -34,15 +24,7 @@ title() { xdotool getwindowname "$window" 2>/dev/null; }
 
 (cd "$folder" && exec env -u QT_QPA_PLATFORM ./quenlor >"$folder/out.log" 2>&1) &
 pid=$!
-window=""
-for _ in $(seq 100); do
-  for w in $(xdotool search --onlyvisible --name '^Quenlor' 2>/dev/null); do
-    eval "$(xdotool getwindowgeometry --shell "$w")"
-    [[ "$WIDTH" -ge 600 ]] && window="$w" && break
-  done
-  [[ -n "$window" ]] && break
-  sleep 0.1
-done
+find_window
 [[ -n "$window" ]] || fail "the window did not appear: $(head -3 "$folder/out.log")"
 for _ in $(seq 100); do [[ "$(title)" == *"【监听中】" ]] && break; sleep 0.1; done
 [[ "$(title)" == *"【监听中】" ]] || fail "listening did not start: [$(title)]"

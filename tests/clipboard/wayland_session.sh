@@ -6,7 +6,7 @@
 # Exits 77 (skipped) with one line when the compositor cannot start.
 # Usage: wayland_session.sh COMMAND [ARG]...
 set -u
-source "$(dirname "$0")/ending.sh"
+source "$(dirname "$0")/helpers.sh"
 skip() { echo "SKIPPED: $*"; exit 77; }
 command -v sway >/dev/null 2>&1 || skip "no Wayland compositor: sway is not installed (scripts/deps.sh test)"
 command -v wl-copy >/dev/null 2>&1 || skip "wl-clipboard is not installed (scripts/deps.sh test)"

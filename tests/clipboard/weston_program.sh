@@ -6,7 +6,7 @@
 # this runs as root). SHOT=file.png keeps a screenshot.
 # Usage: weston_program.sh BIN_DIR
 set -u
-source "$(dirname "$0")/ending.sh"
+source "$(dirname "$0")/helpers.sh"
 bin="$1"
 skip() { echo "SKIPPED: $*"; exit 77; }
 command -v weston >/dev/null 2>&1 || skip "weston is not installed (scripts/deps.sh test)"
@@ -15,19 +15,8 @@ ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1 ||
   skip "Qt's Wayland platform is not installed (qt6-wayland)"
 
 dir="$(mktemp -d "${TMPDIR:-/tmp}/quenlor-weston.XXXXXX")"
-folder="$(mktemp -d "${TMPDIR:-/tmp}/quenlor-weston-folder.XXXXXX")"
+folder="$(program_folder "$bin" autostart)"
 chmod 700 "$dir"
-cp "$bin/quenlor" "$folder/" && cp -r "$bin/images" "$folder/"
-[[ -f "$bin/system.db" ]] && cp "$bin/system.db" "$folder/"
-# 软件运行后自动进入监听模式.
-/usr/bin/python3 - "$folder/system.db" <<'PY'
-import sqlite3, sys
-c = sqlite3.connect(sys.argv[1])
-c.execute("CREATE TABLE IF NOT EXISTS setup (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, value TEXT)")
-c.execute("DELETE FROM setup WHERE name = 'AutoStart'")
-c.execute("INSERT INTO setup (name, value) VALUES ('AutoStart', '1')")
-c.commit()
-PY
 as=()
 if [[ $(id -u) -eq 0 ]]; then
   chown -R 65534:65534 "$dir" "$folder" || skip "cannot hand the folders to user nobody"

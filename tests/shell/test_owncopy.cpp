@@ -2,6 +2,7 @@
 // text box and in a cell of the link table while listening is not captured, and the next
 // copy made by another program is. Run on X11 (Xvfb) and under Wine; skipped where the
 // factory reaches no system clipboard.
+#include "base/strings.h"
 #include "clipboard/listenerlog.h"
 #include "common/tempdir.h"
 #include "linkcapture/linkpanel.h"

@@ -263,14 +263,7 @@ bool MemoryBackend::isSystemClipboard() const {
     return s_->system_;
 }
 
-void MemoryBackend::putOwnText(const std::u32string& text) {
-    std::lock_guard l(s_->m_);
-    clearLocked();
-    s_->order_ = {CF_UNICODETEXT};
-    s_->text_ = text;
-    s_->hasText_ = true;
-    s_->own_ = true;
-}
+void MemoryBackend::putOwnText(const std::u32string& text) { putTextAs(text, true); }
 
 void MemoryBackend::setConnected(bool on) {
     std::lock_guard l(s_->m_);
@@ -284,12 +277,15 @@ void MemoryBackend::setSystemClipboard(bool on) {
     s_->system_ = on;
 }
 
-void MemoryBackend::putText(const std::u32string& text) {
+void MemoryBackend::putText(const std::u32string& text) { putTextAs(text, false); }
+
+void MemoryBackend::putTextAs(const std::u32string& text, bool own) {
     std::lock_guard l(s_->m_);
     clearLocked();
     s_->order_ = {CF_UNICODETEXT};
     s_->text_ = text;
     s_->hasText_ = true;
+    s_->own_ = own;
 }
 
 void MemoryBackend::putImage() {

@@ -61,6 +61,7 @@ private:
     struct Store;
     explicit MemoryBackend(std::shared_ptr<Store> store);
     void clearLocked();
+    void putTextAs(const std::u32string& text, bool own);
     std::shared_ptr<Store> s_;
 };
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 
@@ -308,5 +309,10 @@ bool SelectionBackend::isSecret() {
 }
 
 void SelectionBackend::interruptChangeWait() { wake_.wake(); }
+
+std::string SelectionBackend::connectionName() const {
+    const char* value = std::getenv(types_.displayVariable);
+    return std::string(types_.displayVariable) + "=" + (value ? value : "");
+}
 
 } // namespace quenlor::clipboard

@@ -43,6 +43,8 @@ struct SelectionTypes {
     std::vector<TextType> writeText;
     // Offered names that stand for no format of their own (meta-targets, further aliases).
     std::vector<std::string> ignored;
+    // The environment variable that names the display the platform connects to.
+    const char* displayVariable;
 };
 
 // A non-blocking pipe whose read end wakes a poll() from another thread.
@@ -88,6 +90,8 @@ public:
     void interruptChangeWait() override;
     bool isSystemClipboard() const override { return true; }
     bool connected() override { return reachable(); }
+    // The display variable and its value ("DISPLAY=:0").
+    std::string connectionName() const override;
     bool servesOwnContent() const override { return true; }
 
 protected:
@@ -102,6 +106,13 @@ protected:
                                std::vector<bool>& found) = 0;
     // One type's bytes.
     virtual ReadStatus fetch(const std::string& name, std::string& out) = 0;
+// The four hooks above, as a platform's backend declares them.
+#define QUENLOR_SELECTION_HOOKS                                                                                        \
+    bool reachable() override;                                                                                         \
+    bool publish(Content content) override;                                                                            \
+    ReadStatus offered(std::vector<std::string>& names, const std::vector<std::string>& wanted,                        \
+                       std::vector<bool>& found) override;                                                             \
+    ReadStatus fetch(const std::string& name, std::string& out) override
     // Readable after interruptChangeWait(); -1 without a pipe.
     int wakeFd() const { return wake_.readFd(); }
     // A sequence number for a thread without a connection: every call counts as a

@@ -20,15 +20,10 @@ std::unique_ptr<Backend> createBackend() {
     return std::make_unique<MemoryBackend>();
 }
 
-namespace {
-bool named(const char* variable) {
-    const char* value = std::getenv(variable);
-    return value && *value;
-}
-} // namespace
-
 Session probeSession() {
-    Session s{.platformBuilt = true, .waylandNamed = named("WAYLAND_DISPLAY"), .x11Named = named("DISPLAY")};
+    Session s{.platformBuilt = true,
+              .waylandNamed = environmentNames("WAYLAND_DISPLAY"),
+              .x11Named = environmentNames("DISPLAY")};
     s.dataControl = s.waylandNamed && wayland::Client::instance() != nullptr;
     s.waylandReached = s.dataControl || (s.waylandNamed && wayland::Client::compositorAnswered());
     // Without data-control the X11 clipboard is what is watched.

@@ -18,6 +18,7 @@ const SelectionTypes WAYLAND_TYPES = {
     .readText = {{"text/plain;charset=utf-8"}, {"UTF8_STRING"}, {"text/plain"}},
     .writeText = {{"text/plain;charset=utf-8"}, {"UTF8_STRING"}, {"text/plain"}},
     .ignored = {"TEXT", "STRING"},
+    .displayVariable = "WAYLAND_DISPLAY",
 };
 
 } // namespace
@@ -72,11 +73,6 @@ void WaylandBackend::interruptChangeWait() {
     interrupted_ = true;
     if (std::shared_ptr<Client> c = Client::existing()) c->wakeWaiters();
     SelectionBackend::interruptChangeWait();
-}
-
-std::string WaylandBackend::connectionName() const {
-    const char* display = std::getenv("WAYLAND_DISPLAY");
-    return std::string("WAYLAND_DISPLAY=") + (display ? display : "");
 }
 
 bool WaylandBackend::ownedByThisProcess() {

@@ -16,8 +16,6 @@ public:
     static std::unique_ptr<WaylandBackend> create();
 
     std::uint64_t sequenceNumber() override;
-    // "WAYLAND_DISPLAY=" and the variable's value.
-    std::string connectionName() const override;
     // Sleeps until the compositor announces a new selection.
     bool waitForChange(std::uint64_t seen, std::chrono::milliseconds timeout) override;
     // Also wakes a read of this backend that waits for the source, so that a stop ends it.
@@ -28,11 +26,7 @@ public:
     bool ownedByThisProcess() override;
 
 protected:
-    bool reachable() override;
-    bool publish(Content content) override;
-    ReadStatus offered(std::vector<std::string>& names, const std::vector<std::string>& wanted,
-                       std::vector<bool>& found) override;
-    ReadStatus fetch(const std::string& name, std::string& out) override;
+    QUENLOR_SELECTION_HOOKS;
 
 private:
     WaylandBackend();

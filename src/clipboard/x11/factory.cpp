@@ -13,19 +13,12 @@ std::unique_ptr<Backend> createBackend() {
     return std::make_unique<MemoryBackend>();
 }
 
-namespace {
-bool named(const char* variable) {
-    const char* value = std::getenv(variable);
-    return value && *value;
-}
-} // namespace
-
 Session probeSession() {
     // This build cannot speak Wayland's data-control: a compositor counts as not offering it.
     return {.platformBuilt = true,
-            .waylandNamed = named("WAYLAND_DISPLAY"),
-            .waylandReached = named("WAYLAND_DISPLAY"),
-            .x11Named = named("DISPLAY"),
+            .waylandNamed = environmentNames("WAYLAND_DISPLAY"),
+            .waylandReached = environmentNames("WAYLAND_DISPLAY"),
+            .x11Named = environmentNames("DISPLAY"),
             .x11Reached = X11Backend::create() != nullptr};
 }
 

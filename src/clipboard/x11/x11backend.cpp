@@ -20,6 +20,7 @@ const SelectionTypes X11_TYPES = {
     .readText = {{"UTF8_STRING"}, {"text/plain;charset=utf-8"}, {"STRING", true}, {"text/plain"}, {"TEXT"}},
     .writeText = {{"UTF8_STRING"}, {"text/plain;charset=utf-8"}, {"STRING", true}},
     .ignored = {"TARGETS", "TIMESTAMP", "MULTIPLE", "SAVE_TARGETS", "DELETE"},
+    .displayVariable = "DISPLAY",
 };
 
 // The content the program itself owns, when CLIPBOARD is ours: read without a round
@@ -103,11 +104,6 @@ bool X11Backend::waitForChange(std::uint64_t seen, std::chrono::milliseconds tim
     if (!r || !r->hasChangeEvents() || wakeFd() < 0) return false;
     r->waitForChange(seen, timeout, wakeFd());
     return true;
-}
-
-std::string X11Backend::connectionName() const {
-    const char* display = std::getenv("DISPLAY");
-    return std::string("DISPLAY=") + (display ? display : "");
 }
 
 bool X11Backend::ownedByThisProcess() {

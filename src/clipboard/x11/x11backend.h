@@ -19,8 +19,6 @@ public:
     static std::unique_ptr<X11Backend> create();
 
     std::uint64_t sequenceNumber() override;
-    // "DISPLAY=" and the variable's value.
-    std::string connectionName() const override;
     // Waits on the calling thread's connection for an XFixes owner change.
     bool waitForChange(std::uint64_t seen, std::chrono::milliseconds timeout) override;
     // Blocks while the program owns CLIPBOARD (for a process that only serves a copy).
@@ -30,12 +28,8 @@ public:
     bool ownedByThisProcess() override;
 
 protected:
-    bool reachable() override;
-    bool publish(Content content) override;
-    // Names for the first MAX_TARGETS targets; wanted sought in all of them.
-    ReadStatus offered(std::vector<std::string>& names, const std::vector<std::string>& wanted,
-                       std::vector<bool>& found) override;
-    ReadStatus fetch(const std::string& name, std::string& out) override;
+    // offered(): names for the first MAX_TARGETS targets, wanted sought in all of them.
+    QUENLOR_SELECTION_HOOKS;
 
 private:
     X11Backend();
