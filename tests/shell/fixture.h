@@ -1,6 +1,7 @@
 #pragma once
 // A main window on the memory clipboard, with scripted answers and a temporary program
 // folder.
+#include "clipboard/listenerlog.h"
 #include "clipboard/memory/memorybackend.h"
 #include "common/tempdir.h"
 #include "shell/mainwindow.h"
@@ -34,6 +35,10 @@ inline bool spinUntil(const std::function<bool()>& cond, int limitMs = 5000) {
         QThread::msleep(5);
     }
     return true;
+}
+// Handles what the event loop holds now (queued calls), without waiting for more.
+inline void drainEvents() {
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 inline void spinFor(int ms) {
     QElapsedTimer t;
@@ -70,6 +75,8 @@ struct ShellFixture {
     std::mutex m;
     std::vector<std::u32string> dispatched; // texts that reached the dispatch
     std::function<void(const std::u32string&)> extra;
+    // Every listener's steps, to wait for ("the first read is done") instead of time.
+    ListenerLog log;
 
     MainDeps deps(std::chrono::milliseconds interval = std::chrono::milliseconds(20)) {
         MainDeps d;
@@ -79,6 +86,7 @@ struct ShellFixture {
         d.backendFactory = [this] { return clip.connect(); };
         d.asker = &asker;
         d.pollInterval = interval;
+        d.listenerObserver = log.observer();
         d.onDispatch = [this](const std::u32string& t) {
             {
                 std::lock_guard l(m);
@@ -92,6 +100,10 @@ struct ShellFixture {
         std::lock_guard l(m);
         return dispatched;
     }
+    // Waits until the n-th listener (counting from the fixture's start) has done its first read.
+    bool listening(std::size_t n = 1) { return log.waitFor(clipboard::ListenerEvent::FirstRead, n); }
+    // Waits until n texts in all went into a listener's queue (the GUI thread need not run).
+    bool queued(std::size_t n) { return log.waitForQueued(n); }
     bool saw(const std::u32string& t) {
         auto s = seen();
         return std::find(s.begin(), s.end(), t) != s.end();

@@ -1,7 +1,6 @@
 // The capture commands and the capture dispatch, with the listener delivering through
 // the real event loop.
 #include "fixture.h"
-#include "clipboard/listenerlog.h"
 #include "linkcapture/export.h"
 
 #include "clipboard/access.h"
@@ -43,20 +42,22 @@ TEST(Dispatch, ListenerDeliversChangesThroughTheEventLoop) {
     w.show();
     w.start(1);
     // What is on the clipboard when listening starts is not captured.
-    spinFor(200);
+    ASSERT_TRUE(f.listening());
+    drainEvents();
     EXPECT_TRUE(f.seen().empty());
     f.clip.putText(U"changed");
     ASSERT_TRUE(spinUntil([&] { return f.saw(U"changed"); }));
-    // The same text again is not a change.
+    // The same text again is not a change: the next text dispatched is the next copy.
     f.clip.putText(U"changed");
-    spinFor(200);
-    EXPECT_EQ(1u, f.seen().size());
+    f.clip.putText(U"next");
+    ASSERT_TRUE(spinUntil([&] { return f.saw(U"next"); }));
+    EXPECT_EQ((std::vector<std::u32string>{U"changed", U"next"}), f.seen());
 
     // A change noticed while the GUI thread is busy stays queued; stopping drops it.
     f.clip.putText(U"undelivered");
-    QThread::msleep(300); // no events processed: the request waits in the queue
+    ASSERT_TRUE(f.queued(3)); // no events processed: the request waits in the queue
     w.stop(0);
-    spinFor(200);
+    drainEvents();
     EXPECT_FALSE(f.saw(U"undelivered"));
     EXPECT_FALSE(w.isListening());
 }
@@ -69,7 +70,7 @@ TEST(Dispatch, FailureInsideOneDispatchKeepsListening) {
     main w(f.deps());
     w.show();
     w.start(1);
-    spinFor(100);
+    ASSERT_TRUE(f.listening());
     testing::internal::CaptureStdout();
     f.clip.putText(U"boom");
     bool delivered = spinUntil([&] { return f.saw(U"boom"); });
@@ -89,15 +90,18 @@ TEST(Dispatch, OwnClipboardWriteIsNotCaptured) {
     main w(f.deps());
     w.show();
     w.start(1);
-    spinFor(100);
+    ASSERT_TRUE(f.listening());
     EXPECT_TRUE(w.writeClipboard(U"提取码 abcd"));
     EXPECT_TRUE(w.isListening());
     EXPECT_EQ(QStringLiteral("Quenlor    \u2014\u2014V1.0.0 【监听中】"), w.windowTitle());
-    spinFor(300);
-    EXPECT_FALSE(f.saw(U"提取码 abcd"));
+    ASSERT_TRUE(f.listening(2)); // the listener after the write
     EXPECT_EQ(U"提取码 abcd", clipboard::getClipboard(f.clip));
     // The silent pause wrote no message.
     EXPECT_EQ(QStringLiteral("已经开始对系统剪切板进行监听中！"), statusText(w.statusLine()));
+    // The next text dispatched is another program's next copy.
+    f.clip.putText(U"another program's");
+    ASSERT_TRUE(spinUntil([&] { return f.saw(U"another program's"); }));
+    EXPECT_EQ(std::vector<std::u32string>{U"another program's"}, f.seen());
     w.stop(0);
 }
 
@@ -143,15 +147,21 @@ TEST(Dispatch, AutoStartAndCaptureFirst) {
     w.show();
     ASSERT_TRUE(w.options().autoStart);
     EXPECT_TRUE(w.isListening());
-    // Captured once at the start, and not again by the listener.
-    spinFor(300);
-    ASSERT_EQ(1u, f.seen().size());
-    EXPECT_EQ(U"already there", f.seen()[0]);
+    // Captured once at the start, and not again by the listener: the next text dispatched
+    // is the next copy.
+    ASSERT_TRUE(f.listening());
+    ASSERT_TRUE(spinUntil([&] { return !w.captureInFlight(); }));
+    f.clip.putText(U"next");
+    ASSERT_TRUE(spinUntil([&] { return f.saw(U"next"); }));
+    EXPECT_EQ((std::vector<std::u32string>{U"already there", U"next"}), f.seen());
     // A silent resumption captures nothing first.
     w.stop(0);
     w.start(0);
-    spinFor(100);
-    EXPECT_EQ(1u, f.seen().size());
+    EXPECT_FALSE(w.captureInFlight());
+    ASSERT_TRUE(f.listening(2));
+    f.clip.putText(U"after");
+    ASSERT_TRUE(spinUntil([&] { return f.saw(U"after"); }));
+    EXPECT_EQ((std::vector<std::u32string>{U"already there", U"next", U"after"}), f.seen());
     w.stop(0);
 }
 
@@ -238,10 +248,8 @@ TEST(Dispatch, BranchesFollowTheSelectedTab) {
 TEST(Dispatch, FormatFlagFlipCapturesNothing) {
     ShellFixture f;
     f.clip.putHtml(clipboard::HtmlClipboard::EncodeFragment(U"<a href=\"x\">链接</a>"), U"链接");
-    ListenerLog log;
-    MainDeps d = f.deps();
-    d.listenerObserver = log.observer();
-    main w(std::move(d));
+    ListenerLog& log = f.log;
+    main w(f.deps());
     w.show();
     w.start(0);
     ASSERT_TRUE(log.waitFor(clipboard::ListenerEvent::FirstRead));
@@ -292,7 +300,7 @@ TEST(Dispatch, FormattedReadCleansTheHtmlFragmentButNotThePlainFallback) {
     // The listener carries the same distinction through its queue.
     w.textPanel()->clearAll();
     w.start(0);
-    spinFor(150); // the listener's first read takes what is there as its previous text
+    ASSERT_TRUE(f.listening()); // the listener's first read takes what is there as its previous text
     f.clip.putHtml(clipboard::HtmlClipboard::EncodeFragment(U"C&amp;D"), U"C&D");
     ASSERT_TRUE(spinUntil([&] { return !w.textPanel()->isEmpty(); }));
     EXPECT_EQ(U"C&D", w.textPanel()->collectedText());

@@ -2,7 +2,6 @@
 // and are dispatched in order; overflow is told; a stop drops the rest; auto-save of a
 // burst is written when it is over.
 #include "fixture.h"
-#include "clipboard/listenerlog.h"
 
 #include "textcapture/textpanel.h"
 
@@ -41,11 +40,12 @@ void copyWhileBusy(ShellFixture& f, int first, int n) {
 
 // Shows the window on the text tab and starts listening; the listener's first read (what
 // is on the clipboard already) is over when this returns.
-void listenOnTheTextTab(main& w) {
+void listenOnTheTextTab(ShellFixture& f, main& w) {
+    const std::size_t before = f.log.count(clipboard::ListenerEvent::FirstRead);
     w.show();
     w.tabs()->setCurrentIndex(1);
     w.start(1);
-    spinFor(100);
+    ASSERT_TRUE(f.listening(before + 1));
 }
 
 std::vector<std::u32string> numberedRange(int first, int n) {
@@ -63,14 +63,13 @@ std::string recordTxt(const ShellFixture& f) {
 TEST(Listening, BurstWhileTheWindowIsBusyIsDispatchedInOrderAndSaved) {
     ShellFixture f;
     main w(f.deps());
-    listenOnTheTextTab(w);
+    listenOnTheTextTab(f, w);
     copyWhileBusy(f, 0, 200);
     ASSERT_TRUE(spinUntil([&] { return f.seen().size() >= 200; }, 20000));
-    spinFor(50);
     EXPECT_EQ(numberedRange(0, 200), f.seen());
     EXPECT_EQ(200, w.textPanel()->textCounter());
-    // Auto-save has written the whole burst.
-    EXPECT_NE(std::string::npos, recordTxt(f).find(text::toUtf8(numbered(199))));
+    // Auto-save writes the whole burst once it is over.
+    EXPECT_TRUE(spinUntil([&] { return recordTxt(f).find(text::toUtf8(numbered(199))) != std::string::npos; }));
     EXPECT_TRUE(statusText(w.statusLine()).startsWith(QStringLiteral("已成功追加")))
         << statusText(w.statusLine()).toStdString();
     w.stop(0);
@@ -81,18 +80,16 @@ TEST(Listening, OverflowIsToldOnTheStatusLine) {
     MainDeps d = f.deps();
     d.queueLimits.entries = 3;
     main w(std::move(d));
-    listenOnTheTextTab(w);
+    listenOnTheTextTab(f, w);
     copyWhileBusy(f, 0, 5);
     ASSERT_TRUE(spinUntil([&] { return f.seen().size() >= 3; }));
-    spinFor(100);
+    const std::string told = "处！ 剪切板变化过快，有][Empha1:2][plain:次复制来不及处理，未能捕获！]";
+    EXPECT_TRUE(spinUntil([&] { return statusRuns(w.statusLine()).ends_with(told); })) << statusRuns(w.statusLine());
     EXPECT_EQ(numberedRange(0, 3), f.seen());
-    EXPECT_TRUE(
-        statusRuns(w.statusLine()).ends_with("处！ 剪切板变化过快，有][Empha1:2][plain:次复制来不及处理，未能捕获！]"))
-        << statusRuns(w.statusLine());
     // The next burst starts counting afresh.
     copyWhileBusy(f, 5, 2);
     ASSERT_TRUE(spinUntil([&] { return f.seen().size() >= 5; }));
-    spinFor(100);
+    drainEvents();
     EXPECT_EQ(std::string::npos, statusText(w.statusLine()).toStdString().find("变化过快"));
     w.stop(0);
 }
@@ -102,14 +99,14 @@ TEST(Listening, OverflowIsToldOnTheStatusLine) {
 TEST(Listening, StopDuringABurstDeliversNothingAfterIt) {
     ShellFixture f;
     main w(f.deps());
-    listenOnTheTextTab(w);
+    listenOnTheTextTab(f, w);
     copyWhileBusy(f, 0, 100);
     ASSERT_TRUE(spinUntil([&] { return f.seen().size() >= 5; }));
     w.toolButton(QStringLiteral("停止"))->click();
     std::size_t dispatched = f.seen().size();
     ASSERT_LT(dispatched, 100u) << "the burst was over before the stop";
     f.clip.putText(U"after the stop");
-    spinFor(300);
+    drainEvents(); // the stopped listener has ended: nothing can come
     EXPECT_EQ(dispatched, f.seen().size());
     EXPECT_EQ(numberedRange(0, static_cast<int>(dispatched)), f.seen());
     EXPECT_EQ(QStringLiteral("已对系统剪切板停止监听！"), statusText(w.statusLine()));
@@ -123,13 +120,13 @@ TEST(Listening, StopDuringABurstDeliversNothingAfterIt) {
 TEST(Listening, CloseDuringABurstSavesWhatWasDispatched) {
     ShellFixture f;
     main w(f.deps());
-    listenOnTheTextTab(w);
+    listenOnTheTextTab(f, w);
     copyWhileBusy(f, 0, 50);
     ASSERT_TRUE(spinUntil([&] { return f.seen().size() >= 3; }));
     w.close();
     std::size_t dispatched = f.seen().size();
     EXPECT_NE(std::string::npos, recordTxt(f).find(text::toUtf8(numbered(static_cast<int>(dispatched) - 1))));
-    spinFor(100);
+    drainEvents();
     EXPECT_EQ(dispatched, f.seen().size());
 }
 
@@ -138,16 +135,17 @@ TEST(Listening, CloseDuringABurstSavesWhatWasDispatched) {
 TEST(Listening, OwnWriteKeepsTheCopiesQueuedBeforeIt) {
     ShellFixture f;
     main w(f.deps());
-    listenOnTheTextTab(w);
+    listenOnTheTextTab(f, w);
     copyWhileBusy(f, 0, 5);
-    // The last copy has been read; let the listener put it in the queue before the write
-    // stops it (a read still under way at a stop is given up with it).
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The last copy is in the queue before the write stops the listener (a read still
+    // under way at a stop is given up with it).
+    ASSERT_TRUE(f.queued(5));
     ASSERT_TRUE(w.writeClipboard(U"程序自己复制的"));
     ASSERT_TRUE(spinUntil([&] { return f.seen().size() >= 5; }));
+    ASSERT_TRUE(f.listening(2));
     copyWhileBusy(f, 5, 1);
     ASSERT_TRUE(spinUntil([&] { return f.seen().size() >= 6; }));
-    spinFor(100);
+    drainEvents();
     EXPECT_EQ(numberedRange(0, 6), f.seen());
     w.stop(0);
 }
@@ -157,7 +155,7 @@ TEST(Listening, AutoSaveOfALongBurstIsNotHeldBackForLong) {
     ShellFixture f;
     f.extra = [](const std::u32string&) { QThread::msleep(5); }; // dispatches slower than the copies
     main w(f.deps());
-    listenOnTheTextTab(w);
+    listenOnTheTextTab(f, w);
     std::atomic<bool> copying{true};
     std::thread other([&] {
         for (int i = 0; copying; ++i) {
@@ -207,10 +205,8 @@ TEST(Listening, WithoutASystemClipboardListeningDoesNotStart) {
 TEST(Listening, ALostConnectionStopsListeningWithItsMessage) {
     ShellFixture f;
     f.clip.putText(U"before");
-    ListenerLog log;
-    MainDeps d = f.deps();
-    d.listenerObserver = log.observer();
-    main w(std::move(d));
+    ListenerLog& log = f.log;
+    main w(f.deps());
     w.show();
     w.start(1);
     f.clip.setConnected(false);
@@ -237,11 +233,9 @@ TEST(Listening, ALostConnectionStopsListeningWithItsMessage) {
 // A copy made by the program itself (its own window owns the clipboard) is not captured.
 TEST(Listening, TheProgramsOwnCopiesAreNotCaptured) {
     ShellFixture f;
-    ListenerLog log;
-    MainDeps d = f.deps();
-    d.listenerObserver = log.observer();
-    main w(std::move(d));
-    listenOnTheTextTab(w);
+    ListenerLog& log = f.log;
+    main w(f.deps());
+    listenOnTheTextTab(f, w);
     ASSERT_TRUE(log.waitFor(clipboard::ListenerEvent::FirstRead));
     const std::size_t reads = log.count(clipboard::ListenerEvent::Read);
     f.clip.putOwnText(U"在本程序里复制的");
