@@ -95,6 +95,14 @@ struct Window {
         };
         w = std::make_unique<main>(std::move(d));
     }
+    // The listener's steps, for a failure's message.
+    std::string describe() {
+        std::string out;
+        for (const auto& e : log.events())
+            out += std::to_string(e.kind) + (e.result.ok ? " ok " : " failed ") + text::toUtf8(e.result.text) +
+                   (e.queued ? " queued" : "") + "\n";
+        return out;
+    }
     std::vector<std::u32string> seen() {
         std::lock_guard l(m);
         return dispatched;
@@ -146,7 +154,7 @@ TEST(OwnCopies, CtrlCInTheTextBoxAndTheLinkTableIsNotCaptured) {
         << "Ctrl+C did not copy";
     ASSERT_TRUE(win.listenerRead(U"第一章 正文")) << "the listener did not see the copy";
     copyElsewhere("外部复制一");
-    ASSERT_TRUE(spinUntil([&] { return win.seen().size() > before; }));
+    ASSERT_TRUE(spinUntil([&] { return win.seen().size() > before; })) << win.describe();
     EXPECT_EQ(U"外部复制一", win.seen().back());
 
     // Ctrl+C on the link cell of the table.
