@@ -43,7 +43,7 @@ public:
         while (Clock::now() < until) {
             if (queue_)
                 while (auto t = queue_->take()) {
-                    out.push_back(std::move(*t));
+                    out.push_back(std::move(t->text));
                     until = Clock::now() + quiet;
                 }
             cv_.wait_until(l, until);

@@ -32,7 +32,7 @@ public:
     void post(std::shared_ptr<CaptureQueue> q) override {
         {
             std::lock_guard l(m_);
-            while (auto text = q->take()) arrivals_.push_back({Clock::now(), std::move(*text)});
+            while (auto c = q->take()) arrivals_.push_back({Clock::now(), std::move(c->text)});
         }
         cv_.notify_all();
     }
