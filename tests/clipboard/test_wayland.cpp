@@ -88,7 +88,10 @@ struct WaylandPlatform {
     std::string pasteText() { return wlPaste(); }
     std::string pasteHtml() { return wlPaste("text/html"); }
     void stall(Backend& seen) { offer(seen, "--silent"); }
-    void waitForStalledRead() { ASSERT_TRUE(waitLine(offers.back(), "asked")) << "no read reached the source"; }
+    void waitForStalledRead() {
+        ASSERT_FALSE(offers.empty()) << "no stalled source";
+        ASSERT_TRUE(waitLine(offers.back(), "asked")) << "no read reached the source";
+    }
     void takeOver(Backend& b) {
         ASSERT_TRUE(setClipboard(b, U"taken over"));
         for (FILE* f : offers) EXPECT_EQ(0, pclose(f)) << "a helper did not give way";

@@ -129,7 +129,10 @@ struct X11Platform {
     std::string pasteText() { return xclipOut(); }
     std::string pasteHtml() { return xclipOut("text/html"); }
     void stall(Backend& seen) { offer(seen, "--silent"); }
-    void waitForStalledRead() { ASSERT_TRUE(waitLine(offers.back(), "asked")) << "no read reached the owner"; }
+    void waitForStalledRead() {
+        ASSERT_FALSE(offers.empty()) << "no stalled owner";
+        ASSERT_TRUE(waitLine(offers.back(), "asked")) << "no read reached the owner";
+    }
     void takeOver(Backend& b) {
         ASSERT_TRUE(setClipboard(b, U"taken over"));
         for (FILE* f : offers) EXPECT_EQ(0, pclose(f)) << "a helper did not give way";
