@@ -111,6 +111,7 @@ void main::capture() {
 
 void main::oneShotDone(const clipboard::ReadResult& read) {
     oneShot_.reset();
+    if (closed_) return; // the answer came after the close sequence: nothing more is captured
     if (auto* b = toolButton(QStringLiteral("捕获"))) b->setEnabled(!isListening_);
     if (!read.ok) {
         readFailed();
