@@ -8,6 +8,7 @@
 #include "linkcapture/linkpanel.h"
 #include "linkcapture/rulepanel.h"
 #include "shell/mainwindow.h"
+#include "shell/owncopy.h"
 #include "textcapture/textbox.h"
 #include "textcapture/textpanel.h"
 #include "ui/asker.h"
@@ -153,9 +154,14 @@ TEST(OwnCopies, CtrlCInTheTextBoxAndTheLinkTableIsNotCaptured) {
     ASSERT_TRUE(spinUntil([&] { return QGuiApplication::clipboard()->text() == QStringLiteral("第一章 正文"); }))
         << "Ctrl+C did not copy";
     ASSERT_TRUE(win.listenerRead(U"第一章 正文")) << "the listener did not see the copy";
+    // The window's own check (for a clipboard watched by another way than Qt's, as on a
+    // Wayland desktop with the window on XWayland) knows it as well.
+    EXPECT_TRUE(isOwnQtCopy(U"第一章 正文", false));
+    EXPECT_FALSE(isOwnQtCopy(U"别的文字", false));
     copyElsewhere("外部复制一");
     ASSERT_TRUE(spinUntil([&] { return win.seen().size() > before; })) << win.describe();
     EXPECT_EQ(U"外部复制一", win.seen().back());
+    EXPECT_FALSE(isOwnQtCopy(U"第一章 正文", false)) << "Qt's clipboard still claims it";
 
     // Ctrl+C on the link cell of the table.
     w.tabs()->setCurrentIndex(0);
