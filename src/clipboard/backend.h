@@ -99,6 +99,11 @@ public:
     // (Qt's widgets included) or its own connections. False where the platform cannot
     // tell. Called with the clipboard closed.
     virtual bool ownedByThisProcess() { return false; }
+    // True when ownedByThisProcess() sees every copy of this process, its Qt widgets'
+    // included (X11 with X-Resource, Windows); false where they may reach the watched
+    // clipboard by another way (Wayland: the window on XWayland or on Qt's own Wayland
+    // connection), so that the window must recognise them itself.
+    virtual bool namesEveryOwner() { return false; }
     // False once the platform's clipboard can no longer be reached from the calling thread
     // (the X server or the compositor went away); it may be reached again later.
     virtual bool connected() { return true; }

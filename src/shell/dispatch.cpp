@@ -273,8 +273,10 @@ void main::drainCaptures(const std::shared_ptr<clipboard::CaptureQueue>& queue) 
     }
     case clipboard::Capture::ReadFailed: readFailed(); break;
     case clipboard::Capture::Text:
-        // A copy made in one of the program's own widgets is not captured.
-        if (isOwnQtCopy(capture->text, capture->html)) break;
+        // A copy made in one of the program's own widgets is not captured: the listener
+        // has left out those its backend knows; the others Qt's clipboard tells.
+        if (!(listenerBackend_ && listenerBackend_->namesEveryOwner()) && isOwnQtCopy(capture->text, capture->html))
+            break;
         deferSave_ = queue->size() > 0;
         handleMethod(capture->text, capture->html);
         deferSave_ = false;

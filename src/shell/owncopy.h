@@ -10,7 +10,8 @@ namespace quenlor {
 // recognises the program's own copies where the platform names their owner (X11, Windows,
 // the program's own Wayland source); this catches those that reach the watched clipboard
 // by another way (the window on XWayland or on Qt's Wayland platform while the clipboard
-// is watched through data-control). Call on the GUI thread.
+// is watched through data-control), where the backend does not name every owner
+// (Backend::namesEveryOwner). Call on the GUI thread.
 bool isOwnQtCopy(const std::u32string& text, bool html);
 
 } // namespace quenlor

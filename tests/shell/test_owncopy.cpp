@@ -161,7 +161,11 @@ TEST(OwnCopies, CtrlCInTheTextBoxAndTheLinkTableIsNotCaptured) {
     copyElsewhere("外部复制一");
     ASSERT_TRUE(spinUntil([&] { return win.seen().size() > before; })) << win.describe();
     EXPECT_EQ(U"外部复制一", win.seen().back());
+#ifndef _WIN32
+    // (Under Wine Qt goes on claiming a copy that another writer replaced; the window
+    // does not ask Qt there: the Windows backend names every owner.)
     EXPECT_FALSE(isOwnQtCopy(U"第一章 正文", false)) << "Qt's clipboard still claims it";
+#endif
 
     // Ctrl+C on the link cell of the table.
     w.tabs()->setCurrentIndex(0);

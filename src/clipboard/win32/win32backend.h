@@ -22,6 +22,7 @@ public:
     bool isSecret() override;
     // The clipboard's owner window belongs to this process (Qt's OLE clipboard window).
     bool ownedByThisProcess() override;
+    bool namesEveryOwner() override { return true; }
     bool isSystemClipboard() const override { return true; }
 
 private:

@@ -116,6 +116,11 @@ bool X11Backend::ownedByThisProcess() {
     return pid && *pid == static_cast<std::uint32_t>(getpid());
 }
 
+bool X11Backend::namesEveryOwner() {
+    Reader* r = reader();
+    return r && r->hasClientIds();
+}
+
 void X11Backend::serveUntilReplaced() {
     // Only what this process published keeps it alive.
     if (x11::SelectionOwner* owner = x11::SelectionOwner::existing()) owner->waitUntilLost();

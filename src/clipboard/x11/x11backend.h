@@ -26,6 +26,8 @@ public:
     // CLIPBOARD's owner is the selection-owner thread's window, or a window whose client
     // is this process (X-Resource: Qt's windows, a drag source).
     bool ownedByThisProcess() override;
+    // The server has X-Resource (client ids).
+    bool namesEveryOwner() override;
 
 protected:
     // offered(): names for the first MAX_TARGETS targets, wanted sought in all of them.

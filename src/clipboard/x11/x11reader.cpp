@@ -129,9 +129,13 @@ xcb_window_t Reader::owner(xcb_atom_t selection) {
     return reply ? reply->owner : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
 }
 
-std::optional<std::uint32_t> Reader::clientPid(xcb_window_t window) {
+bool Reader::hasClientIds() {
     const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c_, &xcb_res_id);
-    if (!ext || !ext->present) return std::nullopt;
+    return ext && ext->present;
+}
+
+std::optional<std::uint32_t> Reader::clientPid(xcb_window_t window) {
+    if (!hasClientIds()) return std::nullopt;
     xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
     auto reply = owned(xcb_res_query_client_ids_reply(c_, xcb_res_query_client_ids(c_, 1, &spec), nullptr));
     if (!reply) return std::nullopt;

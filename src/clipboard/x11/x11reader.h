@@ -52,6 +52,7 @@ public:
     // The process id of the client that made the window (X-Resource, local clients only);
     // nullopt where the server cannot tell.
     std::optional<std::uint32_t> clientPid(xcb_window_t window);
+    bool hasClientIds();
     // Waits inside reads also end when this descriptor becomes readable and the
     // thread's ReadBound is abandoned (-1: none).
     void setWakeFd(int fd) { wakeFd_ = fd; }
