@@ -8,7 +8,7 @@
 //   time; target 0.5 s).
 #include "clipboard/access.h"
 #include "clipboard/listener.h"
-#include "clipboard/x11backend.h"
+#include "clipboard/x11/x11backend.h"
 
 #include <benchmark/benchmark.h>
 #include <poll.h>
@@ -43,7 +43,7 @@ public:
         while (Clock::now() < until) {
             if (queue_)
                 while (auto t = queue_->take()) {
-                    out.push_back(std::move(*t));
+                    out.push_back(std::move(t->text));
                     until = Clock::now() + quiet;
                 }
             cv_.wait_until(l, until);

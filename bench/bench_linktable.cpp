@@ -1,7 +1,7 @@
 // Repainting the link table while a row with a very long link is on screen, and the
 // commands that quote a row on the status line. Run on a real display (xvfb-run -a) or with
 // QT_QPA_PLATFORM=offscreen; QUENLOR_LONG_LINK_MB sets the link's size (10 by default).
-#include "clipboard/memorybackend.h"
+#include "clipboard/memory/memorybackend.h"
 #include "linkcapture/linkpanel.h"
 #include "linkcapture/rulepanel.h"
 #include "shell/mainwindow.h"

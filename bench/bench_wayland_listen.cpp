@@ -4,7 +4,7 @@
 //   tests/clipboard/wayland_session.sh build/bench/bench_wayland_listen [IDLE_SECONDS] [COPIES]
 #include "clipboard/listener.h"
 #include "base/strings.h"
-#include "clipboard/waylandbackend.h"
+#include "clipboard/wayland/waylandbackend.h"
 
 #include <unistd.h>
 
@@ -32,7 +32,7 @@ public:
     void post(std::shared_ptr<CaptureQueue> q) override {
         {
             std::lock_guard l(m_);
-            while (auto text = q->take()) arrivals_.push_back({Clock::now(), std::move(*text)});
+            while (auto c = q->take()) arrivals_.push_back({Clock::now(), std::move(c->text)});
         }
         cv_.notify_all();
     }

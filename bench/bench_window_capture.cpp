@@ -9,7 +9,7 @@
 // (under xvfb-run) the whole road is timed instead: the window listens on
 // the X11 clipboard with the formatted read on, xclip offers the copy (as text/html for
 // html), and the time runs from xclip's start until the capture is in the window.
-#include "clipboard/memorybackend.h"
+#include "clipboard/memory/memorybackend.h"
 #include "linkcapture/linkpanel.h"
 #include "linkcapture/rulepanel.h"
 #include "shell/mainwindow.h"

@@ -17,7 +17,7 @@ RUN_PACKAGES=(
   qt6-base-dev libgl-dev qt6-translations-l10n     # Qt widgets and their Chinese texts
   libpcre2-dev libutfcpp-dev libuchardet-dev libsqlite3-dev libsqlitecpp-dev libxml2-dev
   libxlsxwriter-dev zlib1g-dev                     # libxlsxwriter links against zlib
-  libxcb1-dev libxcb-xfixes0-dev                   # X11 clipboard
+  libxcb1-dev libxcb-xfixes0-dev libxcb-res0-dev   # X11 clipboard (X-Resource: who owns it)
   libwayland-dev libwayland-bin                    # Wayland clipboard (client library, wayland-scanner)
   fonts-wqy-microhei xdg-utils                     # Chinese font, opening links and files
   qt6-wayland                                      # the window on a Wayland desktop without XWayland
@@ -30,6 +30,7 @@ TEST_PACKAGES=(
   g++-mingw-w64-x86-64-posix wine64                # Windows build and its tests under Wine
   python3-openpyxl chromium opencc                 # checks of exported files and dictionaries
   sway wl-clipboard                                # Wayland clipboard tests (headless compositor)
+  weston qt6-wayland                               # a compositor without data-control; the window on Wayland
   desktop-file-utils                               # the installed desktop entry is validated
   nsis locales                                     # the Windows installer and its check in Chinese (localedef)
   fonts-dejavu-core fonts-droid-fallback           # the layout test's narrow and very wide fonts

@@ -8,7 +8,7 @@
 #include "clipboard/access.h"
 #include "clipboard/backend.h"
 #include "clipboard/htmlclipboard.h"
-#include "clipboard/memorybackend.h"
+#include "clipboard/memory/memorybackend.h"
 #include "base/strings.h"
 
 #ifndef _WIN32

@@ -22,9 +22,14 @@ std::chrono::steady_clock::time_point ReadBound::deadline() {
 
 bool ReadBound::abandoned() {
     if (!tlsBound) return false;
-    if (std::chrono::steady_clock::now() >= tlsBound->deadline_) return true;
+    auto note = [](Why why) {
+        for (ReadBound* b = tlsBound; b; b = b->outer_)
+            if (b->why_ == Why::No) b->why_ = why;
+        return true;
+    };
+    if (std::chrono::steady_clock::now() >= tlsBound->deadline_) return note(Why::Deadline);
     for (const ReadBound* b = tlsBound; b; b = b->outer_)
-        if (b->keepGoing_ && !b->keepGoing_->load()) return true;
+        if (b->keepGoing_ && !b->keepGoing_->load()) return note(Why::Stopped);
     return false;
 }
 
@@ -41,13 +46,9 @@ ReadResult plainRead(Backend& b) {
 
 } // namespace
 
-ReadResult readClipboard(Backend& b, const std::atomic<bool>* keepGoing) {
-    ReadBound bound(READ_BOUND, keepGoing);
-    return plainRead(b);
-}
+namespace {
 
-ReadResult readHtmlClipboard(Backend& b, const std::atomic<bool>* keepGoing) {
-    ReadBound bound(READ_BOUND, keepGoing);
+ReadResult htmlRead(Backend& b, const std::atomic<bool>* keepGoing) {
     if (!HasHtml(b)) return plainRead(b);
     HtmlClipboard hc(b);
     hc.setKeepGoing(keepGoing);
@@ -56,6 +57,23 @@ ReadResult readHtmlClipboard(Backend& b, const std::atomic<bool>* keepGoing) {
     if (!hc.fragment) return plainRead(b);
     return {*hc.fragment, true, true};
 }
+
+ReadResult bounded(ReadResult (*read)(Backend&, const std::atomic<bool>*), Backend& b,
+                   const std::atomic<bool>* keepGoing) {
+    ReadBound bound(READ_BOUND, keepGoing);
+    ReadResult r = read(b, keepGoing);
+    r.stopped = !r.ok && bound.stopped();
+    r.lost = !r.ok && !r.stopped && !b.connected();
+    return r;
+}
+
+} // namespace
+
+ReadResult readClipboard(Backend& b, const std::atomic<bool>* keepGoing) {
+    return bounded([](Backend& b, const std::atomic<bool>*) { return plainRead(b); }, b, keepGoing);
+}
+
+ReadResult readHtmlClipboard(Backend& b, const std::atomic<bool>* keepGoing) { return bounded(htmlRead, b, keepGoing); }
 
 ReadResult readClipboardText(Backend& b, bool formatted, const std::atomic<bool>* keepGoing) {
     return formatted ? readHtmlClipboard(b, keepGoing) : readClipboard(b, keepGoing);

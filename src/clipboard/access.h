@@ -21,12 +21,18 @@ std::u32string getClipboardText(Backend& b, bool formatted);
 bool setClipboard(Backend& b, const std::u32string& text);
 
 // A read with its outcome: ok is false when the clipboard could not be opened, closed or
-// read (the text is then empty). A clipboard without text (a picture) reads ok as empty.
+// read (the text is then empty): its owner did not answer or another program held it,
+// a stop cut it short, or the connection is gone. A clipboard without text (a picture)
+// reads ok as empty.
 struct ReadResult {
     std::u32string text;
     bool ok = false;
     // The text is the fragment of the clipboard's HTML entry (not the plain-text fallback).
     bool html = false;
+    // The read failed because a stop cut it short (see ReadBound::stopped()).
+    bool stopped = false;
+    // The read failed because the clipboard can no longer be reached (Backend::connected()).
+    bool lost = false;
 };
 // Each read runs under a ReadBound of READ_BOUND; keepGoing (may be null) abandons it as
 // soon as it turns false.

@@ -1,10 +1,12 @@
 #include "clipboard/htmlclipboard.h"
+#include "base/diagnostics.h"
 
 #include "base/strings.h"
 
 #include <utf8.h>
 
 #include <algorithm>
+#include <iostream>
 #include <limits>
 #include <random>
 #include <thread>
@@ -75,65 +77,93 @@ public:
         if (p_ == begin) return std::nullopt;
         return v;
     }
-    std::optional<std::size_t> field(std::string_view name) {
-        if (!literal(name)) return std::nullopt;
-        auto v = number();
-        if (!v || !run(true)) return std::nullopt;
-        return v;
-    }
 
 private:
     std::string_view d_;
     std::size_t p_ = 0;
 };
 
+// A header as programs write it: Version, the four offsets, optionally the selection's
+// two, optionally SourceURL, separated by white space (so each line may end in CR LF, LF
+// or CR). A negative offset (-1: no document) is kept as such.
 struct Header {
     std::string_view version, source;
-    std::size_t startHtml = 0, endHtml = 0, startFragment = 0, endFragment = 0;
-    std::optional<std::size_t> startSelection, endSelection;
+    long long startHtml = 0, endHtml = 0, startFragment = 0, endFragment = 0;
+    std::optional<long long> startSelection, endSelection;
     std::size_t length = 0;
 };
 
-std::optional<Header> matchHeader(std::string_view d, bool withSelection) {
+std::optional<long long> signedField(Cursor& c, std::string_view name) {
+    if (!c.literal(name)) return std::nullopt;
+    const bool negative = c.literal("-");
+    auto v = c.number();
+    // White space follows, unless the entry ends there.
+    if (!v || (!c.atEnd() && !c.run(true))) return std::nullopt;
+    const auto big = static_cast<std::size_t>(std::numeric_limits<long long>::max());
+    const long long n = *v > big ? std::numeric_limits<long long>::max() : static_cast<long long>(*v);
+    return negative ? -n : n;
+}
+
+std::optional<Header> parseHeader(std::string_view d) {
     Cursor c(d);
     Header h;
     if (!c.literal("Version:")) return std::nullopt;
     auto version = c.nonSpace();
     if (!version || !c.run(true)) return std::nullopt;
     h.version = *version;
-    auto sh = c.field("StartHTML:");
-    if (!sh) return std::nullopt;
-    auto eh = c.field("EndHTML:");
-    if (!eh) return std::nullopt;
-    auto sf = c.field("StartFragment:");
-    if (!sf) return std::nullopt;
-    auto ef = c.field("EndFragment:");
+    auto sh = signedField(c, "StartHTML:");
+    auto eh = sh ? signedField(c, "EndHTML:") : std::nullopt;
+    auto sf = eh ? signedField(c, "StartFragment:") : std::nullopt;
+    auto ef = sf ? signedField(c, "EndFragment:") : std::nullopt;
     if (!ef) return std::nullopt;
     h.startHtml = *sh, h.endHtml = *eh, h.startFragment = *sf, h.endFragment = *ef;
-    if (withSelection) {
-        h.startSelection = c.field("StartSelection:");
-        if (!h.startSelection) return std::nullopt;
-        h.endSelection = c.field("EndSelection:");
-        if (!h.endSelection) return std::nullopt;
-    }
-    if (!c.literal("SourceURL:")) return std::nullopt;
-    auto src = c.nonSpace();
-    if (!src) return std::nullopt;
-    h.source = *src;
     h.length = c.pos();
+    Cursor selection = c;
+    auto ss = signedField(selection, "StartSelection:");
+    auto se = ss ? signedField(selection, "EndSelection:") : std::nullopt;
+    if (se) {
+        h.startSelection = ss, h.endSelection = se;
+        c = selection;
+        h.length = c.pos();
+    }
+    if (c.literal("SourceURL:")) {
+        h.source = c.nonSpace().value_or(std::string_view());
+        h.length = c.pos();
+    }
     return h;
 }
 
-std::optional<Header> parseHeader(std::string_view d) {
-    if (auto h = matchHeader(d, true)) return h;
-    return matchHeader(d, false);
+// A byte range of the entry. Offsets past the data are clamped to its end; a range that
+// starts in the header, after its own end or past the data contradicts the entry.
+struct Range {
+    std::size_t start = 0, end = 0;
+};
+std::optional<Range> rangeOf(std::string_view d, std::size_t header, long long start, long long end) {
+    if (start < 0 || end < 0 || start > end) return std::nullopt;
+    const auto size = static_cast<long long>(d.size());
+    if (start > size || static_cast<std::size_t>(start) < header) return std::nullopt;
+    return Range{static_cast<std::size_t>(start), static_cast<std::size_t>(std::min(end, size))};
 }
 
-// The bytes of [start, end): clipped at the entry's end, empty when start lies at or
-// beyond the end of the entry or of the range.
-std::string_view cut(std::string_view d, std::size_t start, std::size_t end) {
-    if (start >= d.size() || start >= end) return {};
-    return d.substr(start, std::min(end, d.size()) - start);
+// The fragment between the document's markers, from the header on.
+std::optional<Range> markedFragment(std::string_view d, std::size_t header) {
+    std::size_t open = d.find("<!--StartFragment", header);
+    if (open == std::string_view::npos) return std::nullopt;
+    std::size_t start = d.find("-->", open);
+    if (start == std::string_view::npos) return std::nullopt;
+    start += 3;
+    std::size_t end = d.find("<!--EndFragment", start);
+    if (end == std::string_view::npos) return std::nullopt;
+    return Range{start, end};
+}
+
+std::string_view bytesOf(std::string_view d, Range r) { return d.substr(r.start, r.end - r.start); }
+
+// The document when the header gives none: the data after the header's line end.
+Range afterHeader(std::string_view d, std::size_t header) {
+    std::size_t start = header;
+    while (start < d.size() && (d[start] == '\r' || d[start] == '\n')) ++start;
+    return {start, d.size()};
 }
 
 std::string nineDigits(std::size_t v) {
@@ -206,7 +236,7 @@ bool HtmlClipboard::GetFromClipboard() {
         } else {
             error = backend_.lastError();
         }
-        if ((keepGoing_ && !keepGoing_->load()) || ReadBound::abandoned()) return false;
+        if (ReadBound::abandoned() || (keepGoing_ && !keepGoing_->load())) return false;
         if (std::chrono::steady_clock::now() >= deadline) return false;
         if (error == ERROR_ACCESS_DENIED) {
             randomPause();
@@ -223,14 +253,28 @@ bool HtmlClipboard::GetFromClipboard() {
 void HtmlClipboard::DecodeClipboardSource(std::string_view data) {
     std::optional<Header> h = parseHeader(data);
     if (!h) return;
+    // The document: its offsets, or everything after the header when they are absent (-1)
+    // or contradict the entry.
+    const std::optional<Range> document = rangeOf(data, h->length, h->startHtml, h->endHtml);
+    std::optional<Range> frag = rangeOf(data, h->length, h->startFragment, h->endFragment);
+    if (frag && document && (frag->start < document->start || frag->end > document->end)) frag.reset();
+    if (!frag) {
+        // Offsets that contradict each other: the fragment markers, else nothing (the
+        // formatted read then gives the plain text).
+        frag = markedFragment(data, h->length);
+        diagnostics::Line() << "HTML Format: StartFragment " << h->startFragment << " and EndFragment "
+                            << h->endFragment << " contradict the entry (" << data.size() << " bytes, header "
+                            << h->length << "); "
+                            << (frag ? "the fragment markers are used" : "no fragment markers, the plain text is used");
+        if (!frag) return;
+    }
     prefix = text::fromUtf8(data.substr(0, h->length));
     htmlClipboardVersion = text::fromUtf8(h->version);
-    html = text::fromUtf8(cut(data, h->startHtml, h->endHtml));
-    fragment = text::fromUtf8(cut(data, h->startFragment, h->endFragment));
-    if (h->startSelection)
-        selection = text::fromUtf8(cut(data, *h->startSelection, *h->endSelection));
-    else
-        selection = fragment;
+    html = text::fromUtf8(bytesOf(data, document.value_or(afterHeader(data, h->length))));
+    fragment = text::fromUtf8(bytesOf(data, *frag));
+    std::optional<Range> sel;
+    if (h->startSelection) sel = rangeOf(data, h->length, *h->startSelection, *h->endSelection);
+    selection = sel ? text::fromUtf8(bytesOf(data, *sel)) : *fragment;
     source = text::fromUtf8(h->source);
 }
 
@@ -357,7 +401,8 @@ std::string HtmlClipboard::EntryFromMarkup(std::string_view markup, const std::s
 std::string HtmlClipboard::DocumentOfEntry(std::string_view entry) {
     std::optional<Header> h = parseHeader(entry);
     if (!h) return {};
-    return std::string(cut(entry, h->startHtml, h->endHtml));
+    std::optional<Range> document = rangeOf(entry, h->length, h->startHtml, h->endHtml);
+    return std::string(bytesOf(entry, document.value_or(afterHeader(entry, h->length))));
 }
 
 bool HasHtml(Backend& backend) { return HtmlClipboard(backend).HasHtmlFormat(); }

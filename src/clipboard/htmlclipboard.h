@@ -18,9 +18,10 @@ namespace quenlor::clipboard {
 
 class HtmlClipboard {
 public:
-    // The two header patterns recognised at the very start of an entry (in this order),
-    // as regular expressions; the decoder matches them by hand with the same meaning
-    // (\s: Unicode white space; \d: the ASCII digits).
+    // The two header patterns of the published format, as regular expressions. The decoder
+    // takes headers as programs write them, a superset of both (matched by hand, \s being
+    // Unicode white space, so any line end): SourceURL may be missing or empty, and an
+    // offset may be -1 (no document).
     static constexpr const char* MARKER_BLOCK_EX =
         "Version:(\\S+)\\s+StartHTML:(\\d+)\\s+EndHTML:(\\d+)\\s+StartFragment:(\\d+)\\s+EndFragment:(\\d+)"
         "\\s+StartSelection:(\\d+)\\s+EndSelection:(\\d+)\\s+SourceURL:(\\S+)";
@@ -62,7 +63,13 @@ public:
     // ReadBound), or as soon as *keepGoing turns false. False when no entry could be
     // read; the fields then stay as they were.
     bool GetFromClipboard();
-    // Parses one entry and sets the fields (none when no header pattern matches).
+    // Parses one entry and sets the fields (none when the header is not recognised).
+    // Offsets past the data are clamped to its end. A document range that contradicts the
+    // entry (in the header, start after end) gives the data after the header; a fragment
+    // range that does (also: outside the document, or starting past the data) gives way to
+    // the text between the document's fragment markers, or, without markers, leaves every
+    // field unset (the formatted read then gives the plain text); either is said in one
+    // line on standard error.
     void DecodeClipboardSource(std::string_view data);
 
     // Each returns its field, reading the clipboard first when the field is unset or
@@ -100,7 +107,7 @@ public:
     // fragment, anything else is a bare fragment wrapped in DEFAULT_HTML_BODY. A byte
     // order mark picks UTF-16 or UTF-8; a leading <meta charset> tag is dropped.
     static std::string EntryFromMarkup(std::string_view markup, const std::string& sourceUtf8 = "about:blank");
-    // The document of an entry as UTF-8 bytes (empty when the header matches no pattern).
+    // The document of an entry as UTF-8 bytes (empty when the header is not recognised).
     static std::string DocumentOfEntry(std::string_view entry);
 
     // Lets a stopping listener cut the retries short (nullptr: never).

@@ -8,34 +8,32 @@
 
 namespace quenlor::clipboard {
 
-bool CaptureQueue::push(std::u32string text, bool html) {
+bool CaptureQueue::push(Capture capture) {
     std::lock_guard l(m_);
     ++received_;
-    const std::size_t size = text.size() * sizeof(char32_t);
-    if (!texts_.empty() && (texts_.size() >= limits_.entries || bytes_ + size > limits_.bytes)) {
+    const std::size_t size = capture.text.size() * sizeof(char32_t);
+    const bool text = capture.kind == Capture::Text;
+    if (text && !entries_.empty() && (entries_.size() >= limits_.entries || bytes_ + size > limits_.bytes)) {
         ++dropped_;
     } else {
         bytes_ += size;
-        texts_.push_back(std::move(text));
-        html_.push_back(html);
+        entries_.push_back(std::move(capture));
     }
     if (handedOver_) return false;
     handedOver_ = true;
     return true;
 }
 
-std::optional<std::u32string> CaptureQueue::take(bool* html) {
+std::optional<Capture> CaptureQueue::take() {
     std::lock_guard l(m_);
-    if (texts_.empty()) {
+    if (entries_.empty()) {
         handedOver_ = false;
         return std::nullopt;
     }
-    std::u32string text = std::move(texts_.front());
-    texts_.pop_front();
-    if (html) *html = html_.front();
-    html_.pop_front();
-    bytes_ -= text.size() * sizeof(char32_t);
-    return text;
+    Capture c = std::move(entries_.front());
+    entries_.pop_front();
+    bytes_ -= c.text.size() * sizeof(char32_t);
+    return c;
 }
 
 std::size_t CaptureQueue::takeDropped() {
@@ -45,14 +43,13 @@ std::size_t CaptureQueue::takeDropped() {
 
 void CaptureQueue::clear() {
     std::lock_guard l(m_);
-    texts_.clear();
-    html_.clear();
+    entries_.clear();
     bytes_ = 0;
 }
 
 std::size_t CaptureQueue::size() const {
     std::lock_guard l(m_);
-    return texts_.size();
+    return entries_.size();
 }
 
 std::size_t CaptureQueue::received() const {
@@ -79,6 +76,7 @@ struct captureClipboard::State {
     const std::atomic<bool>& formatFlag;
     std::chrono::milliseconds interval;
     std::shared_ptr<CaptureQueue> queue;
+    ListenerObserver observer;
     std::mutex controlMutex; // serialises start and stop
     std::shared_ptr<Run> run;
     std::thread thread;
@@ -99,16 +97,35 @@ void captureClipboard::State::loop(const std::shared_ptr<Run>& r) {
         format = formatFlag.load();
         return true;
     };
+    auto tell = [&](ListenerEvent::Kind kind, const ReadResult& result = {}, bool queued = false) {
+        if (observer) observer(ListenerEvent{kind, result, queued});
+    };
     auto pause = [&](std::chrono::milliseconds d) {
         std::unique_lock l(r->m);
         r->cv.wait_for(l, d, [&] { return !r->running.load(); });
     };
-    // A whole read, bounded in time and given up at once by a stop.
-    auto read = [&](bool format, bool& secret) {
-        ReadBound bound(READ_BOUND, &r->running);
-        ReadResult now = readClipboardText(backend, format, &r->running);
-        secret = now.ok && backend.isSecret();
-        return now;
+    // A whole read, bounded in time and given up at once by a stop. What it read is
+    // ignored (secret) or taken as the previous text without dispatch (own) as the
+    // backend says.
+    struct Outcome {
+        ReadResult result;
+        bool secret = false;
+        bool own = false;
+    };
+    auto read = [&](bool format) {
+        Outcome o{readClipboardText(backend, format, &r->running)};
+        o.secret = o.result.ok && backend.isSecret();
+        o.own = o.result.ok && !o.secret && backend.ownedByThisProcess();
+        return o;
+    };
+    // Hands a capture to the GUI side, unless stopped meanwhile. A lost connection ends
+    // the run (running() is false once the GUI side can take it).
+    auto hand = [&](Capture::Kind kind) {
+        std::lock_guard l(r->m);
+        if (!r->running) return false;
+        if (kind == Capture::ConnectionLost) r->running = false;
+        if (queue->push(Capture{kind, {}, false})) poster.post(queue);
+        return true;
     };
 
     // The sequence number is taken before each read: a change during the read moves it
@@ -119,12 +136,14 @@ void captureClipboard::State::loop(const std::shared_ptr<Run>& r) {
     const bool events = backend.waitForChange(lastSeq, std::chrono::milliseconds(0));
     bool lastFormat = false;
     bool lastOk = false;
+    bool failureTold = false; // ReadFailed was queued for the failures since the last good read
     std::u32string previous;
     if (readFormat(lastFormat)) {
-        bool secret = false;
-        ReadResult first = read(lastFormat, secret);
+        ReadResult first = read(lastFormat).result;
+        tell(ListenerEvent::FirstRead, first);
         previous = std::move(first.text);
         lastOk = first.ok;
+        if (first.lost) hand(Capture::ConnectionLost);
     }
 
     while (r->running) {
@@ -132,22 +151,39 @@ void captureClipboard::State::loop(const std::shared_ptr<Run>& r) {
         bool format = false;
         if (!readFormat(format)) break;
         if (seq != lastSeq || format != lastFormat || !lastOk) {
-            bool secret = false;
-            ReadResult now = read(format, secret);
+            // After a flip of the format flag the clipboard is read in the new form: not a
+            // copy unless the backend also reported a change.
+            const bool flipOnly = format != lastFormat && !(events && seq != lastSeq);
+            Outcome now = read(format);
             if (!r->running) break;
             lastSeq = seq;
             lastFormat = format;
-            lastOk = now.ok;
-            if (!secret && now.text != previous) {
+            lastOk = now.result.ok;
+            if (!now.result.ok) {
+                const bool lost = now.result.lost;
+                const bool tellFailure = lost || (!now.result.stopped && !failureTold);
+                tell(ListenerEvent::Read, now.result, tellFailure);
+                if (tellFailure && !hand(lost ? Capture::ConnectionLost : Capture::ReadFailed)) break;
+                if (lost) break;
+                failureTold = true;
+                // The owner may answer after the interval.
+                pause(interval);
+                continue;
+            }
+            failureTold = false;
+            const bool dispatch = !now.secret && !now.own && !flipOnly && now.result.text != previous;
+            tell(ListenerEvent::Read, now.result, dispatch);
+            if (!now.secret) {
                 std::lock_guard l(r->m);
                 if (!r->running) break;
-                previous = now.text;
-                if (queue->push(std::move(now.text), now.html)) poster.post(queue);
+                previous = now.result.text;
+                if (dispatch && queue->push(Capture{Capture::Text, std::move(now.result.text), now.result.html}))
+                    poster.post(queue);
             }
-            // A failed read is tried again after the interval (the owner may answer then).
-            if (!lastOk || !events) pause(interval);
+            if (!events) pause(interval);
             continue;
         }
+        tell(ListenerEvent::Idle);
         // Nothing new: sleep until the clipboard changes (a stop or a flip of the format
         // flag wakes the wait), or look again after the interval where the backend
         // cannot tell.
@@ -215,5 +251,10 @@ bool captureClipboard::running() const {
 }
 
 const std::shared_ptr<CaptureQueue>& captureClipboard::queue() const { return s_->queue; }
+
+void captureClipboard::setObserver(ListenerObserver observer) {
+    std::lock_guard c(s_->controlMutex);
+    s_->observer = std::move(observer);
+}
 
 } // namespace quenlor::clipboard

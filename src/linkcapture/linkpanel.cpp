@@ -328,7 +328,10 @@ std::optional<std::u32string> LinkPanel::openUrl() {
 void LinkPanel::copyCode2Clipboard() {
     auto row = getTableDatas();
     if (!row) return;
-    host_.writeClipboard(row->code);
+    if (!host_.writeClipboard(row->code)) {
+        host_.setStatusContent(QStringLiteral("@1复制失败@1：无法写入系统剪切板，请稍后再试！"));
+        return;
+    }
     host_.setStatusContent(QStringLiteral("已将提取码：“@2%1@2”复制到剪切板中。").arg(quotedValue(row->code)));
 }
 

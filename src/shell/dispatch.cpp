@@ -1,5 +1,6 @@
 // The capture commands ("新建", "捕获", "开始", "停止") and the capture dispatch.
 #include "clipboard/access.h"
+#include "shell/owncopy.h"
 #include "linkcapture/export.h"
 #include "linkcapture/linkpanel.h"
 #include "shell/mainwindow.h"
@@ -18,8 +19,10 @@
 #include "base/strings.h"
 #include "base/diagnostics.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 #include <QToolButton>
+#include <thread>
 
 namespace quenlor {
 
@@ -48,24 +51,96 @@ void main::newCapture() {
     linkPanel_->clearAll();
 }
 
+namespace {
+
+// Why no system clipboard can be reached, as the status line says it.
+QString reasonOf(clipboard::NoSystemClipboard why) {
+    using W = clipboard::NoSystemClipboard;
+    switch (why) {
+    case W::None: return QStringLiteral("剪切板暂时无法连接，请稍后再试");
+    case W::NotBuilt: return QStringLiteral("本程序构建时未包含系统剪切板支持");
+    case W::NothingNamed: return QStringLiteral("未找到桌面：WAYLAND_DISPLAY 与 DISPLAY 均未设置");
+    case W::WaylandWithoutDataControl:
+        return QStringLiteral("Wayland 桌面未提供 data-control，也没有可用的 X 显示（XWayland）");
+    case W::WaylandUnreachable: return QStringLiteral("无法连接 Wayland 桌面（WAYLAND_DISPLAY），也没有可用的 X 显示");
+    case W::X11Unreachable: return QStringLiteral("无法连接 X 显示（DISPLAY）");
+    }
+    return {};
+}
+
+bool reachesSystem(const clipboard::Backend* b) { return b && b->isSystemClipboard(); }
+
+} // namespace
+
+clipboard::Backend* main::systemBackend() {
+    if (!reachesSystem(backend_.get())) backend_ = deps_.backendFactory();
+    return reachesSystem(backend_.get()) ? backend_.get() : nullptr;
+}
+
+void main::refuseToListen() {
+    const clipboard::Session session = deps_.probeSession ? deps_.probeSession() : clipboard::Session{};
+    const clipboard::NoSystemClipboard why = clipboard::whyNoSystemClipboard(session);
+    diagnostics::Line() << "start: no system clipboard: " << clipboard::describe(why);
+    setStatusContent(QStringLiteral("无法访问系统剪切板，@1未能开始监听@1！\n原因：%1。").arg(reasonOf(why)));
+}
+
 void main::capture() {
-    clipboard::ReadResult read;
-    if (backend_) read = clipboard::readClipboardText(*backend_, stagePanel_->formatFlag().load());
+    if (oneShot_) return; // the read under way answers first
+    std::shared_ptr<clipboard::Backend> backend = deps_.backendFactory();
+    if (!reachesSystem(backend.get())) {
+        const clipboard::NoSystemClipboard why = clipboard::whyNoSystemClipboard(
+            deps_.probeSession ? deps_.probeSession() : clipboard::Session{});
+        setStatusContent(QStringLiteral("无法访问系统剪切板，@1未能捕获@1！\n原因：%1。").arg(reasonOf(why)));
+        return;
+    }
+    // The read runs on a thread of its own, as the listener's, so that an owner that does
+    // not answer holds the window for no moment of its bound. Its answer comes back through
+    // the event loop; a window closed meanwhile drops it.
+    auto token = std::make_shared<int>(0);
+    oneShot_ = token;
+    if (auto* b = toolButton(QStringLiteral("捕获"))) b->setEnabled(false);
+    const bool formatted = stagePanel_->formatFlag().load();
+    std::weak_ptr<int> alive = token;
+    std::thread([this, backend, formatted, alive] {
+        clipboard::ReadResult read = clipboard::readClipboardText(*backend, formatted);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [this, alive, read] {
+                if (alive.lock()) oneShotDone(read);
+            },
+            Qt::QueuedConnection);
+    }).detach();
+}
+
+void main::oneShotDone(const clipboard::ReadResult& read) {
+    oneShot_.reset();
+    if (closed_) return; // the answer came after the close sequence: nothing more is captured
+    if (auto* b = toolButton(QStringLiteral("捕获"))) b->setEnabled(!isListening_);
+    if (!read.ok) {
+        readFailed();
+        return;
+    }
     handleMethod(read.text, read.html);
+}
+
+void main::readFailed() {
+    diagnostics::Line() << "capture: the clipboard could not be read (its owner did not answer or holds it)";
+    setStatusContent(QStringLiteral("剪切板被其他程序占用或无响应，@1未能读取@1剪切板内容，请稍后再试！"));
 }
 
 void main::start(int info) {
     if (isListening_) return;
     if (options_.capture && info == 1) capture();
-    auto backend = deps_.backendFactory();
-    if (!backend) {
-        diagnostics::Line() << "start: no clipboard backend for the listener";
-        setStatusContent(QStringLiteral("无法访问系统剪切板，@1未能开始监听@1！"));
+    std::unique_ptr<clipboard::Backend> backend = deps_.backendFactory();
+    if (!reachesSystem(backend.get())) {
+        // No silent fall-back to an in-process clipboard: nothing would ever be captured.
+        refuseToListen();
         return;
     }
     listenerBackend_ = std::shared_ptr<clipboard::Backend>(std::move(backend));
     listener_ = std::make_unique<clipboard::captureClipboard>(listenerBackend_, *poster_, stagePanel_->formatFlag(),
                                                               deps_.pollInterval, queue_);
+    if (deps_.listenerObserver) listener_->setObserver(deps_.listenerObserver);
     listener_->start();
     isListening_ = true;
     if (auto* b = toolButton(QStringLiteral("捕获"))) b->setEnabled(false);
@@ -87,20 +162,38 @@ void main::stop(int info) {
     listenerBackend_.reset();
     flushAutoSave();
     isListening_ = false;
-    if (auto* b = toolButton(QStringLiteral("捕获"))) b->setEnabled(true);
+    if (auto* b = toolButton(QStringLiteral("捕获"))) b->setEnabled(!oneShot_);
     setTitle(QString());
     setIcon(0);
     if (info == 1) setStatusContent(QStringLiteral("已对系统剪切板@1停止监听@1！"));
 }
 
+void main::connectionLost(const QString& cause) {
+    // The listener has ended. Listening stops as by "停止"; the title keeps saying why
+    // until the user starts again ("开始" once the display is back) or stops.
+    diagnostics::Line() << "listener: the clipboard connection was lost (" << cause.toStdString()
+                        << "); listening stopped";
+    stop(0);
+    setTitle(QStringLiteral("【监听已中断】"));
+    setStatusContent(
+        QStringLiteral("与系统剪切板的连接已断开（%1），@1已停止监听@1！\n连接恢复后可点击“开始”重新监听。")
+            .arg(cause.isEmpty() ? QStringLiteral("剪切板不可用") : cause + QStringLiteral(" 不可用")));
+}
+
 bool main::writeClipboard(const std::u32string& text) {
+    // Nowhere to write (no system clipboard): a failure, never a success.
+    clipboard::Backend* target = systemBackend();
+    if (!target) {
+        diagnostics::Line() << "writeClipboard: no system clipboard can be reached";
+        return false;
+    }
     bool wasListening = isListening_;
     if (wasListening) {
         keepQueued_ = true;
         stop(0);
         keepQueued_ = false;
     }
-    bool ok = backend_ && clipboard::setClipboard(*backend_, text);
+    bool ok = clipboard::setClipboard(*target, text);
     if (!ok) diagnostics::Line() << "writeClipboard: the clipboard could not be written";
     if (wasListening) start(0);
     return ok;
@@ -171,9 +264,8 @@ void main::dispatch(const std::u32string& text, bool html) {
 
 void main::drainCaptures(const std::shared_ptr<clipboard::CaptureQueue>& queue) {
     droppedInBurst_ += queue->takeDropped();
-    bool html = false;
-    std::optional<std::u32string> text = queue->take(&html);
-    if (!text) {
+    std::optional<clipboard::Capture> capture = queue->take();
+    if (!capture) {
         // The burst is over (or was dropped by a stop): dropped copies are told, never
         // silently lost, and what the burst captured is saved once.
         if (droppedInBurst_ > 0)
@@ -184,9 +276,25 @@ void main::drainCaptures(const std::shared_ptr<clipboard::CaptureQueue>& queue) 
         flushAutoSave();
         return;
     }
-    deferSave_ = queue->size() > 0;
-    handleMethod(*text, html);
-    deferSave_ = false;
+    switch (capture->kind) {
+    case clipboard::Capture::ConnectionLost: {
+        // Only the running listener tells this, and it has ended: nothing follows (the
+        // next pass finds the queue empty, which ends the hand-over).
+        const QString cause = listenerBackend_ ? QString::fromStdString(listenerBackend_->connectionName()) : QString();
+        if (listener_) connectionLost(cause);
+        break;
+    }
+    case clipboard::Capture::ReadFailed: readFailed(); break;
+    case clipboard::Capture::Text:
+        // A copy made in one of the program's own widgets is not captured: the listener
+        // has left out those its backend knows; the others Qt's clipboard tells.
+        if (!(listenerBackend_ && listenerBackend_->namesEveryOwner()) && isOwnQtCopy(capture->text, capture->html))
+            break;
+        deferSave_ = queue->size() > 0;
+        handleMethod(capture->text, capture->html);
+        deferSave_ = false;
+        break;
+    }
     QMetaObject::invokeMethod(
         this, [this, queue] { drainCaptures(queue); }, Qt::QueuedConnection);
 }

@@ -45,6 +45,7 @@ main::main(MainDeps deps, QWidget* parent) : QWidget(parent), deps_(std::move(de
     if (!deps_.backendFactory) {
         deps_.backendFactory = [] { return clipboard::createBackend(); };
         if (!deps_.sessionNote) deps_.sessionNote = [] { return clipboard::sessionNote(); };
+        if (!deps_.probeSession) deps_.probeSession = [] { return clipboard::probeSession(); };
     }
     if (!deps_.asker) {
         ownAsker_ = std::make_unique<DialogAsker>();

@@ -43,6 +43,11 @@ struct MainDeps {
     // What start-up says about how the clipboard is watched; default: the platform
     // factory's answer (none with an injected factory).
     std::function<clipboard::SessionNote()> sessionNote;
+    // What the session offers, asked when no system clipboard can be reached (the reason
+    // told); default: the platform factory's look (an injected factory: nothing).
+    std::function<clipboard::Session()> probeSession;
+    // Called on each listener's thread at its steps (observation seam for tests).
+    clipboard::ListenerObserver listenerObserver;
     // Message boxes; default: the real dialogs.
     Asker* asker = nullptr;
     std::chrono::milliseconds pollInterval{200};
@@ -75,6 +80,8 @@ public:
     void capture();
     void start(int info = 1);
     void stop(int info = 1) override;
+    // A one-shot read of "捕获" is under way (on a thread of its own).
+    bool captureInFlight() const { return oneShot_ != nullptr; }
     // The capture dispatch; a failure inside is caught here, listening goes on.
     // html: the text is the fragment of the clipboard's HTML entry (the formatted read
     // found one), so text capture cleans it as markup.
@@ -153,6 +160,15 @@ private:
     // Dispatches the oldest queued copy and comes back for the next in the following
     // event-loop pass; when the queue has run empty, notes dropped copies and saves.
     void drainCaptures(const std::shared_ptr<clipboard::CaptureQueue>& queue);
+    // The listening state's parts (dispatch.cpp): no system clipboard to listen to; the
+    // connection lost while listening; a read that failed; the one-shot read's answer.
+    void refuseToListen();
+    void connectionLost(const QString& cause);
+    void readFailed();
+    void oneShotDone(const clipboard::ReadResult& read);
+    // The window's backend for writes, made again when it does not reach the system
+    // clipboard (nullptr when it still does not).
+    clipboard::Backend* systemBackend();
     // Auto-save of a capture: at once, or (deferSave_) once the burst is over.
     void requestAutoSave();
     void flushAutoSave();
@@ -184,6 +200,7 @@ private:
     // Copies read and not yet dispatched; one queue for every listener of the window.
     std::shared_ptr<clipboard::CaptureQueue> queue_;
     bool keepQueued_ = false;        // a silent pause around the program's own write
+    std::shared_ptr<int> oneShot_;   // alive while a one-shot read is under way
     std::size_t droppedInBurst_ = 0; // copies the full queue could not take
     // Auto-save held back while a burst is dispatched.
     bool deferSave_ = false;

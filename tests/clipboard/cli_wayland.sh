@@ -2,6 +2,7 @@
 # quenlor-cli clipboard get|set against wl-copy/wl-paste under the headless compositor
 # (run by wayland_session.sh), and the factory's choice when WAYLAND_DISPLAY names none.
 set -u
+source "$(dirname "$0")/helpers.sh"
 cli="$QUENLOR_CLI"
 if [[ -z "${WAYLAND_DISPLAY:-}" ]]; then echo "no WAYLAND_DISPLAY: skipped"; exit 77; fi
 fail=0; pass=0
@@ -63,7 +64,7 @@ start=$(date +%s%N)
 (unset DISPLAY; WAYLAND_DISPLAY="$silent" timeout 10 "$cli" clipboard get 2>/dev/null); check silent-compositor-exit 1 $?
 took=$(( ($(date +%s%N) - start) / 1000000 ))
 check silent-compositor-within-3s yes "$([[ $took -lt 3000 ]] && echo yes || echo "no ($took ms)")"
-kill "$silent_pid"; wait "$silent_pid" 2>/dev/null; rm -f "$silent"
+end_process "$silent_pid"; rm -f "$silent"
 (unset DISPLAY; WAYLAND_DISPLAY=/nonexistent/wayland-9 "$cli" clipboard get 2>/dev/null); check neither-exit 1 $?
 (unset DISPLAY; WAYLAND_DISPLAY=/nonexistent/wayland-9 "$cli" clipboard set x 2>/dev/null); check neither-set-exit 1 $?
 

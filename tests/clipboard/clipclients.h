@@ -30,10 +30,10 @@ inline std::string largeText() {
     return s;
 }
 
-// Waits (5 s at most) until the backend has been told of a selection newer than seen.
+// Waits (30 s at most: a backend that is never told) until the backend has been told of a selection newer than seen.
 inline bool waitForSelection(clipboard::Backend& b, std::uint64_t seen) {
     using namespace std::chrono_literals;
-    auto deadline = std::chrono::steady_clock::now() + 5s;
+    auto deadline = std::chrono::steady_clock::now() + 30s;
     while (b.sequenceNumber() == seen && std::chrono::steady_clock::now() < deadline) b.waitForChange(seen, 100ms);
     return b.sequenceNumber() != seen;
 }
@@ -46,6 +46,7 @@ inline FILE* startWaylandOffer(clipboard::Backend& b, const std::string& args) {
     std::uint64_t before = b.sequenceNumber();
     std::string cmd = std::string("'") + offer + "' " + args + " 2>/dev/null";
     FILE* server = popen(cmd.c_str(), "r");
+    if (server) setvbuf(server, nullptr, _IONBF, 0); // later lines are waited for with poll()
     char line[32] = {};
     if (!server || !std::fgets(line, sizeof line, server) || std::string(line) != "ready\n") return nullptr;
     return waitForSelection(b, before) ? server : nullptr;

@@ -22,19 +22,27 @@ public:
         }
         cv.notify_all();
     }
-    // The next queued text, as the GUI thread dispatches it; nullopt when nothing comes
+    // The next queued capture, as the GUI thread dispatches it; nullopt when nothing comes
     // within the wait (or the listener was stopped and its queue dropped).
-    std::optional<std::u32string> dispatchNext(std::chrono::milliseconds wait = std::chrono::seconds(30)) {
+    std::optional<clipboard::Capture> takeNext(std::chrono::milliseconds wait = std::chrono::seconds(30)) {
         auto until = std::chrono::steady_clock::now() + wait;
         std::unique_lock l(m);
         while (true) {
             if (handed) {
                 // Under the lock: a push that finds the hand-over ended posts again, after this.
-                if (auto text = handed->take()) return text;
+                if (auto c = handed->take()) return c;
                 handed = nullptr;
             }
             if (!cv.wait_until(l, until, [&] { return handed != nullptr; })) return std::nullopt;
         }
+    }
+    // The text of the next capture; a failure reads "<read failed>" or "<connection lost>".
+    std::optional<std::u32string> dispatchNext(std::chrono::milliseconds wait = std::chrono::seconds(30)) {
+        std::optional<clipboard::Capture> c = takeNext(wait);
+        if (!c) return std::nullopt;
+        if (c->kind == clipboard::Capture::ReadFailed) return U"<read failed>";
+        if (c->kind == clipboard::Capture::ConnectionLost) return U"<connection lost>";
+        return c->text;
     }
     // Texts queued and not taken yet.
     std::size_t size() {

@@ -2,7 +2,7 @@
 // round trip through a clipboard backend.
 #include "clipboard/access.h"
 #include "clipboard/htmlclipboard.h"
-#include "clipboard/memorybackend.h"
+#include "clipboard/memory/memorybackend.h"
 #include "base/strings.h"
 #include "common/casetable.h"
 #include "clipboard/casekeys.h"

@@ -6,11 +6,13 @@
 #include "queueposter.h"
 #include "clipboard/htmlclipboard.h"
 #include "clipboard/listener.h"
-#include "clipboard/memorybackend.h"
+#include "clipboard/memory/memorybackend.h"
+#include "listenerlog.h"
 
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -148,26 +150,64 @@ TEST_P(ListenerTest, PictureThenText) {
     listener->stop();
 }
 
-TEST_P(ListenerTest, FormatFlagFlipReadsTheOtherForm) {
+// A flip of "支持格式文本" reads the unchanged clipboard in the new form without
+// dispatching it; the next copy is dispatched in that form.
+TEST_P(ListenerTest, FormatFlagFlipCapturesNothing) {
     backend.putHtml(entryFor("<b>f</b>"), U"f");
     started();
     formatted = true;
     listener->formatChanged();
-    EXPECT_EQ(U"<b>f</b>", poster.dispatchNext());
+    backend.waitTicks(2);
+    EXPECT_EQ(0u, queue().received());
+    backend.putHtml(entryFor("<b>g</b>"), U"g");
+    EXPECT_EQ(U"<b>g</b>", poster.dispatchNext());
     formatted = false;
     listener->formatChanged();
-    EXPECT_EQ(U"f", poster.dispatchNext());
+    backend.waitTicks(2);
+    EXPECT_EQ(1u, queue().received());
+    backend.putHtml(entryFor("<b>h</b>"), U"h");
+    EXPECT_EQ(U"h", poster.dispatchNext());
     listener->stop();
 }
 
-TEST_P(ListenerTest, FailedReadGivesEmptyTextAndIsReadAgain) {
+// A failed read is told once, not dispatched as an empty text; the text is read again.
+TEST_P(ListenerTest, FailedReadIsToldOnceAndReadAgain) {
     backend.putText(U"a");
     started();
-    backend.failNextOpens(1);
+    backend.failNextOpens(3);
     backend.putText(U"b");
-    EXPECT_EQ(U"", poster.dispatchNext());
+    EXPECT_EQ(U"<read failed>", poster.dispatchNext());
     EXPECT_EQ(U"b", poster.dispatchNext());
     listener->stop();
+}
+
+// What the program itself put on the clipboard is taken as the previous text, not
+// dispatched: the same text copied by another program afterwards is no change either.
+TEST_P(ListenerTest, OwnCopyIsNotDispatched) {
+    backend.putText(U"a");
+    started();
+    backend.putOwnText(U"本程序复制的");
+    backend.waitTicks(2);
+    EXPECT_EQ(0u, queue().received());
+    backend.putText(U"本程序复制的");
+    backend.putText(U"别的程序复制的");
+    EXPECT_EQ(U"别的程序复制的", poster.dispatchNext());
+    listener->stop();
+}
+
+// A clipboard that can no longer be reached ends the listener with ConnectionLost after
+// what was read before; no empty text is dispatched.
+TEST_P(ListenerTest, LostConnectionEndsTheListener) {
+    backend.putText(U"a");
+    started();
+    backend.putText(U"b");
+    backend.setConnected(false);
+    auto first = poster.dispatchNext();
+    if (first == U"b") first = poster.dispatchNext(); // read before the loss, or not
+    EXPECT_EQ(U"<connection lost>", first);
+    EXPECT_FALSE(poster.dispatchNext(0ms));
+    listener->stop();
+    EXPECT_FALSE(listener->running());
 }
 
 TEST_P(ListenerTest, SecretContentIsNoChange) {
@@ -227,13 +267,14 @@ TEST_P(ListenerTest, StopDuringABurstDeliversNothingAfterIt) {
     std::thread other([&] {
         for (int i = 0; copying; ++i) {
             backend.putText(numbered(i));
-            std::this_thread::sleep_for(100us);
+            std::this_thread::yield();
         }
     });
     for (int i = 0; i < 20; ++i) ASSERT_TRUE(poster.dispatchNext());
     listener->stop();
     std::size_t received = queue().received();
-    std::this_thread::sleep_for(20ms);
+    // The copies go on for a while after the stop.
+    for (int i = 0; i < 100; ++i) backend.putText(numbered(-i));
     copying = false;
     other.join();
     EXPECT_FALSE(poster.dispatchNext(0ms));
@@ -334,38 +375,40 @@ TEST(CaptureQueue, Bounds) {
     }
 }
 
-// A read the backend cannot cut short does not hold a stop; its late answer is dropped.
+// A read the backend cannot cut short does not hold a stop (the stop returns while the
+// read still hangs); its late answer is dropped, and the backend lives until it returns.
 TEST(ListenerStop, ReadThatHangsIsLeftBehind) {
     struct Hanging : MemoryBackend {
         std::atomic<bool> hang{false};
-        std::atomic<bool> inRead{false};
+        std::promise<void> entered, release, gone;
+        std::shared_future<void> released = release.get_future().share();
+        ~Hanging() override { gone.set_value(); }
         std::optional<std::u32string> getUnicodeText() override {
-            if (hang) {
-                inRead = true;
-                std::this_thread::sleep_for(2s);
+            if (hang.exchange(false)) {
+                entered.set_value();
+                released.wait();
             }
             return MemoryBackend::getUnicodeText();
         }
     };
     auto backend = std::make_shared<Hanging>();
+    auto gone = backend->gone.get_future();
+    auto entered = backend->entered.get_future();
     QueuePoster poster;
+    quenlor::test::ListenerLog log;
     std::atomic<bool> formatted{false};
     auto listener = std::make_unique<captureClipboard>(backend, poster, formatted, 2ms);
+    listener->setObserver(log.observer());
     auto queue = listener->queue();
     listener->start();
-    std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(log.waitFor(ListenerEvent::FirstRead));
     backend->hang = true;
     backend->putText(U"late");
-    while (!backend->inRead) std::this_thread::sleep_for(1ms);
-    auto t0 = std::chrono::steady_clock::now();
-    listener->stop();
-    auto took = std::chrono::steady_clock::now() - t0;
-    // The stop waits STOP_WAIT (0.3 s); the bound is far above it, far below the hang.
-    EXPECT_LT(took, 2s);
+    entered.wait();
+    listener->stop(); // returns after STOP_WAIT, the read still hanging
     listener.reset();
-    std::weak_ptr<Hanging> alive = backend;
-    backend.reset(); // the thread still reading keeps the backend alive
-    EXPECT_FALSE(alive.expired());
-    while (!alive.expired()) std::this_thread::sleep_for(10ms);
+    backend->release.set_value();
+    backend.reset(); // the thread still reading keeps the backend alive until it returns
+    gone.wait();
     EXPECT_EQ(0u, queue->received()); // the answer that came after the stop was dropped
 }

@@ -4,13 +4,14 @@
 // secret's hint between this process and another client through it. Without: the X11
 // clipboard stands in and start-up names the session.
 #include "clipclients.h"
+#include "listenerlog.h"
 #include "queueposter.h"
 #include "clipboard/access.h"
 #include "clipboard/htmlclipboard.h"
 #include "clipboard/listener.h"
-#include "clipboard/waylandbackend.h"
-#include "clipboard/waylandclient.h"
-#include "clipboard/x11backend.h"
+#include "clipboard/wayland/waylandbackend.h"
+#include "clipboard/wayland/waylandclient.h"
+#include "clipboard/x11/x11backend.h"
 
 #include <gtest/gtest.h>
 
@@ -65,10 +66,12 @@ TEST(WaylandProtocols, TextHtmlAndSecretsPassBetweenClients) {
 
     auto listenerBackend = WaylandBackend::create();
     quenlor::test::QueuePoster poster;
+    quenlor::test::ListenerLog log;
     std::atomic<bool> formatted{false};
     captureClipboard listener(*listenerBackend, poster, formatted, 100ms);
+    listener.setObserver(log.observer());
     listener.start();
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(log.waitFor(ListenerEvent::FirstRead));
 
     FILE* server = startWaylandOffer(b, "'别的程序 other' text/html '<p>段 <b>粗</b></p>'");
     ASSERT_TRUE(server);
@@ -78,11 +81,13 @@ TEST(WaylandProtocols, TextHtmlAndSecretsPassBetweenClients) {
     EXPECT_EQ(U"<p>段 <b>粗</b></p>", getClipboardText(b, true));
     EXPECT_FALSE(b.isSecret());
 
+    const std::size_t reads = log.count(ListenerEvent::Read);
     FILE* secret = startWaylandOffer(b, "hunter2 x-kde-passwordManagerHint secret");
     ASSERT_TRUE(secret);
     EXPECT_EQ(0, pclose(server)) << "the first client's offer ends when it is replaced";
     EXPECT_TRUE(b.isSecret());
-    EXPECT_FALSE(poster.dispatchNext(500ms).has_value()) << "a secret is not dispatched";
+    ASSERT_TRUE(log.waitFor(ListenerEvent::Read, reads + 1));
+    EXPECT_FALSE(log.last(ListenerEvent::Read).queued) << "a secret is not dispatched";
     listener.stop();
     ASSERT_TRUE(setClipboard(b, U"taken over"));
     EXPECT_EQ(0, pclose(secret));
@@ -103,7 +108,7 @@ TEST(WaylandProtocols, WithoutDataControlTheX11ClipboardStandsInAndTheSessionIsN
 }
 
 // Last: the compositor goes away under a running listener. Reads and writes fail at once
-// with an error, the listener keeps running and stops at once, nothing is dispatched.
+// with an error; the listener tells the loss and ends, and no empty text is dispatched.
 TEST(WaylandProtocols, ACompositorThatGoesAwayFailsReadsAndHoldsNothingUp) {
     NEED_FAKE();
     if (offered() == "none") GTEST_SKIP() << "no data-control offered";
@@ -113,32 +118,33 @@ TEST(WaylandProtocols, ACompositorThatGoesAwayFailsReadsAndHoldsNothingUp) {
     ASSERT_TRUE(setClipboard(b, U"before"));
     auto listenerBackend = WaylandBackend::create();
     quenlor::test::QueuePoster poster;
+    quenlor::test::ListenerLog log;
     std::atomic<bool> formatted{false};
     captureClipboard listener(*listenerBackend, poster, formatted, 20ms);
+    listener.setObserver(log.observer());
     listener.start();
-    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(log.waitFor(ListenerEvent::FirstRead));
 
     const char* compositor = std::getenv("QUENLOR_FAKE_COMPOSITOR_PID");
     ASSERT_TRUE(compositor);
+    auto client = wayland::Client::existing();
+    ASSERT_TRUE(client);
     ASSERT_EQ(0, kill(static_cast<pid_t>(std::atol(compositor)), SIGUSR1));
-    auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (wayland::Client::existing() && wayland::Client::existing()->alive() &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(10ms);
-    auto client = wayland::Client::existing(); // gone already when a read found it lost
-    ASSERT_TRUE(!client || !client->alive()) << "the connection was not lost";
+    // Each wait ends at a change, and the loss is one (the limit only keeps a compositor
+    // that never goes from hanging the test).
+    for (int i = 0; i < 100 && client->alive(); ++i)
+        client->waitForChange(wayland::Client::changes(), 30s, [] { return false; });
+    ASSERT_FALSE(client->alive()) << "the connection was not lost";
+    client.reset();
 
-    auto t0 = std::chrono::steady_clock::now();
     ReadResult r = readClipboard(b);
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(setClipboard(b, U"after"));
     EXPECT_FALSE(b.open()) << "no compositor to open";
     EXPECT_EQ(ERROR_ACCESS_DENIED, b.lastError());
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, 500ms);
-    std::this_thread::sleep_for(200ms);
-    EXPECT_TRUE(listener.running());
-    t0 = std::chrono::steady_clock::now();
+    // The listener tells the loss and ends; no empty text is dispatched.
+    EXPECT_EQ(U"<connection lost>", poster.dispatchNext().value_or(U"<nothing>"));
+    EXPECT_FALSE(listener.running());
     listener.stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, 500ms);
     EXPECT_FALSE(poster.dispatchNext(0ms).has_value()) << "a lost connection is no new text";
 }

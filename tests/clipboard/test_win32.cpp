@@ -1,44 +1,118 @@
 // The Windows clipboard backend against the real API (run under Wine by
-// scripts/wine-tests.sh).
-#include "queueposter.h"
+// scripts/wine-tests.sh): the conformance suite, with another thread of this process as
+// the other program, then what only Windows has.
+#include "base/strings.h"
 #include "clipboard/access.h"
 #include "clipboard/htmlclipboard.h"
 #include "clipboard/listener.h"
-#include "clipboard/win32backend.h"
+#include "clipboard/win32/win32backend.h"
+#include "conformance.h"
+#include "listenerlog.h"
+#include "queueposter.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <algorithm>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
+#include <future>
 #include <thread>
 
 using namespace quenlor::clipboard;
 using namespace std::chrono_literals;
+using namespace quenlor::test;
 
-TEST(Win32Clipboard, UnicodeTextWithChineseAndCrLf) {
-    Win32Backend b;
-    const std::u32string text = U"第一行\r\n第二行 😀\r\n\tend";
-    ASSERT_TRUE(setClipboard(b, text));
-    EXPECT_EQ(text, getClipboard(b));
-    EXPECT_EQ(text, getClipboardText(b, true)); // no HTML entry: the plain text
-    ASSERT_TRUE(setClipboard(b, U""));
-    EXPECT_EQ(U"", getClipboard(b));
+namespace {
+
+// Runs f on a thread of its own, as another program's write or read.
+template <class F> auto elsewhere(F f) {
+    decltype(f()) result{};
+    std::thread([&] { result = f(); }).join();
+    return result;
 }
 
-TEST(Win32Clipboard, HtmlFormatRegisteredWrittenAndRead) {
+// Another program's write: the formats given (text last), as one opening.
+bool writeElsewhere(const std::string& plain, const std::vector<std::pair<std::string, std::string>>& formats) {
+    return elsewhere([&] {
+        Win32Backend w;
+        if (!w.open()) return false;
+        bool ok = w.empty();
+        for (const auto& [name, bytes] : formats) ok = ok && w.setData(w.registerFormat(name), bytes);
+        ok = ok && w.setUnicodeText(quenlor::text::fromUtf8(plain));
+        return w.close() && ok;
+    });
+}
+
+struct Win32Platform {
+    // A clipboard held open makes reads fail at once; nothing waits.
+    static constexpr bool readsWait = false;
+    std::promise<void> release;
+    std::thread holder;
+    ~Win32Platform() {
+        if (holder.joinable()) {
+            release.set_value();
+            holder.join();
+        }
+    }
+    static std::string skipReason() { return {}; }
+    std::unique_ptr<Backend> make() { return std::make_unique<Win32Backend>(); }
+    void copyText(Backend&, const std::string& s) { ASSERT_TRUE(writeElsewhere(s, {})); }
+    void copyHtml(Backend&, const std::string& markup, const std::string& plain) {
+        ASSERT_TRUE(writeElsewhere(plain, {{"HTML Format", HtmlClipboard::EntryFromMarkup(markup)}}));
+    }
+    void copySecret(Backend&, const std::string& s) {
+        ASSERT_TRUE(writeElsewhere(s, {{"ExcludeClipboardContentFromMonitorProcessing", ""}}));
+    }
+    std::string pasteText() {
+        return elsewhere([] {
+            Win32Backend r;
+            return quenlor::text::toUtf8(getClipboard(r));
+        });
+    }
+    std::string pasteHtml() {
+        return elsewhere([] {
+            Win32Backend r;
+            if (!r.open()) return std::string("<not opened>");
+            std::optional<std::string> entry = r.getData(r.registerFormat("HTML Format"));
+            r.close();
+            return entry ? HtmlClipboard::DocumentOfEntry(*entry) : std::string("<none>");
+        });
+    }
+    void stall(Backend&) {
+        std::promise<void> opened;
+        holder = std::thread([&, released = release.get_future()] {
+            // Opened for a window, as a program holds it (a clipboard opened without one is
+            // shared by the threads of its process under Wine).
+            HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+            bool ok = window && OpenClipboard(window);
+            opened.set_value();
+            released.wait();
+            if (ok) CloseClipboard();
+            if (window) DestroyWindow(window);
+        });
+        opened.get_future().wait();
+    }
+    void waitForStalledRead() {}
+    void takeOver(Backend& b) {
+        release.set_value();
+        holder.join();
+        release = {};
+        ASSERT_TRUE(setClipboard(b, U"taken over"));
+    }
+};
+
+} // namespace
+
+namespace quenlor::test {
+INSTANTIATE_TYPED_TEST_SUITE_P(Win32, Conformance, Win32Platform);
+} // namespace quenlor::test
+
+TEST(Win32Clipboard, HtmlFormatIsARegisteredFormatHoldingTheEntry) {
     Win32Backend b;
     std::uint32_t id = b.registerFormat("HTML Format");
     EXPECT_GE(id, 0xC000u);
     EXPECT_EQ(id, b.registerFormat("HTML Format"));
     ASSERT_TRUE(PutHtml(b, U"<p>中文 <b>粗</b></p>"));
-    EXPECT_TRUE(HasHtml(b));
-    EXPECT_EQ(U"<p>中文 <b>粗</b></p>", GetHtml(b).value_or(U"<none>"));
-    EXPECT_EQ(U"<p>中文 <b>粗</b></p>", getClipboardText(b, true));
-    // The raw bytes are exactly the encoded entry.
     ASSERT_TRUE(b.open());
     std::optional<std::string> raw = b.getData(id);
     b.close();
@@ -71,99 +145,40 @@ TEST(Win32Clipboard, SecondCloseFailsWith1418) {
     EXPECT_EQ(1418u, b.lastError()); // ERROR_CLIPBOARD_NOT_OPEN
 }
 
-TEST(Win32Clipboard, SequenceNumberMovesOnWrite) {
-    Win32Backend b;
-    std::uint64_t before = b.sequenceNumber();
-    ASSERT_TRUE(setClipboard(b, U"moved"));
-    EXPECT_NE(before, b.sequenceNumber());
-}
-
-TEST(Win32Clipboard, ExclusionFormatMarksSecret) {
-    Win32Backend b;
-    ASSERT_TRUE(setClipboard(b, U"plain"));
-    EXPECT_FALSE(b.isSecret());
-    std::uint32_t hint = b.registerFormat("ExcludeClipboardContentFromMonitorProcessing");
-    ASSERT_TRUE(b.open());
-    ASSERT_TRUE(b.empty());
-    ASSERT_TRUE(b.setUnicodeText(U"hunter2"));
-    ASSERT_TRUE(b.setData(hint, ""));
-    ASSERT_TRUE(b.close());
-    EXPECT_TRUE(b.isSecret());
-}
-
-using quenlor::test::QueuePoster;
-
-TEST(Win32Clipboard, ListenerSeesAWriteFromAnotherThread) {
-    Win32Backend listenerBackend, writer;
-    ASSERT_TRUE(setClipboard(writer, U"before"));
+// Ten writes from another thread, each once the listener has read the one before, all
+// reach the dispatch in order with a poll interval of an hour: the listener reads on the
+// format listener's messages, not by polling.
+TEST(Win32Clipboard, ListenerReadsOnChangeMessages) {
+    Win32Backend listenerBackend;
+    ASSERT_TRUE(writeElsewhere("before", {}));
     QueuePoster poster;
+    ListenerLog log;
     std::atomic<bool> formatted{false};
-    captureClipboard listener(listenerBackend, poster, formatted, 20ms);
+    captureClipboard listener(listenerBackend, poster, formatted, std::chrono::hours(1));
+    listener.setObserver(log.observer());
     listener.start();
-    std::this_thread::sleep_for(200ms);
-    std::thread([&] { ASSERT_TRUE(setClipboard(writer, U"之后\r\n")); }).join();
-    EXPECT_EQ(U"之后\r\n", poster.dispatchNext(10s).value_or(U"<nothing>"));
-    listener.stop();
-}
-
-// The clipboard-format listener wakes a waiting thread at a write from another thread,
-// long before the timeout, and interruptChangeWait() ends the wait at once.
-TEST(Win32Clipboard, FormatListenerReportsChanges) {
-    Win32Backend listenerBackend, writer;
-    std::uint64_t seen = 0;
-    std::atomic<bool> waiting{false};
-    bool listening = false, changed = false;
-    std::chrono::steady_clock::duration woke{};
-    std::thread t([&] {
-        seen = listenerBackend.sequenceNumber();
-        listening = listenerBackend.waitForChange(seen, 0ms); // registers this thread's listener
-        waiting = true;
-        auto t0 = std::chrono::steady_clock::now();
-        listenerBackend.waitForChange(seen, 20s);
-        woke = std::chrono::steady_clock::now() - t0;
-        changed = listenerBackend.sequenceNumber() != seen;
-    });
-    while (!waiting) std::this_thread::sleep_for(1ms);
-    std::this_thread::sleep_for(50ms);
-    ASSERT_TRUE(setClipboard(writer, U"变化"));
-    t.join();
-    EXPECT_TRUE(listening) << "no clipboard-format listener";
-    EXPECT_TRUE(changed);
-    EXPECT_LT(woke, 10s);
-
-    std::thread u([&] {
-        seen = listenerBackend.sequenceNumber();
-        auto t0 = std::chrono::steady_clock::now();
-        listenerBackend.waitForChange(seen, 20s);
-        woke = std::chrono::steady_clock::now() - t0;
-    });
-    std::this_thread::sleep_for(50ms);
-    listenerBackend.interruptChangeWait();
-    u.join();
-    EXPECT_LT(woke, 10s);
-}
-
-// Ten writes 100 ms apart all reach the dispatch in order, with a poll interval of a whole
-// second: the listener reads on the format listener's messages, not by polling. (A write
-// that replaces the previous one before the listener has read it hides that one, on Windows
-// as under Wine; 20 ms apart this happened on a loaded machine.)
-TEST(Win32Clipboard, ListenerTakesABurstInOrder) {
-    Win32Backend listenerBackend, writer;
-    ASSERT_TRUE(setClipboard(writer, U"before"));
-    QueuePoster poster;
-    std::atomic<bool> formatted{false};
-    captureClipboard listener(listenerBackend, poster, formatted, 1000ms);
-    listener.start();
-    std::this_thread::sleep_for(300ms);
-    std::thread([&] {
-        for (int i = 0; i < 10; ++i) {
-            ASSERT_TRUE(setClipboard(writer, U"复制 " + std::u32string(1, static_cast<char32_t>(U'0' + i))));
-            std::this_thread::sleep_for(100ms);
-        }
-    }).join();
+    ASSERT_TRUE(log.waitFor(ListenerEvent::FirstRead));
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(writeElsewhere("复制 " + std::to_string(i), {}));
+        ASSERT_TRUE(log.waitForQueued(static_cast<std::size_t>(i) + 1)) << "write " << i << " was not read";
+    }
     for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(U"复制 " + std::u32string(1, static_cast<char32_t>(U'0' + i)),
-                  poster.dispatchNext(5s).value_or(U"<nothing>"));
+        EXPECT_EQ(quenlor::text::fromUtf8("复制 " + std::to_string(i)), poster.dispatchNext().value_or(U"<nothing>"));
     listener.stop();
     EXPECT_FALSE(poster.dispatchNext(0ms));
+}
+
+// The clipboard owned by a window of this process (as Qt's OLE clipboard window owns what
+// Ctrl+C in a widget copies) is the program's own; another writer's is not.
+TEST(Win32Clipboard, AnOwnerWindowOfThisProcessIsRecognised) {
+    Win32Backend b;
+    ASSERT_TRUE(writeElsewhere("no owner window", {}));
+    EXPECT_FALSE(b.ownedByThisProcess());
+    HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(OpenClipboard(window));
+    EmptyClipboard();
+    ASSERT_TRUE(CloseClipboard());
+    EXPECT_TRUE(b.ownedByThisProcess());
+    DestroyWindow(window);
 }

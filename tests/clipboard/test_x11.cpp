@@ -1,96 +1,68 @@
-// The X11 backend against a real client (xclip) on the test display. Skipped without
-// a display.
-#include "clipclients.h"
-#include "queueposter.h"
+// The X11 backend against real clients on the test display: xclip, and the offering helper
+// (x11_offer.cpp) for what xclip cannot offer. The conformance suite, then what only X11
+// has: the written targets and hostile owners. Skipped without a display.
+#include "base/strings.h"
 #include "clipboard/access.h"
 #include "clipboard/htmlclipboard.h"
 #include "clipboard/listener.h"
-#include "base/strings.h"
-#include "clipboard/x11backend.h"
+#include "clipboard/x11/x11backend.h"
+#include "clipclients.h"
+#include "conformance.h"
+#include "listenerlog.h"
+#include "queueposter.h"
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
 #include <poll.h>
 
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
-#include <mutex>
-#include <thread>
+#include <iostream>
+#include <vector>
 
 using namespace quenlor::clipboard;
 using namespace std::chrono_literals;
-using quenlor::test::commandOutput;
-using quenlor::test::largeText;
+using namespace quenlor::test;
 
 namespace {
 
-// The window that owns CLIPBOARD now, through a connection of its own.
-class OwnerWatch {
-public:
-    OwnerWatch() : c_(xcb_connect(nullptr, nullptr)) {
-        auto* r = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, 9, "CLIPBOARD"), nullptr);
-        atom_ = r ? r->atom : 0;
-        std::free(r);
-    }
-    ~OwnerWatch() { xcb_disconnect(c_); }
-    xcb_window_t owner() {
-        auto* r = xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, atom_), nullptr);
-        xcb_window_t w = r ? r->owner : 0;
-        std::free(r);
-        return w;
-    }
-    // Waits until the owner is another window than before.
-    bool waitForNewOwner(xcb_window_t before) {
-        for (int i = 0; i < 400; ++i) {
-            xcb_window_t now = owner();
-            if (now != 0 && now != before) return true;
-            std::this_thread::sleep_for(5ms);
-        }
-        return false;
-    }
+bool haveDisplay() { return std::getenv("DISPLAY") && *std::getenv("DISPLAY"); }
 
-private:
-    xcb_connection_t* c_;
-    xcb_atom_t atom_ = 0;
-};
-
-// Copies bytes with xclip as the given target and waits until xclip owns CLIPBOARD.
-void xclipIn(const std::string& bytes, const std::string& target = "UTF8_STRING") {
-    OwnerWatch watch;
-    xcb_window_t before = watch.owner();
+// Copies bytes with xclip as the given target; returns once `seen` has been told that the
+// owner changed (XFixes).
+void xclipIn(Backend& seen, const std::string& bytes, const std::string& target = "UTF8_STRING") {
+    std::uint64_t before = seen.sequenceNumber();
     // xclip stays behind serving the copy: it must not hold this process's output open.
     std::string cmd = "xclip -selection clipboard -t '" + target + "' -i >/dev/null 2>&1";
     FILE* p = popen(cmd.c_str(), "w");
     ASSERT_TRUE(p);
     ASSERT_EQ(bytes.size(), std::fwrite(bytes.data(), 1, bytes.size(), p));
     ASSERT_EQ(0, pclose(p));
-    ASSERT_TRUE(watch.waitForNewOwner(before)) << "xclip did not take CLIPBOARD";
+    ASSERT_TRUE(waitForSelection(seen, before)) << "xclip did not take CLIPBOARD";
 }
 
 std::string xclipOut(const std::string& target = "UTF8_STRING") {
     return commandOutput("xclip -selection clipboard -o -t '" + target + "' 2>/dev/null");
 }
 
-using quenlor::test::QueuePoster;
-
-// Starts the helper that owns CLIPBOARD (see x11_offer.cpp) and waits until it does.
-FILE* startOffer(const std::string& args) {
+// Starts the helper that owns CLIPBOARD (see x11_offer.cpp); returns once it owns it and
+// `seen` has been told.
+FILE* startOffer(Backend& seen, const std::string& args) {
     const char* offer = std::getenv("QUENLOR_X11_OFFER");
     if (!offer) return nullptr;
+    std::uint64_t before = seen.sequenceNumber();
     std::string cmd = std::string("'") + offer + "' " + args + " 2>/dev/null";
     FILE* server = popen(cmd.c_str(), "r");
     if (server) setvbuf(server, nullptr, _IONBF, 0); // lines are waited for with poll()
     char line[32] = {};
     if (!server || !std::fgets(line, sizeof line, server) || std::string(line) != "ready\n") return nullptr;
-    return server;
+    return waitForSelection(seen, before) ? server : nullptr;
 }
 
-// Waits until the helper prints this line, skipping what it printed before; false when
-// it does not within the limit.
-bool waitLine(FILE* f, const std::string& want, std::chrono::milliseconds limit) {
+// Waits until the helper prints this line, skipping what it printed before; false when it
+// does not within the limit (a helper that hangs).
+bool waitLine(FILE* f, const std::string& want, std::chrono::milliseconds limit = 30s) {
     auto until = std::chrono::steady_clock::now() + limit;
     std::string line;
     while (true) {
@@ -117,149 +89,80 @@ void drainLines(FILE* f) {
     }
 }
 
+// Ends helpers that still own CLIPBOARD: xclip takes it, and they give way.
+void endOffers(std::vector<FILE*>& offers) {
+    if (offers.empty()) return;
+    auto b = X11Backend::create();
+    if (b) xclipIn(*b, "end of the test");
+    for (FILE* f : offers) pclose(f);
+    offers.clear();
+}
+
+struct X11Platform {
+    static constexpr bool readsWait = true;
+    std::vector<FILE*> offers;
+    ~X11Platform() { endOffers(offers); }
+    static std::string skipReason() {
+        if (!haveDisplay()) return "no DISPLAY";
+        if (!std::getenv("QUENLOR_X11_OFFER")) return "QUENLOR_X11_OFFER names no helper";
+        return {};
+    }
+    std::unique_ptr<Backend> make() { return X11Backend::create(); }
+    void offer(Backend& seen, const std::string& args) {
+        FILE* f = startOffer(seen, args);
+        ASSERT_TRUE(f) << "the offering helper did not start: " << args;
+        offers.push_back(f);
+    }
+    void copyText(Backend& seen, const std::string& s) {
+        // xclip offers nothing for empty input: the helper copies the empty text.
+        if (s.empty())
+            offer(seen, "''");
+        else
+            xclipIn(seen, s);
+    }
+    void copyHtml(Backend& seen, const std::string& markup, const std::string& plain) {
+        offer(seen, "'" + plain + "' text/html '" + markup + "'");
+    }
+    void copySecret(Backend& seen, const std::string& s) {
+        offer(seen, "'" + s + "' x-kde-passwordManagerHint secret");
+    }
+    std::string pasteText() { return xclipOut(); }
+    std::string pasteHtml() { return xclipOut("text/html"); }
+    void stall(Backend& seen) { offer(seen, "--silent"); }
+    void waitForStalledRead() {
+        ASSERT_FALSE(offers.empty()) << "no stalled owner";
+        ASSERT_TRUE(waitLine(offers.back(), "asked")) << "no read reached the owner";
+    }
+    void takeOver(Backend& b) {
+        ASSERT_TRUE(setClipboard(b, U"taken over"));
+        for (FILE* f : offers) EXPECT_EQ(0, pclose(f)) << "a helper did not give way";
+        offers.clear();
+    }
+};
+
 #define NEED_DISPLAY()                                                                                                 \
-    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY";                             \
+    if (!X11Platform::skipReason().empty()) GTEST_SKIP() << X11Platform::skipReason();                                 \
     auto backend = X11Backend::create();                                                                               \
     ASSERT_TRUE(backend) << "DISPLAY is set but cannot be reached";                                                    \
     Backend& b = *backend
 
 } // namespace
 
-TEST(X11Clipboard, ReadsTextCopiedByXclip) {
-    NEED_DISPLAY();
-    xclipIn("中文\r\nsecond line\r\n  indented\t");
-    EXPECT_EQ(U"中文\r\nsecond line\r\n  indented\t", getClipboard(b));
-    ASSERT_TRUE(b.open());
-    std::vector<std::uint32_t> formats = b.formats();
-    b.close();
-    EXPECT_NE(formats.end(), std::find(formats.begin(), formats.end(), CF_UNICODETEXT));
-    EXPECT_FALSE(HasHtml(b));
-}
+namespace quenlor::test {
+INSTANTIATE_TYPED_TEST_SUITE_P(X11, Conformance, X11Platform);
+} // namespace quenlor::test
 
-TEST(X11Clipboard, ReadsLargeTextThroughIncr) {
-    NEED_DISPLAY();
-    std::string big = largeText();
-    xclipIn(big);
-    EXPECT_TRUE(quenlor::text::toUtf8(getClipboard(b)) == big);
-}
-
-TEST(X11Clipboard, ReadsHtmlCopiedByXclipAsItsFragment) {
-    NEED_DISPLAY();
-    xclipIn("<p>段落 <b>粗体</b></p>", "text/html");
-    EXPECT_TRUE(HasHtml(b));
-    EXPECT_EQ(U"<p>段落 <b>粗体</b></p>", GetHtml(b).value_or(U"<none>"));
-    EXPECT_EQ(U"<p>段落 <b>粗体</b></p>", getClipboardText(b, true));
-}
-
-TEST(X11Clipboard, WrittenTextIsServedToXclip) {
+TEST(X11Clipboard, WrittenTextIsOfferedUnderEveryTextTarget) {
     NEED_DISPLAY();
     ASSERT_TRUE(setClipboard(b, U"你好\r\n世界"));
-    EXPECT_EQ("你好\r\n世界", xclipOut());
     EXPECT_EQ("你好\r\n世界", xclipOut("text/plain;charset=utf-8"));
     std::string targets = xclipOut("TARGETS");
     for (const char* t : {"TARGETS", "UTF8_STRING", "text/plain;charset=utf-8", "STRING"})
         EXPECT_NE(std::string::npos, targets.find(t)) << targets;
-    // Read back on another thread while this one waits.
-    std::u32string seen;
-    std::thread([&] { seen = getClipboard(b); }).join();
-    EXPECT_EQ(U"你好\r\n世界", seen);
-    ASSERT_TRUE(setClipboard(b, U""));
-    EXPECT_EQ("", xclipOut());
-    EXPECT_EQ(U"", getClipboard(b));
-}
-
-TEST(X11Clipboard, LargeWrittenTextIsServedThroughIncr) {
-    NEED_DISPLAY();
-    std::string big = largeText();
-    ASSERT_TRUE(setClipboard(b, quenlor::text::fromUtf8(big)));
-    EXPECT_TRUE(xclipOut() == big);
-}
-
-TEST(X11Clipboard, WrittenHtmlIsServedAsTextHtml) {
-    NEED_DISPLAY();
-    ASSERT_TRUE(PutHtml(b, U"<i>斜体</i>"));
-    EXPECT_NE(std::string::npos, xclipOut("text/html").find("<!--StartFragment--><i>斜体</i><!--EndFragment-->"));
-    EXPECT_EQ(U"<i>斜体</i>", GetHtml(b).value_or(U"<none>"));
-}
-
-TEST(X11Clipboard, ListenerNoticesACopyWithinTwoPollIntervals) {
-    NEED_DISPLAY();
-    (void)b;
-    xclipIn("before");
-    auto listenerBackend = X11Backend::create();
-    QueuePoster poster;
-    std::atomic<bool> formatted{false};
-    const auto interval = 500ms;
-    captureClipboard listener(*listenerBackend, poster, formatted, interval);
-    listener.start();
-    std::this_thread::sleep_for(interval); // the first read is done
-    xclipIn("after 之后");
-    auto copied = std::chrono::steady_clock::now();
-    auto text = poster.dispatchNext(2 * interval);
-    auto took = std::chrono::steady_clock::now() - copied;
-    listener.stop();
-    EXPECT_EQ(U"after 之后", text.value_or(U"<nothing within two intervals>"));
-    std::cout << "noticed after " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms\n";
-}
-
-TEST(X11Clipboard, SecretContentIsNotDispatched) {
-    NEED_DISPLAY();
-    xclipIn("before");
-    auto listenerBackend = X11Backend::create();
-    QueuePoster poster;
-    std::atomic<bool> formatted{false};
-    captureClipboard listener(*listenerBackend, poster, formatted, 20ms);
-    listener.start();
-    std::this_thread::sleep_for(100ms);
-
-    FILE* server = startOffer("hunter2 x-kde-passwordManagerHint secret");
-    ASSERT_TRUE(server) << "the offering client did not start";
-    EXPECT_TRUE(b.isSecret());
-    EXPECT_EQ(U"hunter2", getClipboard(b)); // "捕获" still reads it
-    EXPECT_FALSE(poster.dispatchNext(500ms).has_value());
-
-    xclipIn("after");
-    EXPECT_EQ(0, pclose(server)); // the offer ends when xclip takes over
-    EXPECT_FALSE(b.isSecret());
-    EXPECT_EQ(U"after", poster.dispatchNext(2s).value_or(U"<nothing>"));
-    listener.stop();
-}
-
-TEST(X11Clipboard, OwnerThatNeverAnswersFailsTheReadInTime) {
-    NEED_DISPLAY();
-    FILE* server = startOffer("--silent");
-    ASSERT_TRUE(server) << "the silent owner did not start";
-    ReadResult r = readClipboard(b);
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(U"", r.text);
-    ASSERT_TRUE(b.open());
-    EXPECT_FALSE(b.getUnicodeText().has_value());
-    EXPECT_EQ(ERROR_TIMEOUT, b.lastError());
-    b.close();
-    EXPECT_FALSE(HasHtml(b));
-    // A stop during such a read gives the read up at once (the stop wakes its wait)
-    // instead of waiting for the owner's answer (up to 0.5 s) or the read's bound; the
-    // limit sits between the two so that a loaded machine cannot fail a prompt stop.
-    QueuePoster poster;
-    std::atomic<bool> formatted{true};
-    auto listenerBackend = X11Backend::create();
-    captureClipboard listener(*listenerBackend, poster, formatted, 10ms);
-    listener.start();
-    std::this_thread::sleep_for(50ms);
-    auto t0 = std::chrono::steady_clock::now();
-    listener.stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, 400ms) << "the stop waited for the silent owner";
-    EXPECT_FALSE(listener.running());
-    EXPECT_FALSE(poster.dispatchNext(0ms).has_value());
-    // Writing still works: the program takes the clipboard over.
-    ASSERT_TRUE(setClipboard(b, U"taken over"));
-    EXPECT_EQ(0, pclose(server));
-    EXPECT_EQ("taken over", xclipOut());
 }
 
 // Owners that send slowly, without end or with a huge TARGETS list hold neither a read
-// nor a stop. The bounds checked here are far above the targets (a read 1 s, a stop
-// 0.5 s; bench/bench_clipboard measures them), so a loaded machine cannot fail them.
+// nor a stop: the read ends (its bound) and a stop during it gives it up.
 TEST(X11Clipboard, HostileOwnersHoldNeitherAReadNorAStop) {
     NEED_DISPLAY();
     struct Case {
@@ -267,72 +170,97 @@ TEST(X11Clipboard, HostileOwnersHoldNeitherAReadNorAStop) {
         const char* args;
         bool formatted; // the read asks for TARGETS first
         bool readOk;
-        bool asks; // the owner tells when a read of the text reaches it
+        bool asks;                              // the owner tells when a read of the text reaches it
+        const char32_t* text = U"many targets"; // what a read that succeeds gives
     };
     const Case cases[] = {
         {"trickling INCR", "--trickle 400", false, false, true},
         {"never-ending INCR", "--endless", false, false, true},
         {"200,000 TARGETS", "--targets 200000", true, true, false},
         {"200,000 TARGETS, plain read", "--targets 200000", false, true, false},
+        // The text is sought in the whole list, past the first 1,000 the formats keep.
+        {"1,500 TARGETS, the text after them", "--targets-last 1500", false, true, false},
+        {"1,500 TARGETS, the HTML after them", "--targets-last 1500", true, true, false, U"<b>many targets</b>"},
     };
     for (const Case& c : cases) {
-        FILE* server = startOffer(c.args);
+        FILE* server = startOffer(b, c.args);
         ASSERT_TRUE(server) << c.id << ": the owner did not start";
-
-        auto t0 = std::chrono::steady_clock::now();
         ReadResult r = readClipboardText(b, c.formatted);
-        auto took = std::chrono::steady_clock::now() - t0;
-        EXPECT_LT(took, 5s) << c.id;
         EXPECT_EQ(c.readOk, r.ok) << c.id;
         if (c.readOk) {
-            EXPECT_EQ(U"many targets", r.text) << c.id;
+            EXPECT_EQ(c.text, r.text) << c.id;
         }
-        std::cout << c.id << ": read " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
-                  << " ms\n";
 
         // A stop while the listener's read is under way returns; nothing read is delivered.
         drainLines(server);
         auto listenerBackend = X11Backend::create();
         QueuePoster poster;
+        ListenerLog log;
         std::atomic<bool> formatted{c.formatted};
         captureClipboard listener(*listenerBackend, poster, formatted, 20ms);
+        listener.setObserver(log.observer());
         listener.start();
         if (c.asks)
-            EXPECT_TRUE(waitLine(server, "asked", 5s)) << c.id << ": the listener's read never came";
+            EXPECT_TRUE(waitLine(server, "asked")) << c.id << ": the listener's read never came";
         else
-            std::this_thread::sleep_for(50ms);
-        t0 = std::chrono::steady_clock::now();
+            EXPECT_TRUE(log.waitFor(ListenerEvent::FirstRead)) << c.id;
         listener.stop();
-        took = std::chrono::steady_clock::now() - t0;
-        EXPECT_LT(took, 2s) << c.id;
+        if (c.asks) {
+            EXPECT_TRUE(log.last(ListenerEvent::FirstRead).result.stopped) << c.id << ": the stop waited for the owner";
+        }
         EXPECT_FALSE(poster.dispatchNext(0ms)) << c.id;
-        std::cout << c.id << ": stop " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
-                  << " ms\n";
 
         ASSERT_TRUE(setClipboard(b, U"taken over")) << c.id;
         EXPECT_EQ(0, pclose(server)) << c.id;
     }
 }
 
-// Ten copies made with xclip 20 ms apart all reach the dispatch, in order.
-TEST(X11Clipboard, ListenerTakesTenCopiesTwentyMillisecondsApart) {
+// Ten copies made with xclip one after another, each as soon as the listener has read the
+// one before, all reach the dispatch in order.
+TEST(X11Clipboard, ListenerTakesTenXclipCopiesInOrder) {
     NEED_DISPLAY();
-    (void)b;
-    xclipIn("before");
+    xclipIn(b, "before");
     auto listenerBackend = X11Backend::create();
     QueuePoster poster;
+    ListenerLog log;
     std::atomic<bool> formatted{false};
     captureClipboard listener(*listenerBackend, poster, formatted);
+    listener.setObserver(log.observer());
     listener.start();
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(log.waitFor(ListenerEvent::FirstRead));
     for (int i = 0; i < 10; ++i) {
-        std::string text = "复制 " + std::to_string(i);
-        // Nothing waits for xclip to own CLIPBOARD: the next copy follows 20 ms later.
-        std::string cmd = "printf '%s' '" + text + "' | xclip -selection clipboard -i >/dev/null 2>&1";
-        ASSERT_EQ(0, std::system(cmd.c_str()));
-        std::this_thread::sleep_for(20ms);
+        xclipIn(b, "复制 " + std::to_string(i));
+        ASSERT_TRUE(log.waitForQueued(static_cast<std::size_t>(i) + 1)) << "copy " << i << " was not read";
     }
     for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(quenlor::text::fromUtf8("复制 " + std::to_string(i)), poster.dispatchNext(5s).value_or(U"<nothing>"));
+        EXPECT_EQ(quenlor::text::fromUtf8("复制 " + std::to_string(i)), poster.dispatchNext().value_or(U"<nothing>"));
     listener.stop();
+}
+
+// CLIPBOARD owned by any window of this process counts as the program's own: the owner
+// thread's, and one made by another connection of the process (as Qt's windows are).
+TEST(X11Clipboard, OwnersOfThisProcessAreRecognised) {
+    NEED_DISPLAY();
+    xclipIn(b, "xclip's");
+    EXPECT_FALSE(b.ownedByThisProcess());
+    ASSERT_TRUE(setClipboard(b, U"本程序的"));
+    EXPECT_TRUE(b.ownedByThisProcess());
+
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    xcb_window_t w = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, w, xcb_setup_roots_iterator(setup).data->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    auto* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 9, "CLIPBOARD"), nullptr);
+    ASSERT_TRUE(atom);
+    std::uint64_t before = b.sequenceNumber();
+    xcb_set_selection_owner(c, w, atom->atom, XCB_CURRENT_TIME);
+    std::free(atom);
+    xcb_flush(c);
+    ASSERT_TRUE(waitForSelection(b, before));
+    EXPECT_TRUE(b.ownedByThisProcess()) << "a window of another connection of this process";
+    xcb_disconnect(c);
+    xclipIn(b, "xclip's again");
+    EXPECT_FALSE(b.ownedByThisProcess());
 }

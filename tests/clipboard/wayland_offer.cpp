@@ -3,10 +3,11 @@
 // Usage: clipboard_wayland_offer TEXT [MIME VALUE]...
 //        clipboard_wayland_offer --silent    (offers text and never writes a byte)
 //        clipboard_wayland_offer --endless   (offers text and writes without end)
-// The last two speak wlr-data-control directly, as a misbehaving program would.
+// The last two speak wlr-data-control directly, as a misbehaving program would, and print
+// "asked" at each request.
 #include "base/strings.h"
 #include "serveoffer.h"
-#include "clipboard/waylandbackend.h"
+#include "clipboard/wayland/waylandbackend.h"
 
 #include "wlr-data-control-unstable-v1-client.h"
 
@@ -46,6 +47,8 @@ void globalRemove(void*, wl_registry*, std::uint32_t) {}
 
 void send(void* data, zwlr_data_control_source_v1*, const char*, std::int32_t fd) {
     auto* raw = static_cast<Raw*>(data);
+    std::printf("asked\n");
+    std::fflush(stdout);
     if (!raw->endless) {
         raw->held.push_back(fd);
         return;

@@ -7,18 +7,18 @@
 # set (xvfb-run). SHOT=file.png keeps a screenshot.
 # Usage: wayland_program.sh BIN_DIR
 set -u
+source "$(dirname "$0")/helpers.sh"
 bin="$1"
 [[ -n "${DISPLAY:-}" && -n "${WAYLAND_DISPLAY:-}" ]] || { echo "SKIPPED: needs DISPLAY and WAYLAND_DISPLAY"; exit 77; }
 for tool in xdotool /usr/bin/python3; do
   command -v "$tool" >/dev/null 2>&1 || { echo "SKIPPED: $tool is not installed (scripts/deps.sh test)"; exit 77; }
 done
-folder="$(mktemp -d "${TMPDIR:-/tmp}/quenlor-newuser.XXXXXX")"
-cp "$bin/quenlor" "$folder/" && cp -r "$bin/images" "$folder/"
+folder="$(program_folder "$bin")"
 presets=no
-[[ -f "$bin/system.db" ]] && cp "$bin/system.db" "$folder/" && presets=yes
+[[ -f "$folder/system.db" ]] && presets=yes
 pid=""
 cleanup() {
-  [[ -n "$pid" ]] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  [[ -n "$pid" ]] && end_process "$pid"
   rm -rf "$folder"
 }
 trap cleanup EXIT
@@ -28,15 +28,7 @@ link='https://pan.baidu.com/s/1AbCdEfGhIjK'
 code='x7k9'
 (cd "$folder" && exec env -u QT_QPA_PLATFORM ./quenlor >"$folder/out.log" 2>&1) &
 pid=$!
-window=""
-for _ in $(seq 100); do
-  for w in $(xdotool search --onlyvisible --name '^Quenlor' 2>/dev/null); do
-    eval "$(xdotool getwindowgeometry --shell "$w")"
-    [[ "$WIDTH" -ge 600 ]] && window="$w" && break
-  done
-  [[ -n "$window" ]] && break
-  sleep 0.1
-done
+find_window
 [[ -n "$window" ]] || fail "the window did not appear: $(head -3 "$folder/out.log")"
 eval "$(xdotool getwindowgeometry --shell "$window")"
 sleep 0.5

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Runs a command under a private headless sway compositor, with WAYLAND_DISPLAY naming it
-# (an absolute path) and XDG_RUNTIME_DIR its runtime folder. sway refuses to run as root:
+# (an absolute path), XDG_RUNTIME_DIR its runtime folder and QUENLOR_COMPOSITOR_PID its
+# process (a command may end it). sway refuses to run as root:
 # as root it runs as the unprivileged user nobody, in a runtime folder of its own.
 # Exits 77 (skipped) with one line when the compositor cannot start.
 # Usage: wayland_session.sh COMMAND [ARG]...
 set -u
+source "$(dirname "$0")/helpers.sh"
 skip() { echo "SKIPPED: $*"; exit 77; }
 command -v sway >/dev/null 2>&1 || skip "no Wayland compositor: sway is not installed (scripts/deps.sh test)"
 command -v wl-copy >/dev/null 2>&1 || skip "wl-clipboard is not installed (scripts/deps.sh test)"
@@ -19,10 +21,7 @@ if [[ $(id -u) -eq 0 ]]; then
 fi
 sway_pid=""
 cleanup() {
-  if [[ -n "$sway_pid" ]]; then
-    kill "$sway_pid" 2>/dev/null
-    wait "$sway_pid" 2>/dev/null
-  fi
+  [[ -n "$sway_pid" ]] && end_process "$sway_pid"
   rm -rf "$dir" "$dir.client"
 }
 trap cleanup EXIT
@@ -49,7 +48,7 @@ fi
 # The command gets a runtime folder of its own (the compositor's belongs to its user).
 client="$dir.client"
 mkdir -m 700 "$client" || skip "cannot make a runtime folder"
-export WAYLAND_DISPLAY="$socket" XDG_RUNTIME_DIR="$client"
+export WAYLAND_DISPLAY="$socket" XDG_RUNTIME_DIR="$client" QUENLOR_COMPOSITOR_PID="$sway_pid"
 "$@"
 rc=$?
 # Whatever still serves a copy gives way and ends with the compositor.

@@ -1,16 +1,20 @@
 // Owns CLIPBOARD with the given text and extra targets, prints "ready" once it owns it,
 // and serves until another client takes the selection.
 // Usage: clipboard_x11_offer TEXT [TARGET VALUE]...
-//        clipboard_x11_offer --silent        owns it and never answers a request
+//        clipboard_x11_offer --silent        owns it and never answers a request (it prints
+//                                            "asked" at each one)
 //        clipboard_x11_offer --trickle MS    sends its text through INCR one byte every MS ms
 //        clipboard_x11_offer --endless       sends INCR chunks without end
 //        clipboard_x11_offer --targets N     offers N made-up targets besides UTF8_STRING
+//        clipboard_x11_offer --targets-last N
+//                                            offers N made-up targets, then the text only as
+//                                            text/plain;charset=utf-8 and as text/html
 //        clipboard_x11_offer --burst N GAP_US
 //                                            copies "copy 0" .. "copy N-1" GAP_US apart, each
 //                                            from a new window (as N xclip runs would),
 //                                            prints "done" after the last
 // The hostile owners print "asked" at every request for the text.
-#include "clipboard/x11backend.h"
+#include "clipboard/x11/x11backend.h"
 #include "base/strings.h"
 #include "serveoffer.h"
 
@@ -49,9 +53,13 @@ int silentOwner() {
     std::printf("ready\n");
     std::fflush(stdout);
     while (xcb_generic_event_t* ev = xcb_wait_for_event(c)) {
-        bool cleared = (ev->response_type & 0x7f) == XCB_SELECTION_CLEAR;
+        int type = ev->response_type & 0x7f;
         std::free(ev);
-        if (cleared) break;
+        if (type == XCB_SELECTION_CLEAR) break;
+        if (type == XCB_SELECTION_REQUEST) {
+            std::printf("asked\n");
+            std::fflush(stdout);
+        }
     }
     xcb_disconnect(c);
     return 0;
@@ -66,8 +74,8 @@ xcb_atom_t intern(xcb_connection_t* c, const std::string& name) {
 
 // An owner that answers the text through INCR slowly (trickle > 0: one byte each time)
 // or without end (trickle 0: 4 KB chunks as fast as they are taken), or offers
-// `targets` made-up targets in its TARGETS.
-int hostileOwner(int trickleMs, bool endless, int targets) {
+// `targets` made-up targets in its TARGETS (textLast: the text only after them).
+int hostileOwner(int trickleMs, bool endless, int targets, bool textLast = false) {
     int screenNumber = 0;
     xcb_connection_t* c = xcb_connect(nullptr, &screenNumber);
     if (xcb_connection_has_error(c)) return 1;
@@ -77,8 +85,10 @@ int hostileOwner(int trickleMs, bool endless, int targets) {
     xcb_create_window(c, XCB_COPY_FROM_PARENT, w, it.data->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                       XCB_COPY_FROM_PARENT, 0, nullptr);
     const xcb_atom_t clipboard = intern(c, "CLIPBOARD"), targetsAtom = intern(c, "TARGETS"),
-                     utf8 = intern(c, "UTF8_STRING"), incr = intern(c, "INCR");
-    std::vector<xcb_atom_t> offered = {targetsAtom, utf8};
+                     utf8 = intern(c, "UTF8_STRING"), incr = intern(c, "INCR"),
+                     plainUtf8 = intern(c, "text/plain;charset=utf-8"), html = intern(c, "text/html");
+    std::vector<xcb_atom_t> offered = {targetsAtom};
+    if (!textLast) offered.push_back(utf8);
     {
         std::vector<xcb_intern_atom_cookie_t> cookies;
         for (int i = 0; i < targets; ++i) {
@@ -91,6 +101,7 @@ int hostileOwner(int trickleMs, bool endless, int targets) {
             std::free(r);
         }
     }
+    if (textLast) offered.insert(offered.end(), {plainUtf8, html});
     xcb_set_selection_owner(c, w, clipboard, XCB_CURRENT_TIME);
     auto* owner = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, clipboard), nullptr);
     bool ok = owner && owner->owner == w;
@@ -145,6 +156,12 @@ int hostileOwner(int trickleMs, bool endless, int targets) {
                 if (req->target == targetsAtom) {
                     xcb_change_property(c, XCB_PROP_MODE_REPLACE, req->requestor, property, XCB_ATOM_ATOM, 32,
                                         static_cast<std::uint32_t>(offered.size()), offered.data());
+                } else if (textLast && (req->target == plainUtf8 || req->target == html)) {
+                    const std::string text = req->target == html ? "<b>many targets</b>" : "many targets";
+                    xcb_change_property(c, XCB_PROP_MODE_REPLACE, req->requestor, property, req->target, 8,
+                                        static_cast<std::uint32_t>(text.size()), text.data());
+                } else if (textLast) {
+                    property = XCB_ATOM_NONE;
                 } else if (req->target == utf8 && targets > 0) {
                     const char text[] = "many targets";
                     xcb_change_property(c, XCB_PROP_MODE_REPLACE, req->requestor, property, utf8, 8, sizeof text - 1,
@@ -261,5 +278,6 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--trickle") return hostileOwner(std::atoi(argv[2]), false, 0);
     if (argc == 2 && std::string(argv[1]) == "--endless") return hostileOwner(0, true, 0);
     if (argc == 3 && std::string(argv[1]) == "--targets") return hostileOwner(0, false, std::atoi(argv[2]));
+    if (argc == 3 && std::string(argv[1]) == "--targets-last") return hostileOwner(0, false, std::atoi(argv[2]), true);
     return quenlor::test::serveOffer(argc, argv, "TARGET", [] { return X11Backend::create(); });
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A main window on the memory clipboard, with scripted answers and a temporary program
 // folder.
-#include "clipboard/memorybackend.h"
+#include "clipboard/listenerlog.h"
+#include "clipboard/memory/memorybackend.h"
 #include "common/tempdir.h"
 #include "shell/mainwindow.h"
 #include "ui/asker.h"
@@ -20,32 +21,6 @@
 
 namespace quenlor::test {
 
-// Every backend the window makes reads and writes the same memory clipboard, as every
-// connection of a real program reads the same system clipboard.
-class SharedBackend : public clipboard::Backend {
-public:
-    explicit SharedBackend(clipboard::MemoryBackend& b) : b_(b) {}
-    bool open() override { return b_.open(); }
-    bool close() override { return b_.close(); }
-    std::uint32_t lastError() const override { return b_.lastError(); }
-    std::optional<std::u32string> getUnicodeText() override { return b_.getUnicodeText(); }
-    std::vector<std::uint32_t> formats() override { return b_.formats(); }
-    std::uint32_t registerFormat(const std::string& name) override { return b_.registerFormat(name); }
-    std::optional<std::string> getData(std::uint32_t f) override { return b_.getData(f); }
-    bool setData(std::uint32_t f, const std::string& bytes) override { return b_.setData(f, bytes); }
-    bool empty() override { return b_.empty(); }
-    bool setUnicodeText(const std::u32string& t) override { return b_.setUnicodeText(t); }
-    std::uint64_t sequenceNumber() override { return b_.sequenceNumber(); }
-    bool waitForChange(std::uint64_t seen, std::chrono::milliseconds timeout) override {
-        return b_.waitForChange(seen, timeout);
-    }
-    void interruptChangeWait() override { b_.interruptChangeWait(); }
-    bool isSecret() override { return b_.isSecret(); }
-
-private:
-    clipboard::MemoryBackend& b_;
-};
-
 inline void copyImages(const std::filesystem::path& folder) {
     std::filesystem::copy(QUENLOR_IMAGES_DIR, folder / "images", std::filesystem::copy_options::recursive);
 }
@@ -61,6 +36,10 @@ inline bool spinUntil(const std::function<bool()>& cond, int limitMs = 5000) {
     }
     return true;
 }
+// Handles what the event loop holds now (queued calls), without waiting for more.
+inline void drainEvents() {
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 inline void spinFor(int ms) {
     QElapsedTimer t;
     t.start();
@@ -72,6 +51,13 @@ inline void spinFor(int ms) {
 
 inline QString statusText(const QTextEdit* e) { return e->toPlainText(); }
 
+// "捕获" and its answer: the read runs on a thread of its own and comes back through the
+// event loop.
+inline bool captureAndWait(main& w) {
+    w.capture();
+    return spinUntil([&] { return !w.captureInFlight(); });
+}
+
 // The status line as "plain|Empha1|Empha2:text" runs.
 inline std::string statusRuns(const QTextEdit* e) {
     std::string out;
@@ -81,19 +67,26 @@ inline std::string statusRuns(const QTextEdit* e) {
 }
 
 struct ShellFixture {
+    ShellFixture() { clip.setSystemClipboard(true); }
     TempDir dir;
+    // Stands for the system clipboard: the window listens to it.
     clipboard::MemoryBackend clip;
     ScriptedAsker asker;
     std::mutex m;
     std::vector<std::u32string> dispatched; // texts that reached the dispatch
     std::function<void(const std::u32string&)> extra;
+    // Every listener's steps, to wait for ("the first read is done") instead of time.
+    ListenerLog log;
 
     MainDeps deps(std::chrono::milliseconds interval = std::chrono::milliseconds(20)) {
         MainDeps d;
         d.folders = dir.folders();
-        d.backendFactory = [this] { return std::make_unique<SharedBackend>(clip); };
+        // Every backend the window makes is a handle on the same memory clipboard, as every
+        // connection of a real program reads the same system clipboard.
+        d.backendFactory = [this] { return clip.connect(); };
         d.asker = &asker;
         d.pollInterval = interval;
+        d.listenerObserver = log.observer();
         d.onDispatch = [this](const std::u32string& t) {
             {
                 std::lock_guard l(m);
@@ -107,6 +100,10 @@ struct ShellFixture {
         std::lock_guard l(m);
         return dispatched;
     }
+    // Waits until the n-th listener (counting from the fixture's start) has done its first read.
+    bool listening(std::size_t n = 1) { return log.waitFor(clipboard::ListenerEvent::FirstRead, n); }
+    // Waits until n texts in all went into a listener's queue (the GUI thread need not run).
+    bool queued(std::size_t n) { return log.waitForQueued(n); }
     bool saw(const std::u32string& t) {
         auto s = seen();
         return std::find(s.begin(), s.end(), t) != s.end();

@@ -30,6 +30,7 @@ TEST(Dispatch, CaptureReadsTheClipboardOnce) {
     w.show();
     f.clip.putText(U"第一段\r\n第二段");
     w.toolButton(QStringLiteral("捕获"))->click();
+    ASSERT_TRUE(spinUntil([&] { return !w.captureInFlight(); }));
     ASSERT_EQ(1u, f.seen().size());
     EXPECT_EQ(U"第一段\r\n第二段", f.seen()[0]); // taken exactly as the clipboard holds it
     EXPECT_FALSE(w.isListening());
@@ -42,20 +43,22 @@ TEST(Dispatch, ListenerDeliversChangesThroughTheEventLoop) {
     w.show();
     w.start(1);
     // What is on the clipboard when listening starts is not captured.
-    spinFor(200);
+    ASSERT_TRUE(f.listening());
+    drainEvents();
     EXPECT_TRUE(f.seen().empty());
     f.clip.putText(U"changed");
     ASSERT_TRUE(spinUntil([&] { return f.saw(U"changed"); }));
-    // The same text again is not a change.
+    // The same text again is not a change: the next text dispatched is the next copy.
     f.clip.putText(U"changed");
-    spinFor(200);
-    EXPECT_EQ(1u, f.seen().size());
+    f.clip.putText(U"next");
+    ASSERT_TRUE(spinUntil([&] { return f.saw(U"next"); }));
+    EXPECT_EQ((std::vector<std::u32string>{U"changed", U"next"}), f.seen());
 
     // A change noticed while the GUI thread is busy stays queued; stopping drops it.
     f.clip.putText(U"undelivered");
-    QThread::msleep(300); // no events processed: the request waits in the queue
+    ASSERT_TRUE(f.queued(3)); // no events processed: the request waits in the queue
     w.stop(0);
-    spinFor(200);
+    drainEvents();
     EXPECT_FALSE(f.saw(U"undelivered"));
     EXPECT_FALSE(w.isListening());
 }
@@ -68,7 +71,7 @@ TEST(Dispatch, FailureInsideOneDispatchKeepsListening) {
     main w(f.deps());
     w.show();
     w.start(1);
-    spinFor(100);
+    ASSERT_TRUE(f.listening());
     const quenlor::diagnostics::Recorder diagnosticLines;
     f.clip.putText(U"boom");
     bool delivered = spinUntil([&] { return f.saw(U"boom"); });
@@ -88,15 +91,18 @@ TEST(Dispatch, OwnClipboardWriteIsNotCaptured) {
     main w(f.deps());
     w.show();
     w.start(1);
-    spinFor(100);
+    ASSERT_TRUE(f.listening());
     EXPECT_TRUE(w.writeClipboard(U"提取码 abcd"));
     EXPECT_TRUE(w.isListening());
     EXPECT_EQ(QStringLiteral("Quenlor    \u2014\u2014V1.0.0 【监听中】"), w.windowTitle());
-    spinFor(300);
-    EXPECT_FALSE(f.saw(U"提取码 abcd"));
+    ASSERT_TRUE(f.listening(2)); // the listener after the write
     EXPECT_EQ(U"提取码 abcd", clipboard::getClipboard(f.clip));
     // The silent pause wrote no message.
     EXPECT_EQ(QStringLiteral("已经开始对系统剪切板进行监听中！"), statusText(w.statusLine()));
+    // The next text dispatched is another program's next copy.
+    f.clip.putText(U"another program's");
+    ASSERT_TRUE(spinUntil([&] { return f.saw(U"another program's"); }));
+    EXPECT_EQ(std::vector<std::u32string>{U"another program's"}, f.seen());
     w.stop(0);
 }
 
@@ -142,15 +148,21 @@ TEST(Dispatch, AutoStartAndCaptureFirst) {
     w.show();
     ASSERT_TRUE(w.options().autoStart);
     EXPECT_TRUE(w.isListening());
-    // Captured once at the start, and not again by the listener.
-    spinFor(300);
-    ASSERT_EQ(1u, f.seen().size());
-    EXPECT_EQ(U"already there", f.seen()[0]);
+    // Captured once at the start, and not again by the listener: the next text dispatched
+    // is the next copy.
+    ASSERT_TRUE(f.listening());
+    ASSERT_TRUE(spinUntil([&] { return !w.captureInFlight(); }));
+    f.clip.putText(U"next");
+    ASSERT_TRUE(spinUntil([&] { return f.saw(U"next"); }));
+    EXPECT_EQ((std::vector<std::u32string>{U"already there", U"next"}), f.seen());
     // A silent resumption captures nothing first.
     w.stop(0);
     w.start(0);
-    spinFor(100);
-    EXPECT_EQ(1u, f.seen().size());
+    EXPECT_FALSE(w.captureInFlight());
+    ASSERT_TRUE(f.listening(2));
+    f.clip.putText(U"after");
+    ASSERT_TRUE(spinUntil([&] { return f.saw(U"after"); }));
+    EXPECT_EQ((std::vector<std::u32string>{U"already there", U"next", U"after"}), f.seen());
     w.stop(0);
 }
 
@@ -232,23 +244,34 @@ TEST(Dispatch, BranchesFollowTheSelectedTab) {
     EXPECT_EQ(0, w.linkPanel()->rowCount());
 }
 
-TEST(Dispatch, FormatFlagFlipReReadsTheSameClipboardInTheOtherForm) {
+// Ticking or clearing "支持格式文本" while listening captures nothing: the unchanged
+// clipboard is read again in the new form, and the next copy is captured in it.
+TEST(Dispatch, FormatFlagFlipCapturesNothing) {
     ShellFixture f;
-    std::string entry = clipboard::HtmlClipboard::EncodeFragment(U"<a href=\"x\">链接</a>");
-    f.clip.putHtml(entry, U"链接");
+    f.clip.putHtml(clipboard::HtmlClipboard::EncodeFragment(U"<a href=\"x\">链接</a>"), U"链接");
+    ListenerLog& log = f.log;
     main w(f.deps());
     w.show();
     w.start(0);
-    spinFor(150);
-    EXPECT_TRUE(f.seen().empty());
+    ASSERT_TRUE(log.waitFor(clipboard::ListenerEvent::FirstRead));
     QCheckBox* formatted = nullptr;
     for (auto* c : w.stagePanel()->findChildren<QCheckBox*>())
         if (c->text() == QStringLiteral("支持格式文本")) formatted = c;
     ASSERT_NE(nullptr, formatted);
+    std::size_t reads = log.count(clipboard::ListenerEvent::Read);
     formatted->setChecked(true); // the clipboard itself does not change
-    ASSERT_TRUE(spinUntil([&] { return f.saw(U"<a href=\"x\">链接</a>"); }));
+    ASSERT_TRUE(log.waitFor(clipboard::ListenerEvent::Read, reads + 1));
+    EXPECT_TRUE(log.last(clipboard::ListenerEvent::Read).result.html);
+    EXPECT_FALSE(log.last(clipboard::ListenerEvent::Read).queued);
+    f.clip.putHtml(clipboard::HtmlClipboard::EncodeFragment(U"<b>新的</b>"), U"新的");
+    ASSERT_TRUE(spinUntil([&] { return !f.seen().empty(); }));
+    EXPECT_EQ(std::vector<std::u32string>{U"<b>新的</b>"}, f.seen());
+    reads = log.count(clipboard::ListenerEvent::Read);
     formatted->setChecked(false);
-    ASSERT_TRUE(spinUntil([&] { return f.saw(U"链接"); }));
+    ASSERT_TRUE(log.waitFor(clipboard::ListenerEvent::Read, reads + 1));
+    f.clip.putText(U"纯文本");
+    ASSERT_TRUE(spinUntil([&] { return f.seen().size() >= 2; }));
+    EXPECT_EQ((std::vector<std::u32string>{U"<b>新的</b>", U"纯文本"}), f.seen());
     w.stop(0);
 }
 
@@ -267,18 +290,18 @@ TEST(Dispatch, FormattedReadCleansTheHtmlFragmentButNotThePlainFallback) {
     formatted->setChecked(true);
 
     f.clip.putHtml(clipboard::HtmlClipboard::EncodeFragment(U"A&amp;B &lt;旁白&gt;"), U"A&B <旁白>");
-    w.capture();
+    ASSERT_TRUE(captureAndWait(w));
     EXPECT_EQ(U"A&B <旁白>", w.textPanel()->collectedText());
 
     w.textPanel()->clearAll();
     ASSERT_TRUE(clipboard::setClipboard(f.clip, U"A&amp;B"));
-    w.capture();
+    ASSERT_TRUE(captureAndWait(w));
     EXPECT_EQ(U"A&amp;B", w.textPanel()->collectedText());
 
     // The listener carries the same distinction through its queue.
     w.textPanel()->clearAll();
     w.start(0);
-    spinFor(150); // the listener's first read takes what is there as its previous text
+    ASSERT_TRUE(f.listening()); // the listener's first read takes what is there as its previous text
     f.clip.putHtml(clipboard::HtmlClipboard::EncodeFragment(U"C&amp;D"), U"C&D");
     ASSERT_TRUE(spinUntil([&] { return !w.textPanel()->isEmpty(); }));
     EXPECT_EQ(U"C&D", w.textPanel()->collectedText());

@@ -6,6 +6,7 @@
 #include "textcapture/textpanel.h"
 
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -39,11 +40,12 @@ void copyWhileBusy(ShellFixture& f, int first, int n) {
 
 // Shows the window on the text tab and starts listening; the listener's first read (what
 // is on the clipboard already) is over when this returns.
-void listenOnTheTextTab(main& w) {
+void listenOnTheTextTab(ShellFixture& f, main& w) {
+    const std::size_t before = f.log.count(clipboard::ListenerEvent::FirstRead);
     w.show();
     w.tabs()->setCurrentIndex(1);
     w.start(1);
-    spinFor(100);
+    ASSERT_TRUE(f.listening(before + 1));
 }
 
 std::vector<std::u32string> numberedRange(int first, int n) {
@@ -61,14 +63,13 @@ std::string recordTxt(const ShellFixture& f) {
 TEST(Listening, BurstWhileTheWindowIsBusyIsDispatchedInOrderAndSaved) {
     ShellFixture f;
     main w(f.deps());
-    listenOnTheTextTab(w);
+    listenOnTheTextTab(f, w);
     copyWhileBusy(f, 0, 200);
     ASSERT_TRUE(spinUntil([&] { return f.seen().size() >= 200; }, 20000));
-    spinFor(50);
     EXPECT_EQ(numberedRange(0, 200), f.seen());
     EXPECT_EQ(200, w.textPanel()->textCounter());
-    // Auto-save has written the whole burst.
-    EXPECT_NE(std::string::npos, recordTxt(f).find(text::toUtf8(numbered(199))));
+    // Auto-save writes the whole burst once it is over.
+    EXPECT_TRUE(spinUntil([&] { return recordTxt(f).find(text::toUtf8(numbered(199))) != std::string::npos; }));
     EXPECT_TRUE(statusText(w.statusLine()).startsWith(QStringLiteral("已成功追加")))
         << statusText(w.statusLine()).toStdString();
     w.stop(0);
@@ -79,18 +80,16 @@ TEST(Listening, OverflowIsToldOnTheStatusLine) {
     MainDeps d = f.deps();
     d.queueLimits.entries = 3;
     main w(std::move(d));
-    listenOnTheTextTab(w);
+    listenOnTheTextTab(f, w);
     copyWhileBusy(f, 0, 5);
     ASSERT_TRUE(spinUntil([&] { return f.seen().size() >= 3; }));
-    spinFor(100);
+    const std::string told = "处！ 剪切板变化过快，有][Empha1:2][plain:次复制来不及处理，未能捕获！]";
+    EXPECT_TRUE(spinUntil([&] { return statusRuns(w.statusLine()).ends_with(told); })) << statusRuns(w.statusLine());
     EXPECT_EQ(numberedRange(0, 3), f.seen());
-    EXPECT_TRUE(
-        statusRuns(w.statusLine()).ends_with("处！ 剪切板变化过快，有][Empha1:2][plain:次复制来不及处理，未能捕获！]"))
-        << statusRuns(w.statusLine());
     // The next burst starts counting afresh.
     copyWhileBusy(f, 5, 2);
     ASSERT_TRUE(spinUntil([&] { return f.seen().size() >= 5; }));
-    spinFor(100);
+    drainEvents();
     EXPECT_EQ(std::string::npos, statusText(w.statusLine()).toStdString().find("变化过快"));
     w.stop(0);
 }
@@ -100,14 +99,14 @@ TEST(Listening, OverflowIsToldOnTheStatusLine) {
 TEST(Listening, StopDuringABurstDeliversNothingAfterIt) {
     ShellFixture f;
     main w(f.deps());
-    listenOnTheTextTab(w);
+    listenOnTheTextTab(f, w);
     copyWhileBusy(f, 0, 100);
     ASSERT_TRUE(spinUntil([&] { return f.seen().size() >= 5; }));
     w.toolButton(QStringLiteral("停止"))->click();
     std::size_t dispatched = f.seen().size();
     ASSERT_LT(dispatched, 100u) << "the burst was over before the stop";
     f.clip.putText(U"after the stop");
-    spinFor(300);
+    drainEvents(); // the stopped listener has ended: nothing can come
     EXPECT_EQ(dispatched, f.seen().size());
     EXPECT_EQ(numberedRange(0, static_cast<int>(dispatched)), f.seen());
     EXPECT_EQ(QStringLiteral("已对系统剪切板停止监听！"), statusText(w.statusLine()));
@@ -121,13 +120,13 @@ TEST(Listening, StopDuringABurstDeliversNothingAfterIt) {
 TEST(Listening, CloseDuringABurstSavesWhatWasDispatched) {
     ShellFixture f;
     main w(f.deps());
-    listenOnTheTextTab(w);
+    listenOnTheTextTab(f, w);
     copyWhileBusy(f, 0, 50);
     ASSERT_TRUE(spinUntil([&] { return f.seen().size() >= 3; }));
     w.close();
     std::size_t dispatched = f.seen().size();
     EXPECT_NE(std::string::npos, recordTxt(f).find(text::toUtf8(numbered(static_cast<int>(dispatched) - 1))));
-    spinFor(100);
+    drainEvents();
     EXPECT_EQ(dispatched, f.seen().size());
 }
 
@@ -136,16 +135,17 @@ TEST(Listening, CloseDuringABurstSavesWhatWasDispatched) {
 TEST(Listening, OwnWriteKeepsTheCopiesQueuedBeforeIt) {
     ShellFixture f;
     main w(f.deps());
-    listenOnTheTextTab(w);
+    listenOnTheTextTab(f, w);
     copyWhileBusy(f, 0, 5);
-    // The last copy has been read; let the listener put it in the queue before the write
-    // stops it (a read still under way at a stop is given up with it).
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The last copy is in the queue before the write stops the listener (a read still
+    // under way at a stop is given up with it).
+    ASSERT_TRUE(f.queued(5));
     ASSERT_TRUE(w.writeClipboard(U"程序自己复制的"));
     ASSERT_TRUE(spinUntil([&] { return f.seen().size() >= 5; }));
+    ASSERT_TRUE(f.listening(2));
     copyWhileBusy(f, 5, 1);
     ASSERT_TRUE(spinUntil([&] { return f.seen().size() >= 6; }));
-    spinFor(100);
+    drainEvents();
     EXPECT_EQ(numberedRange(0, 6), f.seen());
     w.stop(0);
 }
@@ -155,7 +155,7 @@ TEST(Listening, AutoSaveOfALongBurstIsNotHeldBackForLong) {
     ShellFixture f;
     f.extra = [](const std::u32string&) { QThread::msleep(5); }; // dispatches slower than the copies
     main w(f.deps());
-    listenOnTheTextTab(w);
+    listenOnTheTextTab(f, w);
     std::atomic<bool> copying{true};
     std::thread other([&] {
         for (int i = 0; copying; ++i) {
@@ -173,4 +173,101 @@ TEST(Listening, AutoSaveOfALongBurstIsNotHeldBackForLong) {
     EXPECT_TRUE(saved);
     EXPECT_LT(took, 2500); // the hold-back is 1 s; the bound leaves room for a loaded machine
     w.stop(0);
+}
+
+// Where no system clipboard can be reached, listening does not start: the message and a
+// line saying why; "复制" reports a failure, "捕获" says it cannot read.
+TEST(Listening, WithoutASystemClipboardListeningDoesNotStart) {
+    ShellFixture f;
+    f.clip.setSystemClipboard(false); // what the factory gives when nothing can be reached
+    MainDeps d = f.deps();
+    d.probeSession = [] {
+        return clipboard::Session{.platformBuilt = true, .waylandNamed = true, .waylandReached = true};
+    };
+    main w(std::move(d));
+    w.show();
+    w.toolButton(QStringLiteral("开始"))->click();
+    EXPECT_FALSE(w.isListening());
+    EXPECT_EQ(QStringLiteral("Quenlor    \u2014\u2014V1.0.0 "), w.windowTitle());
+    EXPECT_EQ(0, w.iconMode());
+    EXPECT_EQ("[plain:无法访问系统剪切板，][Empha1:未能开始监听][plain:！\n原因：Wayland 桌面未提供 data-control，"
+              "也没有可用的 X 显示（XWayland）。]",
+              statusRuns(w.statusLine()));
+    EXPECT_FALSE(w.writeClipboard(U"无处可写"));
+    w.capture();
+    EXPECT_FALSE(w.captureInFlight());
+    EXPECT_TRUE(statusText(w.statusLine()).startsWith(QStringLiteral("无法访问系统剪切板，未能捕获！")));
+}
+
+// The clipboard's connection lost while listening: listening stops, the title says so,
+// the status line names the cause, and no empty capture is dispatched. "开始" listens
+// again once it is back.
+TEST(Listening, ALostConnectionStopsListeningWithItsMessage) {
+    ShellFixture f;
+    f.clip.putText(U"before");
+    ListenerLog& log = f.log;
+    main w(f.deps());
+    w.show();
+    w.start(1);
+    f.clip.setConnected(false);
+    ASSERT_TRUE(spinUntil([&] { return !w.isListening(); }));
+    EXPECT_EQ(QStringLiteral("Quenlor    \u2014\u2014V1.0.0 【监听已中断】"), w.windowTitle());
+    EXPECT_EQ(0, w.iconMode());
+    EXPECT_TRUE(w.toolButton(QStringLiteral("捕获"))->isEnabled());
+    EXPECT_TRUE(statusText(w.statusLine()).startsWith(QStringLiteral("与系统剪切板的连接已断开")))
+        << statusText(w.statusLine()).toStdString();
+    EXPECT_TRUE(statusText(w.statusLine()).contains(QStringLiteral("已停止监听")));
+    EXPECT_TRUE(f.seen().empty()) << "a lost connection is no capture";
+
+    f.clip.setConnected(true);
+    const std::size_t first = log.count(clipboard::ListenerEvent::FirstRead);
+    w.toolButton(QStringLiteral("开始"))->click();
+    EXPECT_TRUE(w.isListening());
+    ASSERT_TRUE(log.waitFor(clipboard::ListenerEvent::FirstRead, first + 1));
+    EXPECT_EQ(QStringLiteral("Quenlor    \u2014\u2014V1.0.0 【监听中】"), w.windowTitle());
+    f.clip.putText(U"back again");
+    ASSERT_TRUE(spinUntil([&] { return f.saw(U"back again"); }));
+    w.stop(0);
+}
+
+// A copy made by the program itself (its own window owns the clipboard) is not captured.
+TEST(Listening, TheProgramsOwnCopiesAreNotCaptured) {
+    ShellFixture f;
+    ListenerLog& log = f.log;
+    main w(f.deps());
+    listenOnTheTextTab(f, w);
+    ASSERT_TRUE(log.waitFor(clipboard::ListenerEvent::FirstRead));
+    const std::size_t reads = log.count(clipboard::ListenerEvent::Read);
+    f.clip.putOwnText(U"在本程序里复制的");
+    ASSERT_TRUE(log.waitFor(clipboard::ListenerEvent::Read, reads + 1));
+    f.clip.putText(U"在别的程序里复制的");
+    ASSERT_TRUE(spinUntil([&] { return !f.seen().empty(); }));
+    EXPECT_EQ(std::vector<std::u32string>{U"在别的程序里复制的"}, f.seen());
+    w.stop(0);
+}
+
+// "捕获" reads off the GUI thread: while an owner that never answers holds the read, the
+// window goes on handling events; the failed read says so instead of "no text".
+TEST(Listening, OneShotCaptureReadsOffTheGuiThreadAndNamesAFailedRead) {
+    ShellFixture f;
+    f.clip.putText(U"held");
+    f.clip.setStalled(true);
+    main w(f.deps());
+    w.show();
+    w.toolButton(QStringLiteral("捕获"))->click();
+    ASSERT_TRUE(f.clip.waitForStalledReads(1, std::chrono::seconds(30)));
+    EXPECT_TRUE(w.captureInFlight());
+    EXPECT_FALSE(w.toolButton(QStringLiteral("捕获"))->isEnabled());
+    bool handled = false;
+    QTimer::singleShot(0, &w, [&] { handled = true; });
+    ASSERT_TRUE(spinUntil([&] { return handled; })) << "the window did not answer during the read";
+    EXPECT_TRUE(w.captureInFlight()) << "the read was over before the event was handled";
+    ASSERT_TRUE(spinUntil([&] { return !w.captureInFlight(); }));
+    EXPECT_TRUE(f.seen().empty());
+    EXPECT_TRUE(statusText(w.statusLine()).startsWith(QStringLiteral("剪切板被其他程序占用或无响应")))
+        << statusText(w.statusLine()).toStdString();
+    EXPECT_TRUE(w.toolButton(QStringLiteral("捕获"))->isEnabled());
+    f.clip.setStalled(false);
+    ASSERT_TRUE(captureAndWait(w));
+    EXPECT_EQ(std::vector<std::u32string>{U"held"}, f.seen());
 }

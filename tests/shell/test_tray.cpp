@@ -70,26 +70,26 @@ TEST(Tray, CaptureOutOfSightGivesOnePlainNotice) {
 
     // In sight: the status line says it, no notice.
     f.clip.putText(U"https://pan.example/s/a1 提取码: 1111");
-    w.capture();
+    ASSERT_TRUE(captureAndWait(w));
     EXPECT_TRUE(notices.empty());
 
     w.showMinimized();
     f.clip.putText(U"https://pan.example/s/b2 https://pan.example/s/c3");
-    w.capture();
+    ASSERT_TRUE(captureAndWait(w));
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].title, QStringLiteral("Quenlor"));
     EXPECT_EQ(notices[0].message, QStringLiteral("已成功捕获到2条链接！")); // markers removed
 
     // Nothing found: no notice.
     f.clip.putText(U"没有链接");
-    w.capture();
+    ASSERT_TRUE(captureAndWait(w));
     EXPECT_EQ(notices.size(), 1u);
 
     // Hidden counts as out of sight; the text tab's message is used there.
     w.hide();
     w.tabs()->setCurrentIndex(1);
     f.clip.putText(U"第一段");
-    w.capture();
+    ASSERT_TRUE(captureAndWait(w));
     ASSERT_EQ(notices.size(), 2u);
     EXPECT_TRUE(notices[1].message.startsWith(QStringLiteral("已成功追加"))) << notices[1].message.toStdString();
     EXPECT_FALSE(notices[1].message.contains(QStringLiteral("@1")));

@@ -3,7 +3,7 @@
 // Reads use the calling thread's own connection; what the program writes is served by
 // the selection-owner thread. Another program's text/html is offered as an
 // "HTML Format" entry.
-#include "clipboard/selectionbackend.h"
+#include "clipboard/selection/selectionbackend.h"
 
 #include <memory>
 
@@ -23,12 +23,15 @@ public:
     bool waitForChange(std::uint64_t seen, std::chrono::milliseconds timeout) override;
     // Blocks while the program owns CLIPBOARD (for a process that only serves a copy).
     void serveUntilReplaced() override;
+    // CLIPBOARD's owner is the selection-owner thread's window, or a window whose client
+    // is this process (X-Resource: Qt's windows, a drag source).
+    bool ownedByThisProcess() override;
+    // The server has X-Resource (client ids).
+    bool namesEveryOwner() override;
 
 protected:
-    bool reachable() override;
-    bool publish(Content content) override;
-    ReadStatus offered(std::vector<std::string>& names) override;
-    ReadStatus fetch(const std::string& name, std::string& out) override;
+    // offered(): names for the first MAX_TARGETS targets, wanted sought in all of them.
+    QUENLOR_SELECTION_HOOKS;
 
 private:
     X11Backend();

@@ -1,11 +1,11 @@
 // Builds without a platform clipboard: the in-process one.
 #include "clipboard/backend.h"
-#include "clipboard/memorybackend.h"
+#include "clipboard/memory/memorybackend.h"
 
 namespace quenlor::clipboard {
 
 std::unique_ptr<Backend> createBackend() { return std::make_unique<MemoryBackend>(); }
 
-SessionNote sessionNote() { return SessionNote::None; }
+Session probeSession() { return {}; }
 
 } // namespace quenlor::clipboard

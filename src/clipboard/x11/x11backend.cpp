@@ -1,8 +1,11 @@
-#include "clipboard/x11backend.h"
+#include "clipboard/x11/x11backend.h"
 
-#include "clipboard/x11owner.h"
-#include "clipboard/x11reader.h"
+#include "clipboard/x11/x11owner.h"
+#include "clipboard/x11/x11reader.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
 
 namespace quenlor::clipboard {
@@ -17,6 +20,7 @@ const SelectionTypes X11_TYPES = {
     .readText = {{"UTF8_STRING"}, {"text/plain;charset=utf-8"}, {"STRING", true}, {"text/plain"}, {"TEXT"}},
     .writeText = {{"UTF8_STRING"}, {"text/plain;charset=utf-8"}, {"STRING", true}},
     .ignored = {"TARGETS", "TIMESTAMP", "MULTIPLE", "SAVE_TARGETS", "DELETE"},
+    .displayVariable = "DISPLAY",
 };
 
 // The content the program itself owns, when CLIPBOARD is ours: read without a round
@@ -52,19 +56,29 @@ bool X11Backend::publish(Content content) {
     return owner && owner->publish(std::move(content));
 }
 
-ReadStatus X11Backend::offered(std::vector<std::string>& names) {
+ReadStatus X11Backend::offered(std::vector<std::string>& names, const std::vector<std::string>& wanted,
+                               std::vector<bool>& found) {
     names.clear();
+    found.assign(wanted.size(), false);
     Reader* reached = reader();
     if (!reached) return ReadStatus::Error;
     Reader& r = *reached;
     if (auto own = ownContent(r)) {
         for (const auto& item : own->items) names.push_back(item.first);
+        for (std::size_t i = 0; i < wanted.size(); ++i) found[i] = own->find(wanted[i]) != nullptr;
         return ReadStatus::Ok;
     }
     std::vector<xcb_atom_t> atoms;
     ReadStatus s = r.targets(r.atom("CLIPBOARD"), atoms);
-    if (s == ReadStatus::Ok) names = r.atomNames(atoms);
-    return s;
+    if (s != ReadStatus::Ok) return s;
+    // The cap bounds the names looked up (one request each), not what is searched.
+    names = r.atomNames(std::vector<xcb_atom_t>(
+        atoms.begin(), atoms.begin() + static_cast<std::ptrdiff_t>(std::min(atoms.size(), x11::MAX_TARGETS))));
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        const xcb_atom_t a = r.atom(wanted[i]);
+        found[i] = a != XCB_ATOM_NONE && std::find(atoms.begin(), atoms.end(), a) != atoms.end();
+    }
+    return ReadStatus::Ok;
 }
 
 ReadStatus X11Backend::fetch(const std::string& name, std::string& out) {
@@ -90,6 +104,21 @@ bool X11Backend::waitForChange(std::uint64_t seen, std::chrono::milliseconds tim
     if (!r || !r->hasChangeEvents() || wakeFd() < 0) return false;
     r->waitForChange(seen, timeout, wakeFd());
     return true;
+}
+
+bool X11Backend::ownedByThisProcess() {
+    Reader* r = reader();
+    if (!r) return false;
+    const xcb_window_t owner = r->owner(r->atom("CLIPBOARD"));
+    if (owner == XCB_WINDOW_NONE) return false;
+    if (x11::SelectionOwner* own = x11::SelectionOwner::existing(); own && own->window() == owner) return true;
+    const std::optional<std::uint32_t> pid = r->clientPid(owner);
+    return pid && *pid == static_cast<std::uint32_t>(getpid());
+}
+
+bool X11Backend::namesEveryOwner() {
+    Reader* r = reader();
+    return r && r->hasClientIds();
 }
 
 void X11Backend::serveUntilReplaced() {

@@ -1,5 +1,5 @@
-#include "clipboard/x11owner.h"
-#include "clipboard/x11reader.h"
+#include "clipboard/x11/x11owner.h"
+#include "clipboard/x11/x11reader.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -3,7 +3,7 @@
 // like the Windows clipboard. Text is read as text/plain;charset=utf-8, UTF8_STRING or
 // text/plain; another program's text/html is offered as an "HTML Format" entry. What the
 // program writes is served by the client's own thread.
-#include "clipboard/selectionbackend.h"
+#include "clipboard/selection/selectionbackend.h"
 
 #include <atomic>
 #include <memory>
@@ -22,12 +22,11 @@ public:
     void interruptChangeWait() override;
     // Blocks while the program's own copy is the selection.
     void serveUntilReplaced() override;
+    // The selection is this client's own source.
+    bool ownedByThisProcess() override;
 
 protected:
-    bool reachable() override;
-    bool publish(Content content) override;
-    ReadStatus offered(std::vector<std::string>& names) override;
-    ReadStatus fetch(const std::string& name, std::string& out) override;
+    QUENLOR_SELECTION_HOOKS;
 
 private:
     WaylandBackend();

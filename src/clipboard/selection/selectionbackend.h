@@ -43,6 +43,8 @@ struct SelectionTypes {
     std::vector<TextType> writeText;
     // Offered names that stand for no format of their own (meta-targets, further aliases).
     std::vector<std::string> ignored;
+    // The environment variable that names the display the platform connects to.
+    const char* displayVariable;
 };
 
 // A non-blocking pipe whose read end wakes a poll() from another thread.
@@ -81,21 +83,15 @@ private:
 
 class SelectionBackend : public Backend {
 public:
-    bool open() override;
-    bool close() override;
-    std::uint32_t lastError() const override;
-    std::optional<std::u32string> getUnicodeText() override;
-    std::vector<std::uint32_t> formats() override;
-    std::uint32_t registerFormat(const std::string& name) override;
-    std::optional<std::string> getData(std::uint32_t format) override;
-    bool setData(std::uint32_t format, const std::string& bytes) override;
-    bool empty() override;
-    bool setUnicodeText(const std::u32string& text) override;
+    QUENLOR_CLIPBOARD_OPERATIONS;
     // The offer carries x-kde-passwordManagerHint with the value "secret".
     bool isSecret() override;
     // Wakes a read of this backend that waits for another program.
     void interruptChangeWait() override;
     bool isSystemClipboard() const override { return true; }
+    bool connected() override { return reachable(); }
+    // The display variable and its value ("DISPLAY=:0").
+    std::string connectionName() const override;
     bool servesOwnContent() const override { return true; }
 
 protected:
@@ -104,10 +100,19 @@ protected:
     virtual bool reachable() = 0;
     // Makes the content the selection (an empty one clears it); false when that failed.
     virtual bool publish(Content content) = 0;
-    // The current selection's type names in its order.
-    virtual ReadStatus offered(std::vector<std::string>& names) = 0;
+    // The current selection's type names in its order (the first of them where an owner
+    // offers very many), and for each of wanted whether the whole list has it.
+    virtual ReadStatus offered(std::vector<std::string>& names, const std::vector<std::string>& wanted,
+                               std::vector<bool>& found) = 0;
     // One type's bytes.
     virtual ReadStatus fetch(const std::string& name, std::string& out) = 0;
+// The four hooks above, as a platform's backend declares them.
+#define QUENLOR_SELECTION_HOOKS                                                                                        \
+    bool reachable() override;                                                                                         \
+    bool publish(Content content) override;                                                                            \
+    ReadStatus offered(std::vector<std::string>& names, const std::vector<std::string>& wanted,                        \
+                       std::vector<bool>& found) override;                                                             \
+    ReadStatus fetch(const std::string& name, std::string& out) override
     // Readable after interruptChangeWait(); -1 without a pipe.
     int wakeFd() const { return wake_.readFd(); }
     // A sequence number for a thread without a connection: every call counts as a

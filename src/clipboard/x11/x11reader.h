@@ -1,7 +1,7 @@
 #pragma once
 // The reading side of the X11 clipboard: one xcb connection per thread, with a hidden
 // window that receives the converted selection and the XFixes owner-change events.
-#include "clipboard/selectionbackend.h"
+#include "clipboard/selection/selectionbackend.h"
 
 #include <xcb/xcb.h>
 
@@ -18,7 +18,8 @@ namespace quenlor::clipboard::x11 {
 // Every wait for another client is bounded by this, and the whole read by the calling
 // thread's ReadBound (backend.h).
 inline constexpr std::chrono::milliseconds WAIT{500};
-// Targets beyond this many in an owner's TARGETS are not looked at.
+// Names are looked up for this many of an owner's TARGETS at most (the formats listed);
+// the text and HTML targets are sought in the whole list.
 inline constexpr std::size_t MAX_TARGETS = 1000;
 
 // NoSelection: CLIPBOARD has no owner; Timeout: no answer in time, or the read was
@@ -48,12 +49,16 @@ public:
     // Names of many atoms in one round of requests (remembered for the connection).
     std::vector<std::string> atomNames(const std::vector<xcb_atom_t>& atoms);
     xcb_window_t owner(xcb_atom_t selection);
+    // The process id of the client that made the window (X-Resource, local clients only);
+    // nullopt where the server cannot tell.
+    std::optional<std::uint32_t> clientPid(xcb_window_t window);
+    bool hasClientIds();
     // Waits inside reads also end when this descriptor becomes readable and the
     // thread's ReadBound is abandoned (-1: none).
     void setWakeFd(int fd) { wakeFd_ = fd; }
     // Converts the selection to the target and reads the result (INCR included).
     Status convert(xcb_atom_t selection, xcb_atom_t target, std::string& out, xcb_atom_t* type = nullptr);
-    // The owner's TARGETS, in its order (at most MAX_TARGETS).
+    // The owner's TARGETS, in its order (all of them).
     Status targets(xcb_atom_t selection, std::vector<xcb_atom_t>& out);
     // Counts CLIPBOARD owner changes reported by XFixes (without XFixes: moves on every
     // call), over every connection this thread has had. Never waits.

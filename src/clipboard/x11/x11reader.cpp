@@ -1,7 +1,8 @@
-#include "clipboard/x11reader.h"
+#include "clipboard/x11/x11reader.h"
 
 #include "clipboard/backend.h"
 
+#include <xcb/res.h>
 #include <xcb/xfixes.h>
 
 #include <poll.h>
@@ -126,6 +127,24 @@ std::vector<std::string> Reader::atomNames(const std::vector<xcb_atom_t>& atoms)
 xcb_window_t Reader::owner(xcb_atom_t selection) {
     auto reply = owned(xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, selection), nullptr));
     return reply ? reply->owner : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
+}
+
+bool Reader::hasClientIds() {
+    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c_, &xcb_res_id);
+    return ext && ext->present;
+}
+
+std::optional<std::uint32_t> Reader::clientPid(xcb_window_t window) {
+    if (!hasClientIds()) return std::nullopt;
+    xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    auto reply = owned(xcb_res_query_client_ids_reply(c_, xcb_res_query_client_ids(c_, 1, &spec), nullptr));
+    if (!reply) return std::nullopt;
+    for (auto it = xcb_res_query_client_ids_ids_iterator(reply.get()); it.rem; xcb_res_client_id_value_next(&it)) {
+        if (!(it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID)) continue;
+        if (xcb_res_client_id_value_value_length(it.data) < 1) continue;
+        return *xcb_res_client_id_value_value(it.data);
+    }
+    return std::nullopt;
 }
 
 void Reader::note(xcb_generic_event_t* ev) {
@@ -258,7 +277,8 @@ Status Reader::targets(xcb_atom_t selection, std::vector<xcb_atom_t>& out) {
     std::string bytes;
     Status s = convert(selection, atom("TARGETS"), bytes);
     if (s != Status::Ok) return s;
-    for (std::size_t i = 0; i + 4 <= bytes.size() && out.size() < MAX_TARGETS; i += 4) {
+    out.reserve(bytes.size() / 4);
+    for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4) {
         xcb_atom_t a;
         std::memcpy(&a, bytes.data() + i, 4);
         out.push_back(a);

@@ -10,16 +10,7 @@ public:
     ~Win32Backend() override;
     Win32Backend(const Win32Backend&) = delete;
     Win32Backend& operator=(const Win32Backend&) = delete;
-    bool open() override;
-    bool close() override;
-    std::uint32_t lastError() const override;
-    std::optional<std::u32string> getUnicodeText() override;
-    std::vector<std::uint32_t> formats() override;
-    std::uint32_t registerFormat(const std::string& name) override;
-    std::optional<std::string> getData(std::uint32_t format) override;
-    bool setData(std::uint32_t format, const std::string& bytes) override;
-    bool empty() override;
-    bool setUnicodeText(const std::u32string& text) override;
+    QUENLOR_CLIPBOARD_OPERATIONS;
     std::uint64_t sequenceNumber() override;
     // WM_CLIPBOARDUPDATE through a clipboard-format listener on a message-only window
     // that the calling thread owns (made on its first wait, gone with the thread). False
@@ -29,6 +20,9 @@ public:
     // "ExcludeClipboardContentFromMonitorProcessing" or "Clipboard Viewer Ignore" is
     // on the clipboard.
     bool isSecret() override;
+    // The clipboard's owner window belongs to this process (Qt's OLE clipboard window).
+    bool ownedByThisProcess() override;
+    bool namesEveryOwner() override { return true; }
     bool isSystemClipboard() const override { return true; }
 
 private:

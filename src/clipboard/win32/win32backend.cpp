@@ -1,4 +1,4 @@
-#include "clipboard/win32backend.h"
+#include "clipboard/win32/win32backend.h"
 
 #include "base/platform.h"
 #include "base/strings.h"
@@ -216,6 +216,12 @@ bool Win32Backend::setUnicodeText(const std::u32string& text) {
 }
 
 std::uint64_t Win32Backend::sequenceNumber() { return GetClipboardSequenceNumber(); }
+
+bool Win32Backend::ownedByThisProcess() {
+    HWND owner = GetClipboardOwner();
+    DWORD pid = 0;
+    return owner && GetWindowThreadProcessId(owner, &pid) && pid == GetCurrentProcessId();
+}
 
 bool Win32Backend::isSecret() {
     // IsClipboardFormatAvailable needs no open clipboard.

@@ -1,4 +1,4 @@
-#include "clipboard/selectionbackend.h"
+#include "clipboard/selection/selectionbackend.h"
 
 #include "base/strings.h"
 #include "clipboard/htmlclipboard.h"
@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 
@@ -193,15 +194,17 @@ std::optional<std::u32string> SelectionBackend::getUnicodeText() {
         tls.lastError = errorOf(s);
         return std::nullopt;
     }
-    std::vector<std::string> names;
-    s = offered(names);
+    std::vector<std::string> names, wanted;
+    std::vector<bool> found;
+    for (const TextType& t : types_.readText) wanted.emplace_back(t.name);
+    s = offered(names, wanted, found);
     if (s != ReadStatus::Ok) {
         tls.lastError = errorOf(s);
         return std::nullopt;
     }
     for (std::size_t i = 1; i < types_.readText.size(); ++i) {
         const TextType& t = types_.readText[i];
-        if (!isIn(t.name, names)) continue;
+        if (!found[i]) continue;
         s = fetch(t.name, bytes);
         if (s == ReadStatus::Refused) continue;
         if (s != ReadStatus::Ok) {
@@ -215,8 +218,11 @@ std::optional<std::u32string> SelectionBackend::getUnicodeText() {
 
 std::vector<std::uint32_t> SelectionBackend::formats() {
     if (!beginRead()) return {};
-    std::vector<std::string> names;
-    ReadStatus s = offered(names);
+    // Text and HTML are looked for in the whole list, however long.
+    std::vector<std::string> names, wanted{HTML_TYPE};
+    std::vector<bool> found;
+    for (const TextType& t : types_.readText) wanted.emplace_back(t.name);
+    ReadStatus s = offered(names, wanted, found);
     if (s != ReadStatus::Ok) {
         stateOf(&types_).lastError = errorOf(s);
         return {};
@@ -236,6 +242,8 @@ std::vector<std::uint32_t> SelectionBackend::formats() {
         else
             addOnce(formatId(name));
     }
+    if (std::find(found.begin() + 1, found.end(), true) != found.end()) addOnce(CF_UNICODETEXT);
+    if (found[0]) addOnce(formatId(HTML_FORMAT));
     return list;
 }
 
@@ -291,7 +299,8 @@ bool SelectionBackend::setUnicodeText(const std::u32string& text) {
 bool SelectionBackend::isSecret() {
     if (!reachable()) return false;
     std::vector<std::string> names;
-    if (offered(names) != ReadStatus::Ok || !isIn(SECRET_HINT, names)) return false;
+    std::vector<bool> found;
+    if (offered(names, {SECRET_HINT}, found) != ReadStatus::Ok || !found[0]) return false;
     std::string value;
     // A hint that cannot be read is taken at its word.
     if (fetch(SECRET_HINT, value) != ReadStatus::Ok) return true;
@@ -300,5 +309,10 @@ bool SelectionBackend::isSecret() {
 }
 
 void SelectionBackend::interruptChangeWait() { wake_.wake(); }
+
+std::string SelectionBackend::connectionName() const {
+    const char* value = std::getenv(types_.displayVariable);
+    return std::string(types_.displayVariable) + "=" + (value ? value : "");
+}
 
 } // namespace quenlor::clipboard

@@ -1,6 +1,9 @@
-#include "clipboard/waylandbackend.h"
+#include "clipboard/wayland/waylandbackend.h"
 
-#include "clipboard/waylandclient.h"
+#include "clipboard/wayland/waylandclient.h"
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace quenlor::clipboard {
 
@@ -15,6 +18,7 @@ const SelectionTypes WAYLAND_TYPES = {
     .readText = {{"text/plain;charset=utf-8"}, {"UTF8_STRING"}, {"text/plain"}},
     .writeText = {{"text/plain;charset=utf-8"}, {"UTF8_STRING"}, {"text/plain"}},
     .ignored = {"TEXT", "STRING"},
+    .displayVariable = "WAYLAND_DISPLAY",
 };
 
 } // namespace
@@ -33,12 +37,16 @@ bool WaylandBackend::publish(Content content) {
     return c && c->publish(std::move(content));
 }
 
-ReadStatus WaylandBackend::offered(std::vector<std::string>& names) {
+ReadStatus WaylandBackend::offered(std::vector<std::string>& names, const std::vector<std::string>& wanted,
+                                   std::vector<bool>& found) {
     names.clear();
+    found.assign(wanted.size(), false);
     std::shared_ptr<Client> c = Client::instance();
     if (!c) return ReadStatus::Error;
     ReadStatus s = ReadStatus::Ok;
     if (std::optional<std::vector<std::string>> mimes = c->mimeTypes(&s)) names = std::move(*mimes);
+    for (std::size_t i = 0; i < wanted.size(); ++i)
+        found[i] = std::find(names.begin(), names.end(), wanted[i]) != names.end();
     return s;
 }
 
@@ -65,6 +73,11 @@ void WaylandBackend::interruptChangeWait() {
     interrupted_ = true;
     if (std::shared_ptr<Client> c = Client::existing()) c->wakeWaiters();
     SelectionBackend::interruptChangeWait();
+}
+
+bool WaylandBackend::ownedByThisProcess() {
+    std::shared_ptr<Client> c = Client::existing();
+    return c && c->ownsSelection();
 }
 
 void WaylandBackend::serveUntilReplaced() {

@@ -6,7 +6,7 @@
 // selection changes and writes what the program offers to the clients that ask for it,
 // so that the program's copies are readable while any other thread is busy. Reads run on
 // the calling thread through a pipe.
-#include "clipboard/selectionbackend.h"
+#include "clipboard/selection/selectionbackend.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -47,6 +47,9 @@ public:
     // Connects once to find out whether WAYLAND_DISPLAY names a compositor that offers
     // data-control; the answer of the first call is kept.
     static bool available();
+    // Whether the last attempt to connect found a compositor that answered (with or
+    // without data-control).
+    static bool compositorAnswered();
     ~Client();
 
     // "ext-data-control-v1" or "wlr-data-control-unstable-v1".
@@ -76,6 +79,8 @@ public:
     // Blocks while a selection set by this client is current (or until the connection
     // ends).
     void waitUntilLost();
+    // A selection set by this client is current.
+    bool ownsSelection();
 
 private:
     Client() = default;

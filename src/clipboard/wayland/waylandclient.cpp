@@ -1,4 +1,4 @@
-#include "clipboard/waylandclient.h"
+#include "clipboard/wayland/waylandclient.h"
 
 #include "clipboard/backend.h"
 
@@ -91,6 +91,8 @@ bool roundtrip(wl_display* display, std::chrono::steady_clock::time_point deadli
 
 // The process-wide change counter (see Client::changes).
 std::atomic<std::uint64_t> changeCount{1};
+// The last connection attempt reached a compositor (see Client::compositorAnswered).
+std::atomic<bool> lastAnswered{false};
 
 std::mutex instanceMutex;
 struct Slot {
@@ -176,6 +178,8 @@ bool Client::available() {
 
 std::uint64_t Client::changes() { return changeCount.load(); }
 
+bool Client::compositorAnswered() { return lastAnswered.load(); }
+
 bool Client::alive() {
     std::lock_guard l(m_);
     return !dead_;
@@ -194,13 +198,16 @@ void Client::onGlobalRemove(void*, wl_registry*, std::uint32_t) {}
 bool Client::connect() {
     if (!waylandDisplaySet()) return false;
     display_ = wl_display_connect(nullptr);
+    lastAnswered = false;
     if (!display_) return false;
     if (wake_.readFd() < 0) return false;
     registry_ = wl_display_get_registry(display_);
     static const wl_registry_listener registryListener = {&Client::onGlobal, &Client::onGlobalRemove};
     wl_registry_add_listener(registry_, &registryListener, this);
     const auto deadline = std::chrono::steady_clock::now() + CONNECT_WAIT;
-    if (!roundtrip(display_, deadline) || !seatName_ || (!extName_ && !wlrName_)) return false;
+    const bool answered = roundtrip(display_, deadline);
+    lastAnswered = answered;
+    if (!answered || !seatName_ || (!extName_ && !wlrName_)) return false;
     seat_ = static_cast<wl_proxy*>(wl_registry_bind(registry_, seatName_, &wl_seat_interface, 1));
     // The current protocol when offered; its predecessor at version 1 otherwise (the
     // clipboard selection only, no primary-selection traffic).
@@ -527,6 +534,11 @@ bool Client::publish(Content content) {
     bool answered = cv_.wait_for(l, PUBLISH_WAIT, [&] { return dead_ || syncsDone_ >= mine; });
     if (!answered || dead_) return false;
     return !source || sources_.count(source) > 0;
+}
+
+bool Client::ownsSelection() {
+    std::lock_guard l(m_);
+    return !dead_ && current_ != nullptr;
 }
 
 void Client::waitUntilLost() {

@@ -3,7 +3,7 @@
 // CLIPBOARD for the program and answers other clients' requests (TARGETS and the
 // offered targets, INCR for large data), so that what the program wrote can be read
 // while any of its threads is busy.
-#include "clipboard/selectionbackend.h"
+#include "clipboard/selection/selectionbackend.h"
 
 #include <xcb/xcb.h>
 
