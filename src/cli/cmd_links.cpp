@@ -96,24 +96,6 @@ std::size_t fieldLength(std::string_view f, std::u32string& scratch) {
     return scratch.size();
 }
 
-// The records as printRows prints them in text form, numbered from 1, written in one go.
-std::string printRecords(const std::vector<linkcapture::LinkRecord>& records) {
-    std::size_t size = 0;
-    for (const auto& r : records) size += 16 + 3 * (r.link.size() + r.code.size() + r.remarks.size() + r.type.size());
-    std::string out;
-    out.reserve(size);
-    long long k = 0;
-    for (const auto& r : records) {
-        out += std::to_string(++k);
-        for (const std::u32string* f : {&r.link, &r.code, &r.remarks, &r.type}) {
-            out.push_back('\t');
-            appendField(out, *f);
-        }
-        out.push_back('\n');
-    }
-    return out;
-}
-
 // A UTF-8 field as appendField writes its text (valid UTF-8 comes out as it is, escapes aside).
 void appendUtf8Field(std::string& out, std::string_view f) {
     const auto special = [](char c) { return c == '\\' || c == '\t' || c == '\n' || c == '\r'; };
@@ -185,44 +167,6 @@ std::unique_ptr<linkcapture::ByteSource> openSource(const std::optional<std::str
     return std::make_unique<MemorySource>(readInput(file));
 }
 
-// The whole text of a source, decoded block by block.
-std::u32string readText(const linkcapture::ByteSource& source, const std::string& unreadable) {
-    text::Utf8Decoder decoder(source.size());
-    constexpr std::size_t kBlock = 1u << 20;
-    std::string block;
-    for (std::size_t at = 0; at < source.size(); at += kBlock) {
-        block.resize(std::min(kBlock, source.size() - at));
-        if (!source.read(at, block.size(), block.data())) throw failure(unreadable);
-        decoder.append(block);
-    }
-    return decoder.take();
-}
-
-// The whole input (FILE, or standard input for none or "-") as text, decoded block by
-// block as it is read, so that a text of many megabytes is never held twice.
-std::u32string readText(const std::optional<std::string>& file) {
-    const bool stdinput = !file || *file == "-";
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> owned(stdinput ? nullptr : openFileArg(*file), &std::fclose);
-    if (!stdinput && !owned) throw failure("cannot read " + *file);
-    std::FILE* in = stdinput ? stdin : owned.get();
-    std::size_t expected = 0;
-    if (!stdinput) {
-        std::error_code ec;
-        const auto size = std::filesystem::file_size(pathArg(*file), ec);
-        if (!ec) expected = static_cast<std::size_t>(size);
-    }
-    text::Utf8Decoder decoder(expected);
-    constexpr std::size_t kBlock = 1u << 20;
-    const std::unique_ptr<char[]> block(new char[kBlock]);
-    for (;;) {
-        const std::size_t got = std::fread(block.get(), 1, kBlock, in);
-        if (got == 0) break;
-        decoder.append(std::string_view(block.get(), got));
-    }
-    if (std::ferror(in)) throw failure("cannot read " + (stdinput ? std::string("standard input") : *file));
-    return decoder.take();
-}
-
 std::int64_t ruleId(const std::string& s) {
     try {
         std::size_t used = 0;
@@ -284,42 +228,33 @@ int cmdLinks(const Args& args) {
 
     linkcapture::CaptureOptions options;
     options.formatted = p.has("html");
-    linkcapture::LinkCapture result;
-    if (!choice.several && !p.has("json") && linkcapture::capturesInPieces(choice.rule, options)) {
-        // A large text is searched in pieces, its records written as they are handed over.
-        const std::unique_ptr<linkcapture::ByteSource> source = openSource(file);
-        const std::string unreadable = "cannot read " + (!file || *file == "-" ? std::string("standard input") : *file);
-        const auto format = [](std::string& out, const linkcapture::PieceRecord& r) {
-            out += std::to_string(r.index);
-            for (std::string_view f : {r.link, r.code, r.remarks, r.type}) {
-                out.push_back('\t');
-                appendUtf8Field(out, f);
-            }
-            out.push_back('\n');
-        };
-        const auto emit = [](std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); };
-        const linkcapture::PiecedCapture pieced = linkcapture::captureLinksInPieces(*source, choice.rule, options,
-                                                                                    format, emit);
-        if (pieced.unreadable) throw failure(unreadable);
-        if (!pieced.whole) {
-            if (pieced.result.failed()) throw failure(text::toUtf8(markup::stripMarkers(pieced.result.message)));
-            std::fflush(stdout);
-            return 0;
+    // The capture reads the input itself (in pieces where it lies, when the rule allows);
+    // the records are written as they are handed over, except for JSON.
+    const std::unique_ptr<linkcapture::ByteSource> source = openSource(file);
+    const auto format = [](std::string& out, const linkcapture::PieceRecord& r) {
+        out += std::to_string(r.index);
+        for (std::string_view f : {r.link, r.code, r.remarks, r.type}) {
+            out.push_back('\t');
+            appendUtf8Field(out, f);
         }
-        result = linkcapture::captureLinks(readText(*source, unreadable), choice, options);
-    } else {
-        result = linkcapture::captureLinks(readText(file), choice, options);
-    }
+        out.push_back('\n');
+    };
+    const auto emit = [](std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); };
+    const linkcapture::RecordWriter writer{format, emit};
+    linkcapture::LinkCapture result = linkcapture::captureLinks(*source, choice, options,
+                                                                p.has("json") ? nullptr : &writer);
+    if (result.failure == linkcapture::CaptureFailure::Unreadable)
+        throw failure("cannot read " + (!file || *file == "-" ? std::string("standard input") : *file));
     if (result.failure == linkcapture::CaptureFailure::OverBudget ||
         result.failure == linkcapture::CaptureFailure::TooLarge)
         throw failure(text::toUtf8(markup::stripMarkers(result.message)));
     if (result.failed())
         throw failure("the expression of rule '" + text::toUtf8(result.failedRule) + "' does not compile");
-    std::vector<linkcapture::LinkRecord>& records = result.records;
     if (!p.has("json")) {
-        writeOutput(printRecords(records));
+        std::fflush(stdout);
         return 0;
     }
+    std::vector<linkcapture::LinkRecord>& records = result.records;
     std::vector<linkcapture::LinkRow> rows;
     rows.reserve(records.size());
     long long k = 0;

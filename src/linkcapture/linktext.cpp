@@ -1,5 +1,7 @@
 #include "linkcapture/linktext.h"
 
+#include "linkcapture/engine.h"
+
 #include "base/strings.h"
 
 #include <algorithm>
@@ -130,6 +132,36 @@ const std::u32string& linkStopClass() {
         return s;
     }();
     return cls;
+}
+
+std::u32string convertExpression(std::u32string_view expression) {
+    // The class holds no letter that has another case outside it, so it is matched with
+    // case (a caseless class of whole ideograph blocks would be slow to compile). The
+    // repetition stays inside the group: a repeated group keeps a backtracking frame per
+    // character, and a link of megabytes would run out of stack. A lazy or possessive mark
+    // after the '*' goes inside with it; a counted repetition after it applies to the run.
+    static const std::u32string open = U"(?-i:[^\\s" + linkStopClass() + U"]";
+    std::u32string out;
+    out.reserve(expression.size());
+    for (std::size_t i = 0; i < expression.size(); ++i) {
+        const char32_t c = expression[i];
+        if (c != U'*') {
+            out.push_back(c);
+            continue;
+        }
+        const char32_t next = i + 1 < expression.size() ? expression[i + 1] : 0;
+        out.append(open);
+        if (next == U'?' || next == U'+') {
+            out.append(U"+").push_back(next);
+            out.push_back(U')');
+            ++i;
+        } else if (next == U'{') {
+            out.append(U")+");
+        } else {
+            out.append(U"+)");
+        }
+    }
+    return out;
 }
 
 bool hasMarkup(std::u32string_view t) {

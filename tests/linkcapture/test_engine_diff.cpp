@@ -369,9 +369,9 @@ TEST(EngineDiff, RandomForumTextsGiveTheRecordsOfTheWrittenOutRules) {
         std::u32string t = forumText(g);
         if (g() % 3 == 0) t = stripLineIndent(t);
         const LinkRule rule = randomRule(g);
-        bool ok = false;
-        const auto got = getHyperlinksInfo(t, rule, {}, nullptr, &ok);
-        ASSERT_TRUE(ok);
+        const LinkCapture capture = getHyperlinksInfo(t, rule);
+        ASSERT_FALSE(capture.failed());
+        const auto& got = capture.records;
         const auto want = reference(t, rule);
         ASSERT_EQ(show(got), show(want)) << "case " << i << ": text '" << text::escapeField(S(t)) << "', expr "
                                          << S(rule.expression) << ", domain " << S(rule.domain) << ", code "

@@ -4,6 +4,7 @@
 // random ones. The pieces must never change a record.
 #include "linkcapture/capture.h"
 #include "linkcapture/engine.h"
+#include "linkcapture/pieces.h"
 #include "base/strings.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 
 using namespace quenlor;
 using namespace quenlor::linkcapture;
+using detail::capturesInPieces;
 
 namespace {
 
@@ -49,14 +51,13 @@ void line(std::string& out, const PieceRecord& r) {
            std::string(r.remarks) + "\t" + std::string(r.type) + "\n";
 }
 
-// The same through captureLinksInPieces, as quenlor-cli takes it.
+// The same through the capture of a source, as quenlor-cli takes it.
 std::string pieces(const std::string& bytes, const LinkRule& rule) {
     const Bytes src(bytes);
     std::string out;
-    const PiecedCapture got = captureLinksInPieces(src, rule, {}, line,
-                                                   [&](std::string_view written) { out.append(written); });
-    if (got.whole) return "whole";
-    if (got.result.failed()) return "failed: " + S(got.result.message);
+    const RecordWriter writer{line, [&](std::string_view written) { out.append(written); }};
+    const LinkCapture got = captureLinks(src, RuleChoice::one(rule), {}, &writer);
+    if (got.failed()) return "failed: " + S(got.message);
     return out;
 }
 
@@ -64,10 +65,10 @@ std::string pieces(const std::string& bytes, const LinkRule& rule) {
 std::string inPieces(const std::string& bytes, const LinkRule& rule, unsigned threads, std::size_t pieceBytes) {
     const Bytes src(bytes);
     std::string out;
-    const std::u32string entry = U"R";
-    const PiecesOutcome got = captureInPieces(
-        src, rule, entry, line, [&](std::string_view written) { out.append(written); }, nullptr, threads, pieceBytes);
-    return got == PiecesOutcome::Done ? out : "outcome " + std::to_string(static_cast<int>(got));
+    const RecordWriter writer{line, [&](std::string_view written) { out.append(written); }};
+    const std::optional<LinkCapture> got = detail::captureInPieces(src, rule, writer, {threads, pieceBytes});
+    if (!got) return "whole";
+    return !got->failed() ? out : "outcome " + std::to_string(static_cast<int>(got->failure));
 }
 
 LinkRule rule(std::u32string expr, std::u32string domain, std::u32string code, std::u32string password, int remarks,
@@ -249,5 +250,5 @@ TEST(Pieces, RemarksOverTheCapAreGivenUpAsInTheWholeCapture) {
     const std::string want = whole(text, r);
     EXPECT_NE(want.find("1600万"), std::string::npos) << want;
     EXPECT_EQ(pieces(text, r), want);
-    EXPECT_EQ(inPieces(text, r, 3, 100), "outcome " + std::to_string(static_cast<int>(PiecesOutcome::TooLarge)));
+    EXPECT_EQ(inPieces(text, r, 3, 100), "outcome " + std::to_string(static_cast<int>(CaptureFailure::TooLarge)));
 }
