@@ -188,7 +188,8 @@ int cmdLinks(const Args& args) {
                             "  at their quotes, references are decoded, codes are read through the tags.\n"
                             "Rule options: --expr E (required; '*' matches a run of non-blank characters)\n"
                             "  --domain D  --code KEYWORDS  --password KEYWORDS  --code-at 0..2\n"
-                            "  --password-at 0..2 (0 自动, 1 链接前, 2 链接后)  --remarks 0..6  --name NAME\n"
+                            "  --password-at 0..2 (0 自动, 1 链接前, 2 链接后)  --remarks 0..7 (7: 名称)\n"
+                            "  --name NAME"
                             "  (default name 自定义). With --db, the stored rules of system.db FILE with those\n"
                             "ids are applied and their records merged in text order (ids without a rule are\n"
                             "skipped). Prints index, link, code, remarks and type, one record a line.\n"
@@ -221,7 +222,7 @@ int cmdLinks(const Args& args) {
         r.password = text::fromUtf8(p.value("password").value_or(""));
         r.excLocat = static_cast<int>(p.intValue("code-at", 0, 2).value_or(0));
         r.pwLocat = static_cast<int>(p.intValue("password-at", 0, 2).value_or(0));
-        r.remarks = static_cast<int>(p.intValue("remarks", 0, 6).value_or(0));
+        r.remarks = static_cast<int>(p.intValue("remarks", 0, 7).value_or(0));
         r.name = text::fromUtf8(p.value("name").value_or("自定义"));
         choice = linkcapture::RuleChoice::one(std::move(r));
     }

@@ -5,6 +5,7 @@
 #include "base/strings.h"
 #include "linkcapture/capturemessages.h"
 #include "linkcapture/linkends.h"
+#include "linkcapture/lines.h"
 #include "linkcapture/linktext.h"
 #include "linkcapture/pieces.h"
 #include "linkcapture/ruledb.h"
@@ -51,7 +52,7 @@ bool compiles(const LinkRule& rule) {
 // Rules on a text whose indentation is removed already (applyRules); the keywords' searches
 // are named by keywordsEntry, a failing expression by its rule when the rules are stored.
 LinkCapture captureRules(const std::u32string& text, const std::vector<LinkRule>& rules, const CaptureOptions& options,
-                         const std::u32string& keywordsEntry, bool stored) {
+                         const std::u32string& keywordsEntry, bool stored, const std::vector<std::size_t>& blankLines) {
     LinkCapture out;
     transform::StageReport report;
     // The links of every rule are found first, so that each link's windows end at its
@@ -65,7 +66,8 @@ LinkCapture captureRules(const std::u32string& text, const std::vector<LinkRule>
             return failing(detail::badExpression(rules[i], stored), report);
     }
     const re::BudgetEntry entry(keywordsEntry);
-    const CaptureFailure f = detail::wholeRecords(text, rules, std::move(found), options, &report, out.records);
+    const CaptureFailure f = detail::wholeRecords(text, rules, std::move(found), options, &report, out.records,
+                                                  blankLines);
     if (f != CaptureFailure::None) return failing(detail::givenUp(f), report);
     addProblems(out.problems, report);
     sortRecords(out.records);
@@ -73,7 +75,9 @@ LinkCapture captureRules(const std::u32string& text, const std::vector<LinkRule>
 }
 
 LinkCapture captureWithin(std::u32string text, const RuleChoice& rules, const CaptureOptions& given) {
-    stripLineIndentInPlace(text);
+    // The blank lines the indentation removal takes away end posts.
+    std::vector<std::size_t> blankLines;
+    detail::stripIndent(text, &blankLines);
     // Formatted text falls back to plain text when the clipboard offered no markup.
     CaptureOptions options = given;
     options.formatted = given.formatted && hasMarkup(text);
@@ -81,11 +85,12 @@ LinkCapture captureWithin(std::u32string text, const RuleChoice& rules, const Ca
         if (!compiles(rules.rule)) return detail::badExpression(rules.rule, false);
         // The searches of one rule's keywords are the rule's own.
         const std::u32string entryName = detail::ruleEntry(rules.rule);
-        return captureRules(text, {rules.rule}, options, entryName, false);
+        return captureRules(text, {rules.rule}, options, entryName, false, blankLines);
     }
     if (rules.ids.empty()) return detail::givenUp(CaptureFailure::NoRule);
     // Rules that no longer exist are skipped.
-    return applyRules(text, readRules(rules.database, rules.ids), options);
+    static const std::u32string keywords = U"提取码或解压密码关键字";
+    return captureRules(text, readRules(rules.database, rules.ids), options, keywords, true, blankLines);
 }
 
 // The whole text of a source, decoded block by block; false when it cannot be read.
@@ -179,7 +184,7 @@ LinkCapture captureLinks(const ByteSource& source, const RuleChoice& rules, cons
 
 LinkCapture applyRules(const std::u32string& text, const std::vector<LinkRule>& rules, const CaptureOptions& options) {
     static const std::u32string keywords = U"提取码或解压密码关键字";
-    return captureRules(text, rules, options, keywords, true);
+    return captureRules(text, rules, options, keywords, true, detail::blankLinesOf(text));
 }
 
 LinkCapture getHyperlinksInfo(const std::u32string& text, const LinkRule& rule, const CaptureOptions& options) {

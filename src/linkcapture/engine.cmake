@@ -5,6 +5,8 @@ list(APPEND LINK_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/linkends.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lines.cpp
   ${CMAKE_CURRENT_LIST_DIR}/keywords.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/posts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/names.cpp
   ${CMAKE_CURRENT_LIST_DIR}/searchedtext.cpp
   ${CMAKE_CURRENT_LIST_DIR}/facts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pairing.cpp

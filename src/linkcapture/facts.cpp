@@ -2,6 +2,7 @@
 
 #include "linkcapture/engine.h"
 #include "linkcapture/hinted.h"
+#include "linkcapture/names.h"
 
 #include <algorithm>
 
@@ -16,36 +17,60 @@ void shiftPlaces(LinkFacts& f, std::size_t shift) {
     for (Held* h : {&f.codeAfter, &f.codeBefore, &f.passwordAfter, &f.passwordBefore}) shiftPlaces(*h, shift);
 }
 
-Held FactReader::keep(std::u32string_view text, std::size_t at) const {
+Held keepCode(std::u32string& pool, std::u32string_view t, const CodeSpan& s) {
+    if (!s.found()) return {};
     Held h;
-    h.at = at;
-    h.off = static_cast<std::uint32_t>(pool_.size());
-    h.len = static_cast<std::uint32_t>(text.size());
-    pool_.append(text);
+    h.at = s.at;
+    h.off = static_cast<std::uint32_t>(pool.size());
+    h.len = static_cast<std::uint32_t>(s.end - s.at);
+    pool.append(t.substr(s.at, s.end - s.at));
     return h;
 }
 
-Held FactReader::keep(CodeSpan s) const { return s.found() ? keep(t_.substr(s.at, s.end - s.at), s.at) : Held{}; }
+Held FactReader::keep(CodeSpan s) const { return keepCode(pool_, t_, s); }
 
-CodeSpan FactReader::headOf(const Place& p, const KeywordHits& passwords) const {
+PasswordsNear FactReader::near(const KeywordHits& passwords, std::size_t from, std::size_t before,
+                               std::size_t cut) const {
+    PasswordsNear out;
+    passwords.each(from, before, cut, [&](const CodeSpan& s) {
+        const std::u32string_view v = t_.substr(s.at, s.end - s.at);
+        if (!out.value.found())
+            out.value = s;
+        else if (v != t_.substr(out.value.at, out.value.end - out.value.at))
+            out.mixed = true;
+    });
+    return out;
+}
+
+PasswordsNear FactReader::headOf(const Place& p, const KeywordHits& passwords) const {
     const LineIndex& lines = st_.lines();
     const std::size_t headEnd = std::min(p.start, lines.start(lines.lineOf(p.start)));
     const std::size_t headFrom = std::max(p.lo, p.start > INT_PASSWORD_WINDOW ? p.start - INT_PASSWORD_WINDOW : 0);
-    return passwords.last(headFrom, headEnd);
+    return near(passwords, headFrom, headEnd, headEnd);
 }
 
-CodeSpan FactReader::tailOf(const Place& p, const KeywordHits& passwords) const {
+PasswordsNear FactReader::tailOf(const Place& p, const KeywordHits& passwords) const {
     const LineIndex& lines = st_.lines();
     const std::size_t tailFrom = std::max(p.end, lines.end(lines.lineOf(p.end)));
-    const std::size_t tailLimit = std::min(p.hi, p.start + INT_PASSWORD_WINDOW);
-    return passwords.first(tailFrom, p.hi, tailLimit);
+    return near(passwords, tailFrom, std::min(p.hi, p.start + INT_PASSWORD_WINDOW), p.hi);
+}
+
+std::size_t FactReader::labelStart(const Place& p, const KeywordHits* codes, const KeywordHits* passwords) const {
+    const LineIndex& lines = st_.lines();
+    std::size_t from = std::max(lines.start(lines.lineOf(p.start)), p.lo);
+    for (const KeywordHits* hits : {codes, passwords})
+        if (hits) {
+            const CodeSpan last = hits->last(from, p.start);
+            if (last.found()) from = std::max(from, last.end);
+        }
+    return std::min(from, p.start);
 }
 
 LinkFacts FactReader::read(const Place& p, std::uint32_t rule, const Seeking& seeking, const KeywordHits* codes,
                            const KeywordHits* passwords, std::u32string_view own) const {
     LinkFacts f;
     f.start = p.start;
-    f.rule = rule;
+    f.rule = static_cast<std::uint16_t>(rule);
     // The first hit in the after-window and the last in the before-window, on the sides the
     // rule's location asks for.
     const auto sides = [&](const KeywordHits& hits, std::size_t size, int where, Held& after, Held& before) {
@@ -57,6 +82,8 @@ LinkFacts FactReader::read(const Place& p, std::uint32_t rule, const Seeking& se
         sides(*passwords, INT_PASSWORD_WINDOW, seeking.passwordAt, f.passwordAfter, f.passwordBefore);
     f.own = {static_cast<std::uint32_t>(pool_.size()), static_cast<std::uint32_t>(own.size())};
     pool_.append(own);
+    const std::size_t label = labelStart(p, seeking.codes ? codes : nullptr, seeking.passwords ? passwords : nullptr);
+    f.number = static_cast<std::uint8_t>(linkNumber(t_.substr(label, p.start - label)));
     return f;
 }
 

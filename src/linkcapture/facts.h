@@ -47,11 +47,28 @@ struct Own {
 // Kept for every link of a large text at once, so kept small.
 struct LinkFacts {
     std::size_t start = 0;     // where the link begins in the searched text
-    std::uint32_t rule = 0;    // the rule that found it (its place in the capture's list)
     std::uint32_t reading = 0; // the reading whose pool holds its texts
+    std::uint16_t rule = 0;    // the rule that found it (its place in the capture's list)
+    std::uint8_t number = 0;   // the number the post gives it ("链接2"), or 0 (names.h)
     Own own;
     Held codeAfter, codeBefore; // the first code in the after-window, the last in the before-window
     Held passwordAfter, passwordBefore;
+};
+
+// A numbered code or password ("提取码2：…") as a reading keeps it, for the links of its post
+// that carry the same number.
+struct NumberedCode {
+    Held code;
+    std::uint32_t reading = 0;
+    std::uint16_t rule = 0;
+    std::uint8_t number = 0;
+};
+
+// The passwords a reading finds above the line of a link or below it: the first of them,
+// and whether they are not all the same (mixed).
+struct PasswordsNear {
+    CodeSpan value;
+    bool mixed = false;
 };
 
 // Puts a reading's places forward by shift (a piece of a large text is read on its own and
@@ -79,6 +96,9 @@ private:
     std::vector<std::size_t> starts_{0}; // where each list's links begin, and the end
     mutable std::size_t hint_ = 0;
 };
+// A code of text t kept in pool.
+Held keepCode(std::u32string& pool, std::u32string_view t, const CodeSpan& s);
+
 // Reads the facts of links from one searched text; their texts go into pool.
 class FactReader {
 public:
@@ -87,15 +107,19 @@ public:
     // hits (null when not sought) and the code written in the link.
     LinkFacts read(const Place& p, std::uint32_t rule, const Seeking& seeking, const KeywordHits* codes,
                    const KeywordHits* passwords, std::u32string_view own) const;
-    // The password above the line of the link at p, and the one below it: one password for
-    // all when p is the first or the last link.
-    CodeSpan headOf(const Place& p, const KeywordHits& passwords) const;
-    CodeSpan tailOf(const Place& p, const KeywordHits& passwords) const;
+    // Where the label of the link at p begins: on its line, after the link before it and
+    // after the last keyword and code in front of it (names.h).
+    std::size_t labelStart(const Place& p, const KeywordHits* codes, const KeywordHits* passwords) const;
+    // The passwords above the line of the link at p (within 200 characters before it) and
+    // below it (from the end of its line to 200 characters from its start), within its post
+    // and its neighbours: one password for all when p is its post's first or last link.
+    PasswordsNear headOf(const Place& p, const KeywordHits& passwords) const;
+    PasswordsNear tailOf(const Place& p, const KeywordHits& passwords) const;
     // A code of the searched text, kept in the pool.
     Held keep(CodeSpan s) const;
 
 private:
-    Held keep(std::u32string_view text, std::size_t at) const;
+    PasswordsNear near(const KeywordHits& passwords, std::size_t from, std::size_t before, std::size_t cut) const;
 
     const SearchedText& st_;
     std::u32string_view t_;

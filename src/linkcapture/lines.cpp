@@ -111,17 +111,21 @@ std::u32string stripLineIndent(std::u32string_view t) {
     return out;
 }
 
-void stripLineIndentInPlace(std::u32string& s) {
-    using detail::mayBeSpace;
-    using detail::nextMayBreak;
+void stripLineIndentInPlace(std::u32string& s) { detail::stripIndent(s, nullptr); }
+
+namespace detail {
+
+void stripIndent(std::u32string& s, std::vector<std::size_t>* blankLines) {
     // One pass that moves each line, without its leading white space, behind the reading
     // position; line breaks are found a few characters at a time.
     char32_t* const d = s.data();
     const std::size_t n = s.size();
     std::size_t w = 0, i = 0;
     while (i < n) {
-        while (i < n && mayBeSpace(d[i]) && text::isSpace(d[i])) ++i; // the indentation (and empty lines)
+        bool blank = false; // the white space holds a line break: a blank line went
+        while (i < n && mayBeSpace(d[i]) && text::isSpace(d[i])) blank |= text::isLineBreak(d[i++]);
         if (i == n) break;
+        if (blank && blankLines) blankLines->push_back(w);
         // The rest of the line up to and including its break.
         std::size_t e = i;
         for (;;) {
@@ -136,5 +140,23 @@ void stripLineIndentInPlace(std::u32string& s) {
     }
     s.resize(w);
 }
+
+std::vector<std::size_t> blankLinesOf(std::u32string_view t) {
+    std::vector<std::size_t> out;
+    const LineIndex lines(t);
+    bool blank = false;
+    for (std::size_t l = 0; lines.exists(l); ++l) {
+        const std::size_t b = lines.start(l), e = lines.end(l);
+        if (std::all_of(t.begin() + b, t.begin() + e, [](char32_t c) { return text::isSpace(c); })) {
+            blank = true;
+            continue;
+        }
+        if (blank) out.push_back(b);
+        blank = false;
+    }
+    return out;
+}
+
+} // namespace detail
 
 } // namespace quenlor::linkcapture

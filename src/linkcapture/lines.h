@@ -40,6 +40,12 @@ private:
     mutable std::size_t hint_ = 0;
 };
 
+// The indentation removal of stripLineIndentInPlace; where a blank line went (a line of
+// white space only), the place in the result of the line after it is added to blankLines.
+void stripIndent(std::u32string& s, std::vector<std::size_t>* blankLines);
+// The same places in a text as it is: the starts of the lines that follow a blank line.
+std::vector<std::size_t> blankLinesOf(std::u32string_view t);
+
 // Appends the remarks of the link at p (mode 0..6, see getRemarks) to out.
 void appendRemarks(std::u32string& out, const LineIndex& idx, std::u32string_view t, std::size_t p, int mode);
 

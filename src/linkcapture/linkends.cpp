@@ -14,8 +14,9 @@ namespace detail {
 // - ASCII punctuation that ends a sentence or clause (. , ; : ! ?) at its end belongs to the
 //   text ("见 https://…/abc." and "https://…/abc, 提取码…"), though an address may hold it;
 // - a closing ASCII bracket at its end that the link does not open, as in "(https://…)",
-//   "[https://…]" or "https://…/abc) 提取码…", belongs to the text; one the link opens stays
-//   ("https://…/A_(b)");
+//   "[https://…]", "{https://…}" or "https://…/abc) 提取码…", belongs to the text; one the
+//   link opens stays ("https://…/A_(b)");
+// - an opening ASCII bracket at its end opens what follows the link ("https://…/abc(提取码…");
 // - a link written in single quotes, "'https://…'", takes the closing one into its run: when
 //   the character in front of the link is a quote and the link holds no other, the last one
 //   is not part of the link.
@@ -34,8 +35,12 @@ void trimLinkEnds(std::u32string_view t, const LinkFinder& finder, std::vector<F
                 continue;
             }
             const std::u32string_view link = t.substr(f.start, end - f.start);
-            if (last == U')' || last == U']') {
-                const char32_t opener = last == U')' ? U'(' : U'[';
+            if (last == U'(' || last == U'[' || last == U'{') {
+                --end;
+                continue;
+            }
+            if (last == U')' || last == U']' || last == U'}') {
+                const char32_t opener = last == U')' ? U'(' : last == U']' ? U'[' : U'{';
                 if (std::count(link.begin(), link.end(), opener) >= std::count(link.begin(), link.end(), last)) break;
                 --end;
                 continue;
@@ -89,9 +94,13 @@ std::u32string linkCode(std::u32string_view link) {
             std::size_t k = 0;
             while (k < name.size() && lower(link[i + 1 + k]) == name[k]) ++k;
             if (k < name.size()) continue;
+            // The code is letters and digits, as every code: the link may go on with other
+            // characters ("?pwd=ab12--来自…" holds the code ab12).
             const std::size_t from = i + 1 + k;
             std::size_t to = from;
-            while (to < link.size() && link[to] != U'&' && link[to] != U'#') ++to;
+            while (to < link.size() &&
+                   ((link[to] >= U'0' && link[to] <= U'9') || (lower(link[to]) >= U'a' && lower(link[to]) <= U'z')))
+                ++to;
             if (to > from) return std::u32string(link.substr(from, to - from));
         }
     }

@@ -21,7 +21,9 @@
 #include "linkcapture/capturemessages.h"
 #include "linkcapture/facts.h"
 #include "linkcapture/linkends.h"
+#include "linkcapture/names.h"
 #include "linkcapture/pairing.h"
+#include "linkcapture/posts.h"
 #include "linkcapture/records.h"
 #include "linkcapture/threads.h"
 
@@ -168,14 +170,25 @@ struct PieceText {
     std::uint32_t link = 0, linkLen = 0, remarks = 0, remarksLen = 0;
 };
 
+// The passwords near a link that is its post's first or last one in the piece's text.
+struct HeldNear {
+    std::uint32_t link = 0; // in PieceResult::facts
+    Held value;
+    bool mixed = false;
+};
+
+// What a piece's reading found in its own part (places in its searched text until they are
+// put forward to the whole).
 struct PieceResult {
     std::size_t ownStart = 0, ownLength = 0; // the piece's own part in its searched text
     std::string bytes;
     std::u32string pool;
     std::vector<LinkFacts> facts; // the links that start in the piece's own part
     std::vector<PieceText> texts;
-    Held head, tail; // the one password for all, above the text's first link and below its last
-    std::string out; // the records as written
+    std::vector<std::size_t> posts;        // where posts begin
+    std::vector<NumberedCode> numbered[2]; // numbered codes and passwords
+    std::vector<HeldNear> heads, tails;    // by link
+    std::string out;                       // the records as written
 };
 
 // How the rule seeks codes and passwords.
@@ -220,6 +233,7 @@ private:
             bytes_.resize(c1 - c0);
             if (!src_.read(c0, c1 - c0, bytes_.data())) return false;
             text_.clear();
+            blankLines_.clear();
             const std::string_view b = bytes_;
             append(b.substr(0, x0 - c0));
             out.ownStart = text_.size();
@@ -234,61 +248,109 @@ private:
         }
     }
 
-    // The links of text_ and the facts of those in the piece's own part.
+    // The links of text_ and the facts of those in the piece's own part, and the posts and
+    // numbered codes that begin there.
     CaptureFailure search(PieceResult& out) {
         const std::u32string_view t = text_;
         re::Status status = re::Status::Ok;
         std::vector<FoundLink> found = finder_.find(t, status);
         if (status != re::Status::Ok) return CaptureFailure::OverLimit;
+        KeywordHits codeHits, pwHits;
+        if (codeKw_.valid()) codeHits = KeywordHits(codeKw_, t, m_);
+        if (pwKw_.valid()) pwHits = KeywordHits(pwKw_, t, m_);
+        if (codeHits.limited() || pwHits.limited()) return CaptureFailure::OverLimit;
+        keepNumbered(codeHits, pwHits, out);
+        const std::size_t a = out.ownStart, b = out.ownStart + out.ownLength;
         const auto startsBefore = [](const FoundLink& f, std::size_t p) { return f.start < p; };
-        const auto own0 = std::lower_bound(found.begin(), found.end(), out.ownStart, startsBefore);
-        const auto own1 = std::lower_bound(own0, found.end(), out.ownStart + out.ownLength, startsBefore);
-        if (own0 == own1) return CaptureFailure::None;
+        const auto own0 = std::lower_bound(found.begin(), found.end(), a, startsBefore);
+        const auto own1 = std::lower_bound(own0, found.end(), b, startsBefore);
+        if (own0 == own1) {
+            // The posts that begin here, though no link does.
+            for (std::size_t p : blankLines_)
+                if (p >= a && p < b) out.posts.push_back(p);
+            addFloorHeaders(text_, a, b, out.posts);
+            std::sort(out.posts.begin(), out.posts.end());
+            out.posts.erase(std::unique(out.posts.begin(), out.posts.end()), out.posts.end());
+            return CaptureFailure::None;
+        }
         trimLinkEnds(t, finder_, found);
         const std::size_t i0 = static_cast<std::size_t>(own0 - found.begin()),
                           i1 = static_cast<std::size_t>(own1 - found.begin());
         std::vector<std::pair<std::size_t, std::size_t>> spans;
         for (const FoundLink& f : found) spans.emplace_back(f.start, f.end);
-        const SearchedText st(text_, spans, CaptureOptions{}, nullptr);
-        KeywordHits codeHits, pwHits;
-        if (codeKw_.valid()) codeHits = KeywordHits(codeKw_, t, m_);
-        if (pwKw_.valid()) pwHits = KeywordHits(pwKw_, t, m_);
-        if (codeHits.limited() || pwHits.limited()) return CaptureFailure::OverLimit;
+        const SearchedText st(text_, spans, CaptureOptions{}, nullptr, blankLines_);
         const FactReader reader(st, out.pool);
-        const int remarks = clampMode(rule_.remarks, 6);
+        const std::vector<std::size_t>& posts = st.posts();
+        for (std::size_t p : posts)
+            if (p >= a && p < b) out.posts.push_back(p);
+        const auto postOf = [&](std::size_t at) {
+            return std::upper_bound(posts.begin(), posts.end(), at) - posts.begin();
+        };
         out.facts.reserve(i1 - i0);
         for (std::size_t i = 0; i < found.size(); ++i) {
-            const FoundLink& f = found[i];
-            const Place p = st.place(f.start, f.end);
+            const Place p = st.place(found[i].start, found[i].end);
             if (i < i0 || i >= i1) continue; // places asked in text order keep the search short
-            const std::u32string own = rule_.extraction.empty() ? std::u32string() : linkCode(f.link);
-            out.facts.push_back(reader.read(p, 0, seeking_, &codeHits, &pwHits, own));
-            PieceText& l = out.texts.emplace_back();
-            l.link = static_cast<std::uint32_t>(out.bytes.size());
-            text::appendUtf8(out.bytes, f.link);
-            l.linkLen = static_cast<std::uint32_t>(out.bytes.size() - l.link);
-            if (remarks) {
-                scratch_.clear();
-                appendRemarks(scratch_, st.lines(), t, p.start, remarks);
-                // The bound holds for the remarks of all pieces together: a piece stops as soon
-                // as they are over it (a text of few lines would otherwise hold the square of
-                // its size).
-                if (!cap_.add(scratch_.size())) return CaptureFailure::TooLarge;
-                l.remarks = static_cast<std::uint32_t>(out.bytes.size());
-                text::appendUtf8(out.bytes, scratch_);
-                l.remarksLen = static_cast<std::uint32_t>(out.bytes.size() - l.remarks);
-            }
-            if (!seeking_.passwords) continue;
-            if (i == 0)
-                out.head = reader.keep(reader.headOf(p, pwHits)); // the text's first link, if no piece before holds one
-            if (i + 1 == found.size()) out.tail = reader.keep(reader.tailOf(p, pwHits)); // its last, if none after does
+            // The first and the last link of a post in this text (the first or last of the
+            // whole text, if no piece before or after holds one) may have its password for all.
+            const auto post = postOf(found[i].start);
+            const bool first = i == 0 || postOf(found[i - 1].start) != post;
+            const bool last = i + 1 == found.size() || postOf(found[i + 1].start) != post;
+            if (!readLink(st, reader, p, found[i], codeHits, pwHits, first, last, out)) return CaptureFailure::TooLarge;
         }
         return CaptureFailure::None;
     }
 
+    // The facts, link and remarks of one link of the piece's own part; false when the remarks
+    // pass their bound.
+    bool readLink(const SearchedText& st, const FactReader& reader, const Place& p, const FoundLink& f,
+                  const KeywordHits& codeHits, const KeywordHits& pwHits, bool first, bool last, PieceResult& out) {
+        const std::u32string own = rule_.extraction.empty() ? std::u32string() : linkCode(f.link);
+        const auto link = static_cast<std::uint32_t>(out.facts.size());
+        out.facts.push_back(reader.read(p, 0, seeking_, &codeHits, &pwHits, own));
+        PieceText& l = out.texts.emplace_back();
+        l.link = static_cast<std::uint32_t>(out.bytes.size());
+        text::appendUtf8(out.bytes, f.link);
+        l.linkLen = static_cast<std::uint32_t>(out.bytes.size() - l.link);
+        if (const int remarks = clampMode(rule_.remarks, kNameMode)) {
+            scratch_.clear();
+            if (remarks == kNameMode)
+                appendName(scratch_, st, p, reader.labelStart(p, &codeHits, &pwHits));
+            else
+                appendRemarks(scratch_, st.lines(), st.text(), p.start, remarks);
+            // The bound holds for the remarks of all pieces together: a piece stops as soon as
+            // they are over it (a text of few lines would otherwise hold the square of its size).
+            if (!cap_.add(scratch_.size())) return false;
+            l.remarks = static_cast<std::uint32_t>(out.bytes.size());
+            text::appendUtf8(out.bytes, scratch_);
+            l.remarksLen = static_cast<std::uint32_t>(out.bytes.size() - l.remarks);
+        }
+        if (!seeking_.passwords) return true;
+        const auto keepNear = [&](const PasswordsNear& near) {
+            return HeldNear{link, reader.keep(near.value), near.mixed};
+        };
+        if (first) out.heads.push_back(keepNear(reader.headOf(p, pwHits)));
+        if (last) out.tails.push_back(keepNear(reader.tailOf(p, pwHits)));
+        return true;
+    }
+
+    // The numbered codes that begin in the piece's own part.
+    void keepNumbered(const KeywordHits& codeHits, const KeywordHits& pwHits, PieceResult& out) const {
+        const std::size_t a = out.ownStart, b = out.ownStart + out.ownLength;
+        const auto keep = [&](std::vector<NumberedCode>& to) {
+            return [&](const CodeSpan& c) {
+                if (c.at >= a && c.at < b)
+                    to.push_back({keepCode(out.pool, text_, c), 0, 0, static_cast<std::uint8_t>(c.number)});
+            };
+        };
+        if (seeking_.codes) codeHits.eachNumbered(keep(out.numbered[0]));
+        if (seeking_.passwords) pwHits.eachNumbered(keep(out.numbered[1]));
+    }
+
     void append(std::string_view bytes) {
         text::assignFromUtf8(scratch_, bytes);
-        stripLineIndentInPlace(scratch_);
+        const std::size_t at = text_.size(), from = blankLines_.size();
+        stripIndent(scratch_, &blankLines_);
+        for (std::size_t k = from; k < blankLines_.size(); ++k) blankLines_[k] += at;
         text_.append(scratch_);
     }
 
@@ -301,6 +363,7 @@ private:
     Seeking seeking_;
     std::string bytes_;
     std::u32string text_, scratch_;
+    std::vector<std::size_t> blankLines_;
     re::Match m_;
 };
 
@@ -345,27 +408,61 @@ void readPieces(const ByteSource& source, const LinkRule& rule, std::vector<Piec
     });
 }
 
-// The links of every piece as one list, each piece's places put forward to their place in
-// the whole stripped text; first[k] is where piece k's links begin in it.
-FactList joinPieces(std::vector<PieceResult>& results, std::vector<std::size_t>& first) {
-    std::size_t offset = 0;
+// What every piece found, as one: the places of each piece put forward to their place in
+// the whole stripped text; first[k] is where piece k's links begin among all.
+struct Joined {
     FactList facts;
-    first.resize(results.size() + 1);
+    Pools pools;
+    std::vector<std::size_t> posts, first;
+    std::vector<NumberedCode> numbered[2];
+};
+
+void joinPieces(std::vector<PieceResult>& results, Joined& all, unsigned threads) {
+    std::vector<std::size_t> shift(results.size());
+    std::size_t offset = 0;
+    all.first.resize(results.size() + 1);
     for (std::size_t k = 0; k < results.size(); ++k) {
         PieceResult& r = results[k];
-        const std::size_t shift = offset - r.ownStart;
-        first[k] = facts.size();
-        for (LinkFacts& f : r.facts) {
-            shiftPlaces(f, shift);
-            f.reading = static_cast<std::uint32_t>(k);
-        }
-        facts.add(r.facts);
-        shiftPlaces(r.head, shift);
-        shiftPlaces(r.tail, shift);
+        shift[k] = offset - r.ownStart;
+        const auto reading = static_cast<std::uint32_t>(k);
+        all.first[k] = all.facts.size();
+        all.facts.add(r.facts);
+        all.pools.push_back(r.pool);
+        for (std::size_t p : r.posts) all.posts.push_back(p + shift[k]);
+        for (std::size_t kind : {0, 1})
+            for (NumberedCode c : r.numbered[kind]) {
+                shiftPlaces(c.code, shift[k]);
+                c.reading = reading;
+                all.numbered[kind].push_back(c);
+            }
         offset += r.ownLength;
     }
-    first.back() = facts.size();
-    return facts;
+    all.first.back() = all.facts.size();
+    // The links of the pieces, on the threads.
+    std::atomic<std::size_t> next{0};
+    onThreads(threads, [&] {
+        for (std::size_t k; (k = next.fetch_add(1)) < results.size();) {
+            PieceResult& r = results[k];
+            for (LinkFacts& f : r.facts) {
+                shiftPlaces(f, shift[k]);
+                f.reading = static_cast<std::uint32_t>(k);
+            }
+            for (auto* near : {&r.heads, &r.tails})
+                for (HeldNear& h : *near) shiftPlaces(h.value, shift[k]);
+        }
+    });
+}
+
+// The password for all near link i of all, as the piece that holds it read it.
+Code nearOf(const std::vector<PieceResult>& results, const Joined& all, std::size_t i, bool head, bool& mixed) {
+    const std::uint32_t k = all.facts[i].reading;
+    const auto local = static_cast<std::uint32_t>(i - all.first[k]);
+    const std::vector<HeldNear>& near = head ? results[k].heads : results[k].tails;
+    const auto it = std::lower_bound(near.begin(), near.end(), local,
+                                     [](const HeldNear& h, std::uint32_t l) { return h.link < l; });
+    if (it == near.end() || it->link != local) return {};
+    mixed = mixed || it->mixed;
+    return resolve(it->value, all.pools[k]);
 }
 
 // Writes the records of every piece, on the threads; false when the remarks pass their bound.
@@ -374,8 +471,9 @@ bool writePieces(std::vector<PieceResult>& results, const std::vector<std::size_
     const std::string type = text::toUtf8(rule.name);
     std::atomic<std::size_t> next{0};
     std::atomic<bool> over{false};
+    const bool names = clampMode(rule.remarks, kNameMode) == kNameMode;
     onThreads(threads, [&] {
-        std::string code, remarks;
+        std::string code, remarks, pw;
         for (std::size_t k; (k = next.fetch_add(1)) < results.size();) {
             PieceResult& r = results[k];
             const std::string_view bytes = r.bytes;
@@ -389,8 +487,12 @@ bool writePieces(std::vector<PieceResult>& results, const std::vector<std::size_
                 const Code password = d.password(f, i, r.pool);
                 appendPassword(remarks, password);
                 passwords += passwordLength(password);
-                remarks.append(bytes.substr(l.remarks, l.remarksLen));
-                writer.format(r.out, {i + 1, bytes.substr(l.link, l.linkLen), code, remarks, type});
+                const std::string_view lines = bytes.substr(l.remarks, l.remarksLen),
+                                       link = bytes.substr(l.link, l.linkLen);
+                pw.clear();
+                if (names) text::appendUtf8(pw, password.text);
+                if (!names || namesNothingElse<std::string_view>(lines, link, code, pw)) remarks.append(lines);
+                writer.format(r.out, {i + 1, link, code, remarks, type});
             }
             if (!cap.add(passwords)) over = true;
             r.bytes = std::string(); // read by no other piece
@@ -441,19 +543,21 @@ std::optional<LinkCapture> captureInPieces(const ByteSource& source, const LinkR
     default: return givenUp(failure, run.budgetEntry);
     }
 
-    std::vector<std::size_t> first;
-    const FactList facts = joinPieces(results, first);
-    Pools pools;
-    for (const PieceResult& r : results) pools.push_back(r.pool);
+    Joined all;
+    joinPieces(results, all, threads);
     const Keywords code = keywordsOf(rule.extraction, false), password = keywordsOf(rule.password, true);
-    // The password for all above the capture's first link and below its last, read by the
-    // pieces that hold them.
+    // The password for all above a post's first link and below its last, read by the pieces
+    // that hold them.
     const auto shared = [&](std::uint32_t, std::size_t a, std::size_t b) {
-        const std::uint32_t ka = facts[a].reading, kb = facts[b].reading;
-        return SharedPassword{resolve(results[ka].head, pools[ka]), resolve(results[kb].tail, pools[kb])};
+        SharedPassword sh;
+        sh.head = nearOf(results, all, a, true, sh.mixed);
+        sh.tail = nearOf(results, all, b, false, sh.mixed);
+        return sh;
     };
-    const Decision d = decide(facts, pools, {seekingOf(rule, code, password)}, shared, threads);
-    if (!writePieces(results, first, d, rule, writer, threads, cap)) return givenUp(CaptureFailure::TooLarge);
+    const std::vector<Seeking> seeking{seekingOf(rule, code, password)};
+    const Decision d = decide(
+        {all.facts, all.pools, seeking, all.posts, {&all.numbered[0], &all.numbered[1]}, shared, threads});
+    if (!writePieces(results, all.first, d, rule, writer, threads, cap)) return givenUp(CaptureFailure::TooLarge);
     for (PieceResult& r : results) {
         if (!r.out.empty()) writer.write(r.out);
         r.out = std::string();

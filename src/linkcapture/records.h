@@ -28,6 +28,18 @@ inline std::size_t passwordLength(const Code& password) {
     return password.found() ? kPasswordOpen.size() + password.text.size() + kPasswordClose.size() : 0;
 }
 
+// Whether a link's name says nothing of the link, its code or its password (a remark never
+// repeats them).
+template <class S> bool namesNothingElse(const S& name, const S& link, const S& code, const S& password) {
+    for (const S* s : {&link, &code, &password})
+        if (!s->empty() && name.find(*s) != S::npos) return false;
+    return true;
+}
+inline bool namesNothingElse(std::u32string_view name, std::u32string_view link, std::u32string_view code,
+                             std::u32string_view password) {
+    return namesNothingElse<std::u32string_view>(name, link, code, password);
+}
+
 // The characters of the remarks of one capture, counted as they are written (from several
 // threads at once): add is false once they pass INT_REMARKS_TOTAL.
 class RemarksCap {

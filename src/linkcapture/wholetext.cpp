@@ -4,6 +4,7 @@
 
 #include "base/strings.h"
 #include "linkcapture/facts.h"
+#include "linkcapture/names.h"
 #include "linkcapture/pairing.h"
 #include "linkcapture/records.h"
 #include "linkcapture/searchedtext.h"
@@ -25,16 +26,19 @@ struct RuleReading {
 };
 
 // A link written in a tag (href="…") and again as the text of its element is one link: the
-// one in the tag goes.
-void dropTagRepeats(std::u32string_view t, std::vector<FoundLink>& links, std::vector<Place>& places) {
+// one in the tag goes (its place into dropped).
+void dropTagRepeats(std::u32string_view t, std::vector<FoundLink>& links, std::vector<Place>& places,
+                    std::vector<std::pair<std::size_t, std::size_t>>& dropped) {
     std::size_t w = 0;
     for (std::size_t i = 0; i < links.size(); ++i) {
         const Place& p = places[i];
         const bool inTag = p.start == p.end;
         if (inTag && i + 1 < links.size() && links[i + 1].link == links[i].link &&
             std::all_of(t.begin() + p.end, t.begin() + std::max(p.end, places[i + 1].start),
-                        [](char32_t c) { return text::isSpace(c); }))
+                        [](char32_t c) { return text::isSpace(c); })) {
+            dropped.emplace_back(links[i].start, links[i].end);
             continue;
+        }
         if (w != i) {
             links[w] = std::move(links[i]);
             places[w] = places[i];
@@ -45,25 +49,26 @@ void dropTagRepeats(std::u32string_view t, std::vector<FoundLink>& links, std::v
     places.resize(w);
 }
 
-} // namespace
-
-CaptureFailure wholeRecords(const std::u32string& text, const std::vector<LinkRule>& rules,
-                            std::vector<std::vector<FoundLink>> found, const CaptureOptions& options,
-                            transform::StageReport* report, std::vector<LinkRecord>& out) {
-    std::vector<std::pair<std::size_t, std::size_t>> spans;
-    for (const auto& links : found)
-        for (const FoundLink& f : links) spans.emplace_back(f.start, f.end);
-    if (spans.empty()) return CaptureFailure::None;
-    const SearchedText st(text, spans, options, report);
+// Each rule's keywords and what they announce in the searched text; the places of its links.
+std::vector<RuleReading> readRules(SearchedText& st, const std::vector<LinkRule>& rules,
+                                   std::vector<std::vector<FoundLink>>& found,
+                                   std::vector<std::vector<Place>>& places) {
     const std::u32string_view t = st.text();
-    const std::size_t n = std::min(rules.size(), found.size());
-
-    std::vector<std::vector<Place>> places(n);
-    std::vector<RuleReading> readings(n);
-    re::Match m;
-    for (std::size_t r = 0; r < n; ++r) {
+    std::vector<std::pair<std::size_t, std::size_t>> dropped;
+    for (std::size_t r = 0; r < places.size(); ++r) {
         for (const FoundLink& f : found[r]) places[r].push_back(st.place(f.start, f.end));
-        if (st.formatted()) dropTagRepeats(t, found[r], places[r]);
+        if (st.formatted()) dropTagRepeats(t, found[r], places[r], dropped);
+    }
+    // The links that went bound no window.
+    if (!dropped.empty()) {
+        st.forget(dropped);
+        for (std::size_t r = 0; r < places.size(); ++r)
+            for (std::size_t i = 0; i < found[r].size(); ++i)
+                places[r][i] = st.place(found[r][i].start, found[r][i].end);
+    }
+    std::vector<RuleReading> readings(places.size());
+    re::Match m;
+    for (std::size_t r = 0; r < places.size(); ++r) {
         RuleReading& rr = readings[r];
         rr.code = keywordsOf(rules[r].extraction, false);
         rr.password = keywordsOf(rules[r].password, true);
@@ -73,11 +78,63 @@ CaptureFailure wholeRecords(const std::u32string& text, const std::vector<LinkRu
         if (rr.code.valid()) rr.codeHits = KeywordHits(rr.code, t, m);
         if (rr.password.valid()) rr.passwordHits = KeywordHits(rr.password, t, m);
     }
+    return readings;
+}
+
+// The records of the links, rule by rule: link, code, password in front of the remarks.
+CaptureFailure writeRecords(const SearchedText& st, const std::vector<LinkRule>& rules,
+                            std::vector<std::vector<FoundLink>>& found, const std::vector<std::vector<Place>>& places,
+                            const std::vector<RuleReading>& readings, const FactReader& reader,
+                            const std::vector<LinkFacts>& facts, const Decision& chosen, std::u32string_view pool,
+                            std::vector<LinkRecord>& out) {
+    RemarksCap cap;
+    out.reserve(facts.size());
+    std::size_t k = 0;
+    for (std::size_t r = 0; r < places.size(); ++r) {
+        const int remarks = clampMode(rules[r].remarks, kNameMode);
+        for (std::size_t i = 0; i < found[r].size(); ++i, ++k) {
+            LinkRecord& rec = out.emplace_back();
+            rec.position = found[r][i].start;
+            rec.link = std::move(found[r][i].link);
+            const Code code = chosen.code(facts[k], k, pool), password = chosen.password(facts[k], k, pool);
+            rec.code = code.text;
+            appendPassword(rec.remarks, password);
+            const Place& p = places[r][i];
+            if (remarks == kNameMode) {
+                std::u32string name;
+                appendName(name, st, p, reader.labelStart(p, &readings[r].codeHits, &readings[r].passwordHits));
+                if (namesNothingElse(name, rec.link, code.text, password.text)) rec.remarks.append(name);
+            } else if (remarks) {
+                appendRemarks(rec.remarks, st.lines(), st.text(), p.start, remarks);
+            }
+            if (!cap.add(rec.remarks.size())) return CaptureFailure::TooLarge;
+            rec.type = rules[r].name;
+        }
+    }
+    return CaptureFailure::None;
+}
+
+} // namespace
+
+CaptureFailure wholeRecords(const std::u32string& text, const std::vector<LinkRule>& rules,
+                            std::vector<std::vector<FoundLink>> found, const CaptureOptions& options,
+                            transform::StageReport* report, std::vector<LinkRecord>& out,
+                            const std::vector<std::size_t>& blankLines) {
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
+    for (const auto& links : found)
+        for (const FoundLink& f : links) spans.emplace_back(f.start, f.end);
+    if (spans.empty()) return CaptureFailure::None;
+    SearchedText st(text, spans, options, report, blankLines);
+    const std::u32string_view t = st.text();
+    const std::size_t n = std::min(rules.size(), found.size());
+    std::vector<std::vector<Place>> places(n);
+    const std::vector<RuleReading> readings = readRules(st, rules, found, places);
 
     std::u32string pool;
     const FactReader reader(st, pool);
     std::vector<LinkFacts> facts;
     std::vector<const Place*> placeOf;
+    std::vector<NumberedCode> numbered[2];
     std::vector<Seeking> seeking;
     for (std::size_t r = 0; r < n; ++r) {
         const RuleReading& rr = readings[r];
@@ -87,36 +144,29 @@ CaptureFailure wholeRecords(const std::u32string& text, const std::vector<LinkRu
                                         &rr.passwordHits, found[r][i].code));
             placeOf.push_back(&places[r][i]);
         }
+        const auto keep = [&, r](std::vector<NumberedCode>& to) {
+            return [&, r](const CodeSpan& c) {
+                to.push_back({reader.keep(c), 0, static_cast<std::uint16_t>(r), static_cast<std::uint8_t>(c.number)});
+            };
+        };
+        if (rr.seeking.codes) rr.codeHits.eachNumbered(keep(numbered[0]));
+        if (rr.seeking.passwords) rr.passwordHits.eachNumbered(keep(numbered[1]));
     }
-    // The passwords for all of rule r around the capture's first and last link, whichever
-    // rule found those.
+    for (auto& list : numbered)
+        std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.code.at < b.code.at; });
+    // The passwords for all of rule r around a post's first and last link, whichever rule
+    // found those.
     const auto shared = [&](std::uint32_t r, std::size_t first, std::size_t last) {
         const auto code = [&](CodeSpan s) { return s.found() ? Code{t.substr(s.at, s.end - s.at), s.at} : Code{}; };
         const KeywordHits& hits = readings[r].passwordHits;
-        return SharedPassword{code(reader.headOf(*placeOf[first], hits)), code(reader.tailOf(*placeOf[last], hits))};
+        const PasswordsNear head = reader.headOf(*placeOf[first], hits), tail = reader.tailOf(*placeOf[last], hits);
+        return SharedPassword{code(head.value), code(tail.value), head.mixed || tail.mixed};
     };
     FactList all;
     all.add(facts);
-    const Decision chosen = decide(all, {pool}, seeking, shared);
+    const Decision chosen = decide({all, {pool}, seeking, st.posts(), {&numbered[0], &numbered[1]}, shared, 1});
 
-    RemarksCap cap;
-    out.reserve(facts.size());
-    std::size_t k = 0;
-    for (std::size_t r = 0; r < n; ++r) {
-        const int remarks = clampMode(rules[r].remarks, 6);
-        for (std::size_t i = 0; i < found[r].size(); ++i, ++k) {
-            FoundLink& f = found[r][i];
-            LinkRecord& rec = out.emplace_back();
-            rec.position = f.start;
-            rec.link = std::move(f.link);
-            rec.code = chosen.code(facts[k], k, pool).text;
-            appendPassword(rec.remarks, chosen.password(facts[k], k, pool));
-            if (remarks) appendRemarks(rec.remarks, st.lines(), t, places[r][i].start, remarks);
-            if (!cap.add(rec.remarks.size())) return CaptureFailure::TooLarge;
-            rec.type = rules[r].name;
-        }
-    }
-    return CaptureFailure::None;
+    return writeRecords(st, rules, found, places, readings, reader, facts, chosen, pool, out);
 }
 
 } // namespace detail

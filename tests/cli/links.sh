@@ -25,7 +25,7 @@ check links-limit-told-apart "https://pan.example/s/abc" \
   "$("$cli" links --expr '(a+)+$|https://pan.example/s/abc' "$tmp/limit.txt" 2>/dev/null | cut -f2)"
 "$cli" links --expr '/s/(*' "$tmp/post.txt" >/dev/null 2>&1; check links-bad-expression-exit 1 $?
 "$cli" links "$tmp/post.txt" >/dev/null 2>&1; check links-no-expression-exit 2 $?
-"$cli" links --expr 'a*' --remarks 7 "$tmp/post.txt" >/dev/null 2>&1; check links-remarks-range-exit 2 $?
+"$cli" links --expr 'a*' --remarks 8 "$tmp/post.txt" >/dev/null 2>&1; check links-remarks-range-exit 2 $?
 "$cli" links --expr 'a*' --code-at 3 "$tmp/post.txt" >/dev/null 2>&1; check links-location-range-exit 2 $?
 "$cli" links --help >/dev/null; check links-help-exit 0 $?
 

@@ -96,6 +96,7 @@ std::vector<LinkRule> rules() {
     out.push_back(rule(U"*", U"", U"码", U"", 6));
     for (int at : {0, 1}) out.push_back(rule(U"https://pan.example/s/*", U"", U"pwd|提取码", U"", 0, at));
     out.push_back(rule(U"s/.*", U"", U"", U"解压密码", 0, 0, 1));
+    out.push_back(rule(U"https://pan.example/s/*", U"https://pan.example", U"提取码|密码", U"解压密码|解压", 7));
     return out;
 }
 
@@ -148,6 +149,12 @@ TEST(Pieces, LineCutsGiveTheRecordsOfTheWholeText) {
         "pwd:\n" + std::string(120, 'x') + "pwd1234 " + std::string(81, 'f') + "\ny\nz\nhttps://pan.example/s/a\n",
         // a password 150 characters before its link, most of them in one line
         "解压密码：pw12\n" + cjk(140) + "\na\nb\nhttps://pan.example/s/a\n",
+        // posts: blank lines and floor headers cut the windows, one password for all per post,
+        // numbered codes far from their links, names above the links
+        "链接1：https://pan.example/s/a\n链接2：https://pan.example/s/b\n" + p + "\n提取码2：2222\n提取码1：1111\n\n" +
+            "「资料」https://pan.example/s/c\n2楼\nhttps://pan.example/s/d\n" + p + "\n以上全部解压密码：all\n",
+        "https://pan.example/s/a\n\n\n解压密码：x1\n沙发\n我用网盘分享了「合集」\n链接：https://pan.example/s/b\n"
+        "https://pan.example/s/c\n解压密码：x2\n解压密码：x3\n",
         // a line feed that goes with the indentation after another line break: '.' matches
         // that break, so a link may run on into the next line
         cjk(300) + "\n1\n2\n3\nhttps://pan.example/s/\u2028\n  abc\n" + cjk(300) + "\n4\n5\n6\ns/\u2028 \n\n  def\n" +
@@ -196,7 +203,22 @@ TEST(Pieces, RandomTextsGiveTheRecordsOfTheWholeText) {
                                             "\xff",
                                             "\xe4\xb8",
                                             std::string(150, 'k'),
-                                            std::string(120, ' ')};
+                                            std::string(120, ' '),
+                                            "\n\n",
+                                            "\n  \n",
+                                            "\n2楼\n",
+                                            "\n沙发\n",
+                                            "链接1：",
+                                            "第二个：",
+                                            "①",
+                                            "提取码2：",
+                                            "提取码①：",
+                                            "解压密码1：",
+                                            "「资料」",
+                                            "分享了「合集」",
+                                            "提取碼：",
+                                            "(",
+                                            "{"};
     for (int n = 0; n < 60; ++n) {
         std::string text;
         const std::size_t size = 200 + rng() % 3000;
