@@ -247,6 +247,7 @@ int cmdLinks(const Args& args) {
     if (result.failure == linkcapture::CaptureFailure::Unreadable)
         throw failure("cannot read " + (!file || *file == "-" ? std::string("standard input") : *file));
     if (result.failure == linkcapture::CaptureFailure::OverBudget ||
+        result.failure == linkcapture::CaptureFailure::OverLimit ||
         result.failure == linkcapture::CaptureFailure::TooLarge)
         throw failure(text::toUtf8(markup::stripMarkers(result.message)));
     if (result.failed())

@@ -61,13 +61,20 @@ LinkCapture captureRules(const std::u32string& text, const std::vector<LinkRule>
     for (std::size_t i = 0; i < rules.size(); ++i) {
         const std::u32string entryName = detail::ruleEntry(rules[i]);
         const re::BudgetEntry entry(entryName);
-        // A stored expression that does not compile abandons the capture.
-        if (detail::findLinks(text, rules[i], options, found[i], &report) == CaptureFailure::BadExpression)
-            return failing(detail::badExpression(rules[i], stored), report);
+        // A stored expression that does not compile abandons the capture, and so does a
+        // search that cannot go on (its links would be given in part).
+        switch (detail::findLinks(text, rules[i], options, found[i], &report)) {
+        case CaptureFailure::BadExpression: return failing(detail::badExpression(rules[i], stored), report);
+        case CaptureFailure::OverLimit: return failing(detail::givenUp(CaptureFailure::OverLimit, entryName), report);
+        default: break;
+        }
     }
     const re::BudgetEntry entry(keywordsEntry);
+    std::size_t failedRule = 0;
     const CaptureFailure f = detail::wholeRecords(text, rules, std::move(found), options, &report, out.records,
-                                                  blankLines);
+                                                  blankLines, failedRule);
+    if (f == CaptureFailure::OverLimit)
+        return failing(detail::givenUp(f, detail::ruleEntry(rules[failedRule])), report);
     if (f != CaptureFailure::None) return failing(detail::givenUp(f), report);
     addProblems(out.problems, report);
     sortRecords(out.records);

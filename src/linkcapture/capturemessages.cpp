@@ -13,6 +13,10 @@ LinkCapture givenUp(CaptureFailure failure, const std::u32string& entry) {
     out.failure = failure;
     switch (failure) {
     case CaptureFailure::OverBudget: out.message = re::budgetMessage(entry); break;
+    case CaptureFailure::OverLimit:
+        out.message = U"@1已放弃本次捕获@1：" + (entry.empty() ? U"表达式" : entry) + re::limitMessage() +
+                      U"（单次匹配的步数超过上限）！";
+        break;
     case CaptureFailure::TooLarge:
         out.message = U"@1已放弃本次捕获@1：链接的备注合计超过1600万字，请减少备注的行数或让表达式只匹配链接！";
         break;

@@ -12,7 +12,7 @@ namespace quenlor::linkcapture::detail {
 std::u32string ruleEntry(const LinkRule& rule);
 
 // A capture given up: no records, the failure and its message. entry names what was
-// searching (OverBudget), rule the rule at fault (BadExpression of a stored rule).
+// searching (OverBudget, OverLimit).
 LinkCapture givenUp(CaptureFailure failure, const std::u32string& entry = {});
 LinkCapture badExpression(const LinkRule& rule, bool stored);
 

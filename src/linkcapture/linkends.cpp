@@ -3,7 +3,6 @@
 #include "linkcapture/linktext.h"
 
 #include <algorithm>
-#include <iostream>
 
 namespace quenlor::linkcapture {
 
@@ -68,8 +67,11 @@ CaptureFailure findLinks(const std::u32string& text, const LinkRule& rule, const
     const std::u32string_view searched = blanked.empty() ? std::u32string_view(text) : std::u32string_view(blanked);
     re::Status status = re::Status::Ok;
     out = finder.find(searched, status);
-    if (status == re::Status::LimitExceeded)
-        std::cerr << "findLinks: match limit reached, " << out.size() << " links kept" << std::endl;
+    // A search that could not go on would leave the links after it out: no links then.
+    if (status != re::Status::Ok) {
+        out.clear();
+        return CaptureFailure::OverLimit;
+    }
     trimLinkEnds(searched, finder, out);
     const transform::StageOptions& stage = options.stage;
     const bool afterCapture = stage.filterOrder == 2 || stage.convertOrder == 2 || stage.replaceOrder == 2;

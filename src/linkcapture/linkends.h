@@ -17,7 +17,8 @@ void trimLinkEnds(std::u32string_view t, const LinkFinder& finder, std::vector<F
 
 // The links of one rule in text (formatted: the markup of formatted text), ends trimmed,
 // references decoded, the code written in each taken when the rule seeks codes, the
-// after-capture steps applied. BadExpression when the expression does not compile.
+// after-capture steps applied. BadExpression when the expression does not compile,
+// OverLimit (and no links) when the search ran into PCRE2's limits.
 CaptureFailure findLinks(const std::u32string& text, const LinkRule& rule, const CaptureOptions& options,
                          std::vector<FoundLink>& out, transform::StageReport* report);
 

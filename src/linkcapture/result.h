@@ -16,8 +16,8 @@ enum class CaptureFailure {
     OverBudget,    // the searches ran out of the capture budget (re::Budget): given up
     TooLarge,      // the records' remarks would exceed INT_REMARKS_TOTAL: given up
     Unreadable,    // the text could not be read from its source
-    OverLimit,     // a search ran into PCRE2's match or depth limit (the capture in pieces then
-                   // captures the whole text)
+    OverLimit,     // a search ran into PCRE2's match or depth limit: given up (the capture in
+                   // pieces then tries the whole text)
 };
 
 struct LinkCapture {

@@ -119,7 +119,7 @@ CaptureFailure writeRecords(const SearchedText& st, const std::vector<LinkRule>&
 CaptureFailure wholeRecords(const std::u32string& text, const std::vector<LinkRule>& rules,
                             std::vector<std::vector<FoundLink>> found, const CaptureOptions& options,
                             transform::StageReport* report, std::vector<LinkRecord>& out,
-                            const std::vector<std::size_t>& blankLines) {
+                            const std::vector<std::size_t>& blankLines, std::size_t& failedRule) {
     std::vector<std::pair<std::size_t, std::size_t>> spans;
     for (const auto& links : found)
         for (const FoundLink& f : links) spans.emplace_back(f.start, f.end);
@@ -129,6 +129,11 @@ CaptureFailure wholeRecords(const std::u32string& text, const std::vector<LinkRu
     const std::size_t n = std::min(rules.size(), found.size());
     std::vector<std::vector<Place>> places(n);
     const std::vector<RuleReading> readings = readRules(st, rules, found, places);
+    for (std::size_t r = 0; r < n; ++r)
+        if (readings[r].codeHits.limited() || readings[r].passwordHits.limited()) {
+            failedRule = r;
+            return CaptureFailure::OverLimit;
+        }
 
     std::u32string pool;
     const FactReader reader(st, pool);

@@ -205,5 +205,6 @@ TEST(Engine, HostileInputReturns) {
 
     LinkRule evil;
     evil.expression = U"(a+)+$";
-    EXPECT_FALSE(getHyperlinksInfo(repeat(U"a", 5000) + U"b", evil).failed());
+    // It compiles; its search runs into the match limit, and the capture is given up whole.
+    EXPECT_EQ(getHyperlinksInfo(repeat(U"a", 5000) + U"b", evil).failure, CaptureFailure::OverLimit);
 }
