@@ -35,8 +35,9 @@ namespace quenlor::linkcapture::detail {
 
 namespace {
 
+// A character of the number that may stand between a keyword and its colon.
 bool isRunChar(char32_t c) {
-    return (c >= U'0' && c <= U'9') ||
+    return (c >= U'0' && c <= U'9') || (c >= U'①' && c <= U'⑳') ||
            std::u32string_view(U"一二三四五六七八九十").find(c) != std::u32string_view::npos;
 }
 
@@ -78,7 +79,9 @@ public:
     Cuts(const ByteSource& src, const LinkRule& rule) : src_(src), size_(src.size()) {
         for (const std::u32string* k : {&rule.extraction, &rule.password}) {
             if (k->empty()) continue;
-            ends_.push_back({re::Regex(U"(?:" + *k + U")\\z", re::IgnoreCase | re::Multiline), plainWordsLength(*k)});
+            const std::u32string both = bothScripts(*k); // as the keywords are sought
+            ends_.push_back(
+                {re::Regex(U"(?:" + both + U")\\z", re::IgnoreCase | re::Multiline), plainWordsLength(both)});
         }
     }
     std::size_t size() const { return size_; }

@@ -123,7 +123,9 @@ TEST(Pieces, LineCutsGiveTheRecordsOfTheWholeText) {
     };
     const std::string p = std::string(260, 'a'); // longer than the password window
     const std::vector<std::string> texts = {
-        // codes and passwords after their keyword on the next line (the blanks cross the line feed)
+        // codes and passwords after their keyword on the next line (the blanks cross the line
+        // feed), the keyword in the other script or numbered with a circled number
+        "https://pan.example/s/a 提取碼：\nabcd\n" + p + "\nhttps://pan.example/s/b 提取码②：\n2222\n解壓：\nxyz9\n",
         "提取码：\nabcd https://pan.example/s/a\n" + p + "\nhttps://pan.example/s/b 提取码：\n\nefgh\n解压：\n  xyz9\n",
         "https://pan.example/s/a 提取码1：\r\nab12\r\n提取码：：\n：：\nzz11 https://pan.example/s/b\n",
         "链接\u2028https://pan.example/s/a 提取码 \n abcd\rhttps://pan.example/s/b\u2029 提取码\u2028 cdef\n",
