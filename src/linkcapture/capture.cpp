@@ -52,7 +52,7 @@ bool compiles(const LinkRule& rule) {
 // Rules on a text whose indentation is removed already (applyRules); the keywords' searches
 // are named by keywordsEntry, a failing expression by its rule when the rules are stored.
 LinkCapture captureRules(const std::u32string& text, const std::vector<LinkRule>& rules, const CaptureOptions& options,
-                         const std::u32string& keywordsEntry, bool stored, const std::vector<std::size_t>& blankLines) {
+                         const std::u32string& keywordsEntry, bool stored, const std::vector<std::size_t>* blankLines) {
     LinkCapture out;
     transform::StageReport report;
     // The links of every rule are found first, so that each link's windows end at its
@@ -92,12 +92,12 @@ LinkCapture captureWithin(std::u32string text, const RuleChoice& rules, const Ca
         if (!compiles(rules.rule)) return detail::badExpression(rules.rule, false);
         // The searches of one rule's keywords are the rule's own.
         const std::u32string entryName = detail::ruleEntry(rules.rule);
-        return captureRules(text, {rules.rule}, options, entryName, false, blankLines);
+        return captureRules(text, {rules.rule}, options, entryName, false, &blankLines);
     }
     if (rules.ids.empty()) return detail::givenUp(CaptureFailure::NoRule);
     // Rules that no longer exist are skipped.
     static const std::u32string keywords = U"提取码或解压密码关键字";
-    return captureRules(text, readRules(rules.database, rules.ids), options, keywords, true, blankLines);
+    return captureRules(text, readRules(rules.database, rules.ids), options, keywords, true, &blankLines);
 }
 
 // The whole text of a source, decoded block by block; false when it cannot be read.
@@ -191,7 +191,7 @@ LinkCapture captureLinks(const ByteSource& source, const RuleChoice& rules, cons
 
 LinkCapture applyRules(const std::u32string& text, const std::vector<LinkRule>& rules, const CaptureOptions& options) {
     static const std::u32string keywords = U"提取码或解压密码关键字";
-    return captureRules(text, rules, options, keywords, true, detail::blankLinesOf(text));
+    return captureRules(text, rules, options, keywords, true, nullptr);
 }
 
 LinkCapture getHyperlinksInfo(const std::u32string& text, const LinkRule& rule, const CaptureOptions& options) {

@@ -49,16 +49,6 @@ LineIndex::LineIndex(std::u32string_view t) : t_(t) {
     }
 }
 
-std::size_t LineIndex::lineOf(std::size_t pos) const {
-    return partitionFrom(starts_, hint_, [pos](std::size_t s) { return s <= pos; }) - 1;
-}
-
-std::size_t LineIndex::end(std::size_t line) const {
-    if (line + 1 >= starts_.size()) return t_.size();
-    const std::size_t s = starts_[line + 1];
-    return s >= 2 && t_[s - 1] == U'\n' && t_[s - 2] == U'\r' ? s - 2 : s - 1;
-}
-
 void appendRemarks(std::u32string& out, const LineIndex& idx, std::u32string_view t, std::size_t p, int mode) {
     mode = clampMode(mode, 6);
     if (mode == 0) return;
@@ -121,8 +111,9 @@ void stripIndent(std::u32string& s, std::vector<std::size_t>* blankLines) {
     char32_t* const d = s.data();
     const std::size_t n = s.size();
     std::size_t w = 0, i = 0;
+    bool empty = false; // the line kept last was empty (a break that is not white space)
     while (i < n) {
-        bool blank = false; // the white space holds a line break: a blank line went
+        bool blank = empty; // the white space holds a line break: a blank line went
         while (i < n && mayBeSpace(d[i]) && text::isSpace(d[i])) blank |= text::isLineBreak(d[i++]);
         if (i == n) break;
         if (blank && blankLines) blankLines->push_back(w);
@@ -133,6 +124,7 @@ void stripIndent(std::u32string& s, std::vector<std::size_t>* blankLines) {
             if (e == n || text::isLineBreak(d[e])) break;
             ++e;
         }
+        empty = e == i;
         if (e < n) e += d[e] == U'\r' && e + 1 < n && d[e + 1] == U'\n' ? 2 : 1; // CR LF is one break
         if (w != i) std::memmove(d + w, d + i, (e - i) * sizeof(char32_t));
         w += e - i;
@@ -141,9 +133,8 @@ void stripIndent(std::u32string& s, std::vector<std::size_t>* blankLines) {
     s.resize(w);
 }
 
-std::vector<std::size_t> blankLinesOf(std::u32string_view t) {
+std::vector<std::size_t> blankLinesOf(std::u32string_view t, const LineIndex& lines) {
     std::vector<std::size_t> out;
-    const LineIndex lines(t);
     bool blank = false;
     for (std::size_t l = 0; lines.exists(l); ++l) {
         const std::size_t b = lines.start(l), e = lines.end(l);

@@ -140,7 +140,8 @@ private:
             if (j == 0) return false;
             --j;
         }
-        if (text::isSpace(t_[j])) return false; // the line feed goes with the indentation
+        // The line feed goes with the indentation, or ends a blank line.
+        if (text::isSpace(t_[j]) || text::isLineBreak(t_[j])) return false;
         if (ends_.empty()) return true;
         // Back over the blanks and colons in front of the line feed, then over a number.
         std::size_t s = t_.size() - 1;
@@ -281,7 +282,7 @@ private:
                           i1 = static_cast<std::size_t>(own1 - found.begin());
         std::vector<std::pair<std::size_t, std::size_t>> spans;
         for (const FoundLink& f : found) spans.emplace_back(f.start, f.end);
-        const SearchedText st(text_, spans, CaptureOptions{}, nullptr, blankLines_);
+        const SearchedText st(text_, spans, CaptureOptions{}, nullptr, &blankLines_);
         const FactReader reader(st, out.pool);
         const std::vector<std::size_t>& posts = st.posts();
         for (std::size_t p : posts)

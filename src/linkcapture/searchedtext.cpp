@@ -40,23 +40,25 @@ std::u32string filterMarked(std::u32string marked, std::size_t marks, const tran
 
 SearchedText::SearchedText(const std::u32string& text, const std::vector<std::pair<std::size_t, std::size_t>>& spans,
                            const CaptureOptions& o, transform::StageReport* report,
-                           const std::vector<std::size_t>& blankLines)
+                           const std::vector<std::size_t>* given)
     : formatted_(o.formatted) {
     if (o.stage.filterOrder == 0 && !formatted_) {
         view_ = text; // the places are those of the text
-        posts_ = blankLines;
+        posts_ = given ? *given : blankLinesOf(view_, lines());
     } else {
+        // In formatted text the blank lines of the markup are no blank lines on the page.
+        const std::vector<std::size_t> blankLines = formatted_ ? std::vector<std::size_t>()
+                                                    : given    ? *given
+                                                               : blankLinesOf(text, LineIndex(text));
         for (const auto& [b, e] : spans) {
             bounds_.push_back(b);
             bounds_.push_back(e);
         }
-        // In formatted text the blank lines of the markup are no blank lines on the page.
-        if (!formatted_) bounds_.insert(bounds_.end(), blankLines.begin(), blankLines.end());
+        bounds_.insert(bounds_.end(), blankLines.begin(), blankLines.end());
         std::sort(bounds_.begin(), bounds_.end());
         bounds_.erase(std::unique(bounds_.begin(), bounds_.end()), bounds_.end());
         readCopy(text, spans, o, report);
-        if (!formatted_)
-            for (std::size_t p : blankLines) posts_.push_back(map(p));
+        for (std::size_t p : blankLines) posts_.push_back(map(p));
     }
     // The links' places in the copy, by start and by end, for the neighbour bounds.
     starts_.reserve(spans.size());

@@ -26,10 +26,10 @@ struct Place {
 class SearchedText {
 public:
     // spans: the places of every link of the capture in text (any order); blankLines: where
-    // the lines after blank lines begin in text (posts.h).
+    // the lines after blank lines begin in text (posts.h), or null: the text's own.
     SearchedText(const std::u32string& text, const std::vector<std::pair<std::size_t, std::size_t>>& spans,
                  const CaptureOptions& options, transform::StageReport* report,
-                 const std::vector<std::size_t>& blankLines = {});
+                 const std::vector<std::size_t>* blankLines = nullptr);
     SearchedText(const SearchedText&) = delete;
     SearchedText& operator=(const SearchedText&) = delete;
 

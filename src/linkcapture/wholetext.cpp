@@ -119,7 +119,7 @@ CaptureFailure writeRecords(const SearchedText& st, const std::vector<LinkRule>&
 CaptureFailure wholeRecords(const std::u32string& text, const std::vector<LinkRule>& rules,
                             std::vector<std::vector<FoundLink>> found, const CaptureOptions& options,
                             transform::StageReport* report, std::vector<LinkRecord>& out,
-                            const std::vector<std::size_t>& blankLines, std::size_t& failedRule) {
+                            const std::vector<std::size_t>* blankLines, std::size_t& failedRule) {
     std::vector<std::pair<std::size_t, std::size_t>> spans;
     for (const auto& links : found)
         for (const FoundLink& f : links) spans.emplace_back(f.start, f.end);

@@ -220,7 +220,9 @@ TEST(Pieces, RandomTextsGiveTheRecordsOfTheWholeText) {
                                             "分享了「合集」",
                                             "提取碼：",
                                             "(",
-                                            "{"};
+                                            "{",
+                                            "\x1c\n",
+                                            "\x1d\x1d"};
     for (int n = 0; n < 60; ++n) {
         std::string text;
         const std::size_t size = 200 + rng() % 3000;
