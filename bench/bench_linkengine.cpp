@@ -4,7 +4,9 @@
 // runs on that file as the link tab would see it (indentation stripped): the in-process
 // figure that bench/compare_grep.sh sets against grep -oP; and in pieces, as quenlor-cli
 // links searches a file.
+#include "linkcapture/capture.h"
 #include "linkcapture/engine.h"
+#include "linkcapture/pieces.h"
 #include "linkcapture/tablealgo.h"
 #include "base/strings.h"
 
@@ -63,7 +65,7 @@ LinkRule typicalRule() {
 void runRule(benchmark::State& state, const std::u32string& text, const LinkRule& r) {
     std::size_t links = 0;
     for (auto _ : state) {
-        auto recs = getHyperlinksInfo(text, r);
+        auto recs = getHyperlinksInfo(text, r).records;
         links = recs.size();
         benchmark::DoNotOptimize(recs);
     }
@@ -125,14 +127,13 @@ void BM_TypicalRuleInPiecesOnFile(benchmark::State& state) {
     if (!forumFile(state, bytes)) return;
     const FileBytes source(std::move(bytes));
     const LinkRule rule = typicalRule();
-    const std::u32string entry = U"网盘";
     std::size_t written = 0;
+    const RecordWriter writer{
+        [](std::string& out, const PieceRecord& r) { out.append(r.link).append(r.code).append(r.remarks); },
+        [&](std::string_view run) { written += run.size(); }};
     for (auto _ : state) {
         written = 0;
-        captureInPieces(
-            source, rule, entry,
-            [](std::string& out, const PieceRecord& r) { out.append(r.link).append(r.code).append(r.remarks); },
-            [&](std::string_view run) { written += run.size(); }, nullptr, static_cast<unsigned>(state.range(0)));
+        detail::captureInPieces(source, rule, writer, {static_cast<unsigned>(state.range(0))});
         benchmark::DoNotOptimize(written);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * source.size()));

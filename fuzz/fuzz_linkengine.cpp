@@ -38,10 +38,9 @@ static int runOne(const uint8_t* data, size_t size) {
     r.name = U"F";
     linkcapture::CaptureOptions options;
     options.formatted = (data[2] & 8) != 0;
-    bool ok = true;
-    auto recs = linkcapture::getHyperlinksInfo(textPart, r, options, nullptr, &ok);
+    const linkcapture::LinkCapture one = linkcapture::getHyperlinksInfo(textPart, r, options);
     std::vector<linkcapture::LinkRow> rows;
-    for (const auto& rec : recs) {
+    for (const auto& rec : one.records) {
         if (rec.position >= textPart.size()) __builtin_trap();
         rows.push_back({0, rec.link, rec.code, rec.remarks, rec.type});
     }
@@ -63,13 +62,5 @@ static int runOne(const uint8_t* data, size_t size) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // A capture whose remarks would grow past their bound is given up, as in the window.
-    auto capture = [](const uint8_t* d, size_t n) {
-        try {
-            return runOne(d, n);
-        } catch (const quenlor::linkcapture::RemarksTooLarge&) {
-            return 0;
-        }
-    };
-    return quenlor::fuzz::underCaptureBudget(capture, data, size);
+    return quenlor::fuzz::underCaptureBudget(runOne, data, size);
 }

@@ -38,7 +38,7 @@ def check(rule, n):
             sys.exit(f"make-presets: {where}: {key} is missing")
     if len(rule["name"]) < 2:
         sys.exit(f"make-presets: {where}: the name needs at least 2 characters")
-    for key, top in (("excLocat", 2), ("pwLocat", 2), ("remarks", 6)):
+    for key, top in (("excLocat", 2), ("pwLocat", 2), ("remarks", 7)):
         v = rule.get(key, 0)
         if not isinstance(v, int) or not 0 <= v <= top:
             sys.exit(f"make-presets: {where}: {key} must be a whole number 0..{top}")

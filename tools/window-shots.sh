@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots of the main window and its dialogs under Xvfb with
 # openbox as window manager: docs/main-idle.png, main-listening.png, main-tooltip.png,
-# link-tab.png, text-tab.png, rule-editor.png, settings.png, open-failed.png and
-# save-dialog.png. The program runs from a
-# fresh portable folder with the preset rules; copies are made with xclip while it listens.
-# Needs xvfb, openbox, xdotool, xclip, sqlite3, imagemagick.
+# link-tab.png, text-tab.png, rule-editor.png, settings.png, open-failed.png,
+# save-dialog.png, and forum-page-plain.png and forum-page-formatted.png: tools/forum-page.html
+# (a forum page of five floors) opened in Chromium and copied whole (Ctrl+A, Ctrl+C) while
+# the program listens with every preset rule ticked, as plain text and with "支持格式文本".
+# The program runs from a fresh portable folder with the preset rules; other copies are made
+# with xclip while it listens.
+# Needs xvfb, openbox, xdotool, xclip, sqlite3, imagemagick, chromium.
 #   tools/window-shots.sh [build-dir] [out-dir]   (defaults build and docs)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bin="$root/${1:-build}/bin"
 out="${2:-$root/docs}"
 mkdir -p "$out"
-for t in Xvfb openbox xdotool xclip sqlite3 import convert; do
+for t in Xvfb openbox xdotool xclip sqlite3 import convert chromium; do
   command -v "$t" >/dev/null || { echo "window-shots: $t is missing"; exit 1; }
 done
 tmp="$(mktemp -d)"
@@ -19,11 +22,12 @@ display=":$((200 + RANDOM % 300))"
 pids=()
 cleanup() {
   for p in "${pids[@]:-}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${pids[@]:-}"; do wait "$p" 2>/dev/null || true; done
   rm -rf "$tmp"
 }
 trap cleanup EXIT
 export DISPLAY="$display"
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 & pids+=($!)
+Xvfb "$display" -screen 0 1760x768x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 & pids+=($!)
 sleep 1
 openbox >/dev/null 2>&1 & pids+=($!)
 sleep 1
@@ -35,6 +39,9 @@ start_program() {
   cp -r "$bin/quenlor" "$bin/images" "$folder/"
   cp "$root/${BUILD:-build}/presets/system.db" "$folder/system.db"
   sqlite3 "$folder/system.db" "INSERT INTO setup (name, value) VALUES ('ConnectModel', '3')"
+  # Every preset rule ticked for 复合筛选.
+  ids=$(sqlite3 "$folder/system.db" "SELECT group_concat(id, ',') FROM screen")
+  sqlite3 "$folder/system.db" "INSERT INTO setup (name, value) VALUES ('MulScreen', '$ids')"
   (cd "$tmp" && exec env "${run_env[@]}" "$folder/quenlor") >"$tmp/quenlor$1.log" 2>&1 &
   qpid=$!
   pids+=($qpid)
@@ -175,4 +182,35 @@ click $EXPORT_TEXT; sleep 1.5
 shot save-dialog.png
 xdotool key Escape; sleep 0.3
 stop_program
-echo "window-shots: main-idle, main-listening, main-tooltip, link-tab, text-tab, settings, rule-editor, open-failed and save-dialog written to $out"
+# A whole forum page copied from Chromium, right of the program's window, with every preset
+# rule ticked: as plain text, then with 支持格式文本.
+cp "$root/tools/forum-page.html" "$tmp/page.html"
+chromium --no-sandbox --test-type --user-data-dir="$tmp/chromium" --no-first-run --no-default-browser-check \
+  --disable-gpu --disable-features=Translate --window-position=705,0 --window-size=1050,715 "file://$tmp/page.html" \
+  >"$tmp/chromium.log" 2>&1 & pids+=($!)
+page=""
+for i in $(seq 1 60); do
+  page=$(xdotool search --onlyvisible --class chromium 2>/dev/null | head -n 1 || true)
+  [[ -n "$page" ]] && break
+  sleep 0.25
+done
+[[ -n "$page" ]] || { echo "window-shots: no Chromium window"; cat "$tmp/chromium.log"; exit 1; }
+sleep 3
+SEVERAL="157 174"; FORMATTED="18 108"
+for mode in plain formatted; do
+  printf 'x' | xclip -selection clipboard -i # the page's copy is new to the program
+  start_program "-$mode"
+  xdotool windowmove "$wid" 5 60; sleep 0.5
+  eval "$(xwininfo -id "$wid" | awk '/Absolute upper-left X/ {print "ox=" $4} /Absolute upper-left Y/ {print "oy=" $4}')"
+  click $SEVERAL
+  [[ "$mode" == formatted ]] && click $FORMATTED
+  click $START $BAR_Y
+  xdotool windowactivate --sync "$page"
+  xdotool mousemove 1300 500 click 1; sleep 0.3
+  xdotool key ctrl+a; sleep 0.3
+  xdotool key ctrl+c; sleep 1.5
+  xdotool mousemove 1300 700 click 1; sleep 0.5 # the selection shown no more
+  import -window root -crop 1760x720+0+0 +repage "$out/forum-page-$mode.png"
+  stop_program
+done
+echo "window-shots: main-idle, main-listening, main-tooltip, link-tab, text-tab, settings, rule-editor, open-failed, save-dialog and forum-page-* written to $out"

@@ -45,8 +45,8 @@ inline constexpr std::string_view STR_INSTALLED_MARKER = "installed.txt";
 
 // Value lists of the rule fields (link tab and rule editor).
 inline constexpr std::array<std::string_view, 3> LIST_STR_COMBOBOX_LOCAT = {"自动", "链接前", "链接后"};
-inline constexpr std::array<std::string_view, 7> LIST_STR_COMBOBOX_REMARKS = {"无",     "前一行", "前两行", "前三行",
-                                                                              "后一行", "后两行", "后三行"};
+inline constexpr std::array<std::string_view, 8> LIST_STR_COMBOBOX_REMARKS = {"无",     "前一行", "前两行", "前三行",
+                                                                              "后一行", "后两行", "后三行", "名称"};
 // Suggested keyword sets of the extraction-code and password boxes.
 inline constexpr std::array<std::string_view, 5> LIST_STR_COMBOBOX_EXTRACTION_CODE = {
     "", "提取码|密码", "提取密码|提取码|密码", "提取码", "密码"};

@@ -26,17 +26,6 @@ std::string printRows(const std::vector<linkcapture::LinkRow>& rows) {
     return records::json({records::LINK_FIELDS.begin(), records::LINK_FIELDS.end()}, fields);
 }
 
-// The records in text form, numbered from 1, written in one go.
-std::string printRecords(const std::vector<linkcapture::LinkRecord>& found) {
-    std::size_t size = 0;
-    for (const auto& r : found) size += 16 + 3 * (r.link.size() + r.code.size() + r.remarks.size() + r.type.size());
-    std::string out;
-    out.reserve(size);
-    long long k = 0;
-    for (const auto& r : found) records::appendNumbered(out, ++k, {r.link, r.code, r.remarks, r.type});
-    return out;
-}
-
 // The input as the capture in pieces reads it, from any of its threads.
 class InputSource : public linkcapture::ByteSource {
 public:
@@ -70,7 +59,8 @@ int cmdLinks(const Args& args) {
                             "  at their quotes, references are decoded, codes are read through the tags.\n"
                             "Rule options: --expr E (required; '*' matches a run of non-blank characters)\n"
                             "  --domain D  --code KEYWORDS  --password KEYWORDS  --code-at 0..2\n"
-                            "  --password-at 0..2 (0 自动, 1 链接前, 2 链接后)  --remarks 0..6  --name NAME\n"
+                            "  --password-at 0..2 (0 自动, 1 链接前, 2 链接后)  --remarks 0..7 (7: 名称)\n"
+                            "  --name NAME"
                             "  (default name 自定义). With --db, the stored rules of system.db FILE with those\n"
                             "ids are applied and their records merged in text order (ids without a rule are\n"
                             "skipped). Prints index, link, code, remarks and type, one record a line.\n"
@@ -103,43 +93,34 @@ int cmdLinks(const Args& args) {
         r.password = text::fromUtf8(p.value("password").value_or(""));
         r.excLocat = static_cast<int>(p.intValue("code-at", 0, 2).value_or(0));
         r.pwLocat = static_cast<int>(p.intValue("password-at", 0, 2).value_or(0));
-        r.remarks = static_cast<int>(p.intValue("remarks", 0, 6).value_or(0));
+        r.remarks = static_cast<int>(p.intValue("remarks", 0, 7).value_or(0));
         r.name = text::fromUtf8(p.value("name").value_or("自定义"));
         choice = linkcapture::RuleChoice::one(std::move(r));
     }
 
     linkcapture::CaptureOptions options;
     options.formatted = p.has("html");
+    // The capture reads the input itself (in pieces where it lies, when the rule allows);
+    // the records are written as they are handed over, except for JSON.
     Input input(file);
-    linkcapture::LinkCapture result;
-    if (!choice.several && !p.has("json") && linkcapture::capturesInPieces(choice.rule, options)) {
-        // A large text is searched in pieces, its records written as they are handed over.
-        const InputSource source(input);
-        const auto format = [](std::string& out, const linkcapture::PieceRecord& r) {
-            records::appendNumbered(out, static_cast<long long>(r.index), {r.link, r.code, r.remarks, r.type});
-        };
-        const auto emit = [](std::string_view bytes) { writeOutput(bytes); };
-        const linkcapture::PiecedCapture pieced = linkcapture::captureLinksInPieces(source, choice.rule, options,
-                                                                                    format, emit);
-        if (pieced.unreadable) throw failure("cannot read " + input.name());
-        if (!pieced.whole) {
-            if (pieced.result.failed()) throw failure(text::toUtf8(markup::stripMarkers(pieced.result.message)));
-            return 0;
-        }
-    }
-    result = linkcapture::captureLinks(input.text(), choice, options);
+    const InputSource source(input);
+    const auto format = [](std::string& out, const linkcapture::PieceRecord& r) {
+        records::appendNumbered(out, static_cast<long long>(r.index), {r.link, r.code, r.remarks, r.type});
+    };
+    const auto emit = [](std::string_view bytes) { writeOutput(bytes); };
+    const linkcapture::RecordWriter writer{format, emit};
+    linkcapture::LinkCapture result = linkcapture::captureLinks(source, choice, options, p.has("json") ? nullptr : &writer);
+    if (result.failure == linkcapture::CaptureFailure::Unreadable) throw failure("cannot read " + input.name());
     if (!result.rulesUnreadable.empty())
         throw failure("cannot read the rules in " + *p.value("db") + ": " + result.rulesUnreadable);
     if (result.failure == linkcapture::CaptureFailure::OverBudget ||
+        result.failure == linkcapture::CaptureFailure::OverLimit ||
         result.failure == linkcapture::CaptureFailure::TooLarge)
         throw failure(text::toUtf8(markup::stripMarkers(result.message)));
     if (result.failed())
         throw failure("the expression of rule '" + text::toUtf8(result.failedRule) + "' does not compile");
+    if (!p.has("json")) return 0;
     std::vector<linkcapture::LinkRecord>& found = result.records;
-    if (!p.has("json")) {
-        writeOutput(printRecords(found));
-        return 0;
-    }
     std::vector<linkcapture::LinkRow> rows;
     rows.reserve(found.size());
     long long k = 0;

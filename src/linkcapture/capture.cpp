@@ -2,8 +2,14 @@
 
 #include "base/regex.h"
 #include "base/regexmessage.h"
+#include "base/strings.h"
+#include "linkcapture/capturemessages.h"
+#include "linkcapture/linkends.h"
+#include "linkcapture/lines.h"
 #include "linkcapture/linktext.h"
+#include "linkcapture/pieces.h"
 #include "linkcapture/ruledb.h"
+#include "linkcapture/wholetext.h"
 
 #include <algorithm>
 #include <iterator>
@@ -33,26 +39,98 @@ void addProblems(std::vector<std::u32string>& into, const transform::StageReport
         if (std::find(into.begin(), into.end(), p) == into.end()) into.push_back(p);
 }
 
-LinkCapture failure(LinkCapture out, const std::u32string& rule, std::u32string message) {
-    out.records.clear();
-    out.failure = CaptureFailure::BadExpression;
-    out.failedRule = rule;
-    out.message = std::move(message);
-    return out;
+// A failure that keeps the problems met on the way.
+LinkCapture failing(LinkCapture failure, const transform::StageReport& report) {
+    addProblems(failure.problems, report);
+    return failure;
 }
 
-// A rule as the message of a capture that runs out of time names it.
-std::u32string ruleEntry(const LinkRule& rule) {
-    return rule.name.empty() ? U"表达式" : U"筛选规则“@2" + transform::shownEntry(rule.name) + U"@2”";
+bool compiles(const LinkRule& rule) {
+    return !rule.expression.empty() && isCorrectRegular(convertExpression(rule.expression));
 }
 
-LinkCapture captureWithin(std::u32string text, const RuleChoice& rules, const CaptureOptions& given);
-
-LinkCapture tooLarge() {
+// Rules on a text whose indentation is removed already (applyRules); the keywords' searches
+// are named by keywordsEntry, a failing expression by its rule when the rules are stored.
+LinkCapture captureRules(const std::u32string& text, const std::vector<LinkRule>& rules, const CaptureOptions& options,
+                         const std::u32string& keywordsEntry, bool stored, const std::vector<std::size_t>* blankLines) {
     LinkCapture out;
-    out.failure = CaptureFailure::TooLarge;
-    out.message = U"@1已放弃本次捕获@1：链接的备注合计超过1600万字，请减少备注的行数或让表达式只匹配链接！";
+    transform::StageReport report;
+    // The links of every rule are found first, so that each link's windows end at its
+    // neighbours whichever rule found them.
+    std::vector<std::vector<detail::FoundLink>> found(rules.size());
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+        const std::u32string entryName = detail::ruleEntry(rules[i]);
+        const re::BudgetEntry entry(entryName);
+        // A stored expression that does not compile abandons the capture, and so does a
+        // search that cannot go on (its links would be given in part).
+        switch (detail::findLinks(text, rules[i], options, found[i], &report)) {
+        case CaptureFailure::BadExpression: return failing(detail::badExpression(rules[i], stored), report);
+        case CaptureFailure::OverLimit: return failing(detail::givenUp(CaptureFailure::OverLimit, entryName), report);
+        default: break;
+        }
+    }
+    const re::BudgetEntry entry(keywordsEntry);
+    std::size_t failedRule = 0;
+    const CaptureFailure f = detail::wholeRecords(text, rules, std::move(found), options, &report, out.records,
+                                                  blankLines, failedRule);
+    if (f == CaptureFailure::OverLimit)
+        return failing(detail::givenUp(f, detail::ruleEntry(rules[failedRule])), report);
+    if (f != CaptureFailure::None) return failing(detail::givenUp(f), report);
+    addProblems(out.problems, report);
+    sortRecords(out.records);
     return out;
+}
+
+LinkCapture captureWithin(std::u32string text, const RuleChoice& rules, const CaptureOptions& given) {
+    // The blank lines the indentation removal takes away end posts.
+    std::vector<std::size_t> blankLines;
+    detail::stripIndent(text, &blankLines);
+    // Formatted text falls back to plain text when the clipboard offered no markup.
+    CaptureOptions options = given;
+    options.formatted = given.formatted && hasMarkup(text);
+    if (!rules.several) {
+        if (!compiles(rules.rule)) return detail::badExpression(rules.rule, false);
+        // The searches of one rule's keywords are the rule's own.
+        const std::u32string entryName = detail::ruleEntry(rules.rule);
+        return captureRules(text, {rules.rule}, options, entryName, false, &blankLines);
+    }
+    if (rules.ids.empty()) return detail::givenUp(CaptureFailure::NoRule);
+    // Rules that no longer exist are skipped.
+    static const std::u32string keywords = U"提取码或解压密码关键字";
+    std::string unreadable;
+    const std::vector<LinkRule> list = readRules(rules.database, rules.ids, &unreadable);
+    LinkCapture applied = captureRules(text, list, options, keywords, true, &blankLines);
+    applied.rulesUnreadable = std::move(unreadable);
+    return applied;
+}
+
+// The whole text of a source, decoded block by block; false when it cannot be read.
+bool readWhole(const ByteSource& source, std::u32string& out) {
+    text::Utf8Decoder decoder(source.size());
+    constexpr std::size_t kBlock = 1u << 20;
+    std::string block;
+    for (std::size_t at = 0; at < source.size(); at += kBlock) {
+        block.resize(std::min(kBlock, source.size() - at));
+        if (!source.read(at, block.size(), block.data())) return false;
+        decoder.append(block);
+    }
+    out = decoder.take();
+    return true;
+}
+
+// The records of a capture through the writer, as one run.
+void writeRecords(std::vector<LinkRecord>& records, const RecordWriter& writer) {
+    std::string out, link, code, remarks, type;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const LinkRecord& r = records[i];
+        link = text::toUtf8(r.link);
+        code = text::toUtf8(r.code);
+        remarks = text::toUtf8(r.remarks);
+        type = text::toUtf8(r.type);
+        writer.format(out, {i + 1, link, code, remarks, type});
+    }
+    records.clear();
+    if (!out.empty()) writer.write(out);
 }
 
 } // namespace
@@ -98,95 +176,30 @@ LinkCapture captureLinks(std::u32string text, const RuleChoice& rules, const Cap
     try {
         return captureWithin(std::move(text), rules, given);
     } catch (const re::BudgetExceeded& e) {
-        LinkCapture out;
-        out.failure = CaptureFailure::OverBudget;
-        out.message = re::budgetMessage(e.entry());
-        return out;
-    } catch (const RemarksTooLarge&) {
-        return tooLarge();
+        return detail::givenUp(CaptureFailure::OverBudget, e.entry());
     }
 }
 
-PiecedCapture captureLinksInPieces(const ByteSource& source, const LinkRule& rule, const CaptureOptions& options,
-                                   const PieceFormat& format, const std::function<void(std::string_view)>& emit) {
-    PiecedCapture out;
-    // An empty expression or one that does not compile is told as captureLinks tells it.
-    if (!capturesInPieces(rule, options) || !isCorrectRegular(convertExpression(rule.expression))) {
-        out.whole = true;
-        return out;
-    }
-    const std::u32string entryName = ruleEntry(rule);
-    std::u32string exceeded;
-    switch (captureInPieces(source, rule, entryName, format, emit, &exceeded)) {
-    case PiecesOutcome::Done: break;
-    case PiecesOutcome::Whole: out.whole = true; break;
-    case PiecesOutcome::ReadError: out.unreadable = true; break;
-    case PiecesOutcome::TooLarge: out.result = tooLarge(); break;
-    case PiecesOutcome::OverBudget:
-        out.result.failure = CaptureFailure::OverBudget;
-        out.result.message = re::budgetMessage(exceeded);
-        break;
-    }
+LinkCapture captureLinks(const ByteSource& source, const RuleChoice& rules, const CaptureOptions& options,
+                         const RecordWriter* writer) {
+    // A large text of one rule is searched in pieces where it lies; a search that runs into
+    // its limits there has the whole text searched as one.
+    if (writer && !rules.several && detail::capturesInPieces(rules.rule, options) && compiles(rules.rule))
+        if (std::optional<LinkCapture> pieced = detail::captureInPieces(source, rules.rule, *writer)) return *pieced;
+    std::u32string text;
+    if (!readWhole(source, text)) return detail::givenUp(CaptureFailure::Unreadable);
+    LinkCapture out = captureLinks(std::move(text), rules, options);
+    if (writer && !out.failed()) writeRecords(out.records, *writer);
     return out;
 }
-
-namespace {
-
-LinkCapture captureWithin(std::u32string text, const RuleChoice& rules, const CaptureOptions& given) {
-    LinkCapture out;
-    stripLineIndentInPlace(text);
-    // Formatted text falls back to plain text when the clipboard offered no markup.
-    CaptureOptions options = given;
-    options.formatted = given.formatted && hasMarkup(text);
-    transform::StageReport report;
-    if (!rules.several) {
-        const LinkRule& rule = rules.rule;
-        bool ok = !rule.expression.empty() && isCorrectRegular(convertExpression(rule.expression));
-        const std::u32string entryName = ruleEntry(rule);
-        const re::BudgetEntry entry(entryName);
-        if (ok) out.records = getHyperlinksInfo(text, rule, options, &report, &ok);
-        addProblems(out.problems, report);
-        if (!ok) return failure(std::move(out), rule.name, U"表达式为@2空@2或填写不正确！");
-        return out;
-    }
-    if (rules.ids.empty()) {
-        out.failure = CaptureFailure::NoRule;
-        return out;
-    }
-    // Rules that no longer exist are skipped.
-    std::string unreadable;
-    const std::vector<LinkRule> list = readRules(rules.database, rules.ids, &unreadable);
-    LinkCapture applied = applyRules(text, list, options);
-    applied.rulesUnreadable = std::move(unreadable);
-    return applied;
-}
-
-} // namespace
 
 LinkCapture applyRules(const std::u32string& text, const std::vector<LinkRule>& rules, const CaptureOptions& options) {
-    LinkCapture out;
-    transform::StageReport report;
-    // The links of every rule are found first, so that each link's windows end at its
-    // neighbours whichever rule found them.
-    std::vector<std::vector<FoundLink>> found(rules.size());
-    std::vector<std::pair<std::size_t, std::size_t>> spans;
-    for (std::size_t i = 0; i < rules.size(); ++i) {
-        const std::u32string entryName = ruleEntry(rules[i]);
-        const re::BudgetEntry entry(entryName);
-        // A stored expression that does not compile abandons the capture.
-        if (!findLinks(text, rules[i], options, found[i], &report)) {
-            addProblems(out.problems, report);
-            return failure(std::move(out), rules[i].name,
-                           U"筛选规则“@2" + rules[i].name + U"@2”的表达式为@2空@2或填写不正确！");
-        }
-        for (const FoundLink& f : found[i]) spans.emplace_back(f.start, f.end);
-    }
     static const std::u32string keywords = U"提取码或解压密码关键字";
-    const re::BudgetEntry entry(keywords);
-    if (!spans.empty()) out.records = CaptureText(text, spans, options, &report).records(rules, std::move(found));
-    addProblems(out.problems, report);
-    sortRecords(out.records);
-    return out;
+    return captureRules(text, rules, options, keywords, true, nullptr);
+}
+
+LinkCapture getHyperlinksInfo(const std::u32string& text, const LinkRule& rule, const CaptureOptions& options) {
+    return applyRules(text, {rule}, options);
 }
 
 } // namespace quenlor::linkcapture

@@ -1,13 +1,18 @@
 #pragma once
-// Link capture of one text, the road that the link tab's dispatch and quenlor-cli both
-// take: the indentation of every line removed, then one rule or several stored rules
-// applied, their records merged in text order.
+// Link capture of one text, the road that the link tab's dispatch, the rule editor's
+// preview and quenlor-cli all take: the indentation of every line removed, then one rule or
+// several stored rules applied, their records merged in text order. A large text read
+// from a source is searched in pieces on several threads when its rule allows; the
+// capture decides.
 #include "linkcapture/engine.h"
+#include "linkcapture/result.h"
 #include "transform/stage.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quenlor::linkcapture {
@@ -23,38 +28,42 @@ struct RuleChoice {
     static RuleChoice stored(std::vector<std::int64_t> ids, std::filesystem::path database);
 };
 
-enum class CaptureFailure {
-    None,
-    NoRule,        // several rules, none ticked: the capture ends without a word
-    BadExpression, // an expression that is empty (one rule) or does not compile
-    OverBudget,    // the searches ran out of the capture budget (re::Budget): given up
-    TooLarge,      // the records' remarks would exceed INT_REMARKS_TOTAL: given up
-};
-
-struct LinkCapture {
-    std::vector<LinkRecord> records;      // in text order
-    std::vector<std::u32string> problems; // invalid stage entries, each once
-    CaptureFailure failure = CaptureFailure::None;
-    std::u32string failedRule;   // the rule that failed
-    std::u32string message;      // the status line's message of a failure (empty: none)
-    std::string rulesUnreadable; // several rules: why their database could not be read (then
-                                 // no rules were applied; empty when it was read)
-    bool failed() const { return failure != CaptureFailure::None; }
-};
-
 // The capture of one text (taken over, so a large text is not held twice).
 LinkCapture captureLinks(std::u32string text, const RuleChoice& rules, const CaptureOptions& options = {});
-// The capture of one rule over a large UTF-8 text read from source, in pieces
-// (captureInPieces), when the rule and options allow it (capturesInPieces): the records are
-// written with format and go to emit in text order; the result holds no records. whole is set when the capture
-// cannot be made in pieces: captureLinks on the whole text gives the result then. A read
-// error sets unreadable.
-struct PiecedCapture {
-    LinkCapture result; // its failure and message as captureLinks would give them
-    bool whole = false, unreadable = false;
+
+// A UTF-8 text read in pieces, from several threads at once.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    virtual std::size_t size() const = 0;
+    // Bytes [at, at + n) of the text into out; false when they cannot be read.
+    virtual bool read(std::size_t at, std::size_t n, char* out) const = 0;
 };
-PiecedCapture captureLinksInPieces(const ByteSource& source, const LinkRule& rule, const CaptureOptions& options,
-                                   const PieceFormat& format, const std::function<void(std::string_view)>& emit);
+
+// One record as it is handed to a writer: UTF-8, the remarks with the password in front of
+// the lines as in LinkRecord.
+struct PieceRecord {
+    std::size_t index = 0; // the record's number in the capture, from 1
+    std::string_view link, code, remarks, type;
+};
+
+// Where the records of a capture go instead of into the result: format appends one record
+// to a run of them as the caller writes records (called on several threads at once), write
+// takes each run in text order. Nothing is written unless the capture succeeds.
+struct RecordWriter {
+    std::function<void(std::string& out, const PieceRecord& record)> format;
+    std::function<void(std::string_view run)> write;
+};
+
+// The capture of the UTF-8 text of source. The capture chooses how to read it: one rule
+// that allows it (an expression whose matches stay within a line, keywords written as
+// plain words, no stage steps, no formatted text) over a large text is searched in pieces
+// split at line feeds, on a thread per processor, each piece read where it lies; anything
+// else is read whole. Either way the records are those of captureLinks on the whole text.
+// With a writer they are written through it and the result holds none; without, they are
+// in the result. A source that cannot be read fails the capture (Unreadable).
+LinkCapture captureLinks(const ByteSource& source, const RuleChoice& rules, const CaptureOptions& options = {},
+                         const RecordWriter* writer = nullptr);
 
 // What stands in the way of a rule as typed, worded for the user: an empty expression or
 // one that does not compile, a domain the check refuses (then not applied), keywords that

@@ -422,6 +422,16 @@ std::vector<FoundLink> LinkFinder::find(std::u32string_view text, re::Status& st
 
 namespace quenlor::linkcapture {
 
+bool isCorrectRegular(std::u32string_view pattern) { return re::Regex::isValid(pattern); }
+
+std::u32string rectifyDomain(std::u32string_view domain) {
+    static const re::Regex withScheme(U"\\A((?:http|https|ftp)://\\w+\\.[-\\.\\w]+)/?\\z");
+    static const re::Regex bareHost(U"\\A(\\w+\\.[-\\.\\w]+)/?");
+    if (auto m = withScheme.search(domain)) return m->str(domain, 1);
+    if (auto m = bareHost.search(domain)) return U"http://" + m->str(domain, 1);
+    return {};
+}
+
 std::u32string supplementWhole(std::u32string_view link, std::u32string_view domain) {
     auto d = detail::splitDomain(domain);
     if (!d) return std::u32string(link);

@@ -4,12 +4,21 @@
 #include "base/regex.h"
 #include "linkcapture/engine.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace quenlor::linkcapture::detail {
+
+// A link of one rule: its place in the text and the link as it goes into the table
+// (completed, references decoded in formatted text, after-capture steps applied), with the
+// code written in it when the rule seeks codes.
+struct FoundLink {
+    std::size_t start = 0, end = 0;
+    std::u32string link, code;
+};
 
 // One character of a host as written in the text: a word character or a dot that is not
 // in the stop set (so "链接pan.example/s/abc" holds the host pan.example).

@@ -1,5 +1,7 @@
 #include "linkcapture/linktext.h"
 
+#include "linkcapture/engine.h"
+
 #include "base/strings.h"
 
 #include <algorithm>
@@ -132,6 +134,36 @@ const std::u32string& linkStopClass() {
     return cls;
 }
 
+std::u32string convertExpression(std::u32string_view expression) {
+    // The class holds no letter that has another case outside it, so it is matched with
+    // case (a caseless class of whole ideograph blocks would be slow to compile). The
+    // repetition stays inside the group: a repeated group keeps a backtracking frame per
+    // character, and a link of megabytes would run out of stack. A lazy or possessive mark
+    // after the '*' goes inside with it; a counted repetition after it applies to the run.
+    static const std::u32string open = U"(?-i:[^\\s" + linkStopClass() + U"]";
+    std::u32string out;
+    out.reserve(expression.size());
+    for (std::size_t i = 0; i < expression.size(); ++i) {
+        const char32_t c = expression[i];
+        if (c != U'*') {
+            out.push_back(c);
+            continue;
+        }
+        const char32_t next = i + 1 < expression.size() ? expression[i + 1] : 0;
+        out.append(open);
+        if (next == U'?' || next == U'+') {
+            out.append(U"+").push_back(next);
+            out.push_back(U')');
+            ++i;
+        } else if (next == U'{') {
+            out.append(U")+");
+        } else {
+            out.append(U"+)");
+        }
+    }
+    return out;
+}
+
 bool hasMarkup(std::u32string_view t) {
     for (std::size_t i = t.find(U'<'); i != std::u32string_view::npos && i + 1 < t.size(); i = t.find(U'<', i + 1))
         if (asciiLetter(t[i + 1]) || t[i + 1] == U'/' || t[i + 1] == U'!')
@@ -171,85 +203,128 @@ std::u32string markupForLinks(std::u32string_view html) {
     return out;
 }
 
-std::u32string readMarkup(std::u32string_view t, char32_t keep) {
-    const std::size_t n = t.size();
-    std::u32string out;
-    out.reserve(n);
-    const auto keepIn = [&](std::size_t a, std::size_t b) {
-        for (std::size_t k = a; k < b; ++k)
-            if (t[k] == keep) out.push_back(keep);
-    };
-    // Where the next '>', "-->" or closing tag stands; searched once and reused, so that
-    // a text full of '<' without an end stays linear.
-    std::size_t gt = 0, commentEnd = 0;
-    bool noGt = false, noCommentEnd = false, noScriptEnd = false, noStyleEnd = false;
-    std::size_t i = 0;
-    while (i < n) {
-        const char32_t c = t[i];
-        if (c == U'&') {
+namespace {
+
+// Reads formatted text (readMarkup). Where the next '>', "-->" or closing tag stands is
+// searched once and reused, so that a text full of '<' without an end stays linear.
+class MarkupReader {
+public:
+    MarkupReader(std::u32string_view t, char32_t keep, char32_t postMark, const std::vector<std::size_t>& postEnds)
+        : t_(t), keep_(keep), postMark_(postMark), postEnds_(postEnds) {
+        out_.reserve(t.size());
+    }
+
+    std::u32string read() {
+        const std::size_t n = t_.size();
+        while (i_ < n) {
+            endPosts(i_);
+            const char32_t c = t_[i_];
             char32_t v = 0;
-            if (const std::size_t len = referenceAt(t, i, v)) {
-                out.push_back(v == keep ? 0xFFFD : v);
-                i += len;
-                continue;
-            }
-        } else if (c == U'<' && i + 1 < n && (asciiLetter(t[i + 1]) || t[i + 1] == U'/' || t[i + 1] == U'!')) {
-            if (!noCommentEnd && t.substr(i, 4) == U"<!--") {
-                if (commentEnd < i + 4) {
-                    const std::size_t e = t.find(U"-->", i + 4);
-                    if (e == std::u32string_view::npos)
-                        noCommentEnd = true;
-                    else
-                        commentEnd = e;
-                }
-                if (!noCommentEnd) {
-                    keepIn(i, commentEnd + 3);
-                    i = commentEnd + 3;
+            if (c == U'&') {
+                if (const std::size_t len = referenceAt(t_, i_, v)) {
+                    out_.push_back(v == keep_ ? 0xFFFD : v);
+                    i_ += len;
                     continue;
                 }
+            } else if (c == U'<' && i_ + 1 < n &&
+                       (asciiLetter(t_[i_ + 1]) || t_[i_ + 1] == U'/' || t_[i_ + 1] == U'!')) {
+                if (comment() || tag()) continue;
             }
-            if (!noGt && gt <= i) {
-                const std::size_t e = t.find(U'>', i + 1);
-                if (e == std::u32string_view::npos)
-                    noGt = true;
-                else
-                    gt = e;
-            }
-            if (!noGt) {
-                std::size_t k = i + 1;
-                const bool closing = t[k] == U'/';
-                if (closing) ++k;
-                std::u32string name;
-                for (; k < gt && name.size() < 12 && (asciiLetter(t[k]) || (t[k] >= U'0' && t[k] <= U'9')); ++k)
-                    name.push_back(lower(t[k]));
-                keepIn(i, gt + 1);
-                if (const char32_t b = tagBreak(name)) out.push_back(b);
-                i = gt + 1;
-                bool& noEnd = name == U"script" ? noScriptEnd : noStyleEnd;
-                if (!closing && (name == U"script" || name == U"style") && !noEnd) {
-                    // The element's content is not text: up to its closing tag, if any.
-                    const std::u32string end = U"</" + name;
-                    std::size_t e = i;
-                    for (; e + end.size() <= n; ++e) {
-                        if (t[e] != U'<') continue;
-                        std::size_t m = 0;
-                        while (m < end.size() && lower(t[e + m]) == end[m]) ++m;
-                        if (m == end.size()) break;
-                    }
-                    if (e + end.size() <= n) {
-                        keepIn(i, e);
-                        i = e;
-                    } else {
-                        noEnd = true;
-                    }
-                }
-                continue;
-            }
+            out_.push_back(c);
+            ++i_;
         }
-        out.push_back(c);
-        ++i;
+        endPosts(n);
+        return std::move(out_);
     }
-    return out;
+
+private:
+    void endPosts(std::size_t upTo) {
+        for (; nextEnd_ < postEnds_.size() && postEnds_[nextEnd_] <= upTo; ++nextEnd_) out_.push_back(postMark_);
+    }
+    void keepIn(std::size_t a, std::size_t b) {
+        for (std::size_t k = a; k < b; ++k)
+            if (t_[k] == keep_) out_.push_back(keep_);
+    }
+
+    // A comment at i_, passed over.
+    bool comment() {
+        if (noCommentEnd_ || t_.substr(i_, 4) != U"<!--") return false;
+        if (commentEnd_ < i_ + 4) {
+            const std::size_t e = t_.find(U"-->", i_ + 4);
+            if (e == std::u32string_view::npos) return !(noCommentEnd_ = true);
+            commentEnd_ = e;
+        }
+        keepIn(i_, commentEnd_ + 3);
+        i_ = commentEnd_ + 3;
+        return true;
+    }
+
+    // A tag at i_, passed over: a line break or a blank for the tags that break lines, and
+    // the content of script and style elements with their tag.
+    bool tag() {
+        if (!noGt_ && gt_ <= i_) {
+            const std::size_t e = t_.find(U'>', i_ + 1);
+            if (e == std::u32string_view::npos) return !(noGt_ = true);
+            gt_ = e;
+        }
+        if (noGt_) return false;
+        std::size_t k = i_ + 1;
+        const bool closing = t_[k] == U'/';
+        if (closing) ++k;
+        std::u32string name;
+        for (; k < gt_ && name.size() < 12 && (asciiLetter(t_[k]) || (t_[k] >= U'0' && t_[k] <= U'9')); ++k)
+            name.push_back(lower(t_[k]));
+        keepIn(i_, gt_ + 1);
+        if (name == U"br" && postMark_) lineBreak();
+        if (const char32_t b = tagBreak(name)) out_.push_back(b);
+        i_ = gt_ + 1;
+        if (!closing && (name == U"script" || name == U"style")) skipContent(name);
+        return true;
+    }
+
+    // A second line break after nothing but blanks: an empty line, which ends a post.
+    void lineBreak() {
+        if (lastBreak_ != std::u32string::npos &&
+            std::all_of(out_.begin() + static_cast<std::ptrdiff_t>(lastBreak_), out_.end(),
+                        [&](char32_t x) { return text::isSpace(x) || x == keep_ || x == postMark_; }))
+            out_.push_back(postMark_);
+        lastBreak_ = out_.size() + 1; // after the break the tag writes
+    }
+
+    // The content of a script or style element is not text: up to its closing tag, if any.
+    void skipContent(const std::u32string& name) {
+        bool& noEnd = name == U"script" ? noScriptEnd_ : noStyleEnd_;
+        if (noEnd) return;
+        const std::u32string end = U"</" + name;
+        const std::size_t n = t_.size();
+        std::size_t e = i_;
+        for (; e + end.size() <= n; ++e) {
+            if (t_[e] != U'<') continue;
+            std::size_t m = 0;
+            while (m < end.size() && lower(t_[e + m]) == end[m]) ++m;
+            if (m == end.size()) break;
+        }
+        if (e + end.size() > n) {
+            noEnd = true;
+            return;
+        }
+        keepIn(i_, e);
+        i_ = e;
+    }
+
+    std::u32string_view t_;
+    char32_t keep_, postMark_;
+    const std::vector<std::size_t>& postEnds_;
+    std::u32string out_;
+    std::size_t i_ = 0, gt_ = 0, commentEnd_ = 0, nextEnd_ = 0, lastBreak_ = std::u32string::npos;
+    bool noGt_ = false, noCommentEnd_ = false, noScriptEnd_ = false, noStyleEnd_ = false;
+};
+
+} // namespace
+
+std::u32string readMarkup(std::u32string_view t, char32_t keep, char32_t postMark,
+                          const std::vector<std::size_t>& postEnds) {
+    return MarkupReader(t, keep, postMark, postEnds).read();
 }
 
 } // namespace quenlor::linkcapture

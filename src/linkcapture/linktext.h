@@ -2,8 +2,10 @@
 // What the link engine knows about the text around links: the characters at which a link
 // ends, the brackets and punctuation that end a password, and the reading of formatted
 // (HTML) text.
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quenlor::linkcapture {
 
@@ -49,7 +51,10 @@ bool hasMarkup(std::u32string_view text);
 // Formatted text read as a reader sees it: tags and comments removed (a line break for
 // the tags that break lines), the content of script and style elements dropped, character
 // references decoded. Every occurrence of keep is kept in place, even inside a tag, so
-// that marks set in the markup survive.
-std::u32string readMarkup(std::u32string_view html, char32_t keep);
+// that marks set in the markup survive. Where a post ends (postEnds: places in the markup,
+// sorted; and a line break tag that follows another with nothing but blanks between, an
+// empty line on the page) postMark is written.
+std::u32string readMarkup(std::u32string_view html, char32_t keep, char32_t postMark = 0,
+                          const std::vector<std::size_t>& postEnds = {});
 
 } // namespace quenlor::linkcapture

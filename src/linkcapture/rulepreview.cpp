@@ -90,7 +90,8 @@ void RulePreview::refresh() {
     QString text;
     for (const auto& p : problems) text += (text.isEmpty() ? QString() : QStringLiteral("；")) + toQ(p);
     // A sample on which the rule runs out of its time is said so, not "未捕获到链接".
-    if (got.failure == linkcapture::CaptureFailure::OverBudget || got.failure == linkcapture::CaptureFailure::TooLarge)
+    if (got.failure == linkcapture::CaptureFailure::OverBudget ||
+        got.failure == linkcapture::CaptureFailure::OverLimit || got.failure == linkcapture::CaptureFailure::TooLarge)
         text += (text.isEmpty() ? QString() : QStringLiteral("；")) + toQ(markup::stripMarkers(got.message));
     const bool bad = !text.isEmpty();
     if (!bad && !sample.empty())

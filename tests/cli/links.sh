@@ -18,14 +18,17 @@ check links-json '[
  {"index": "1", "link": "https://pan.example/s/abc", "code": "ab12", "remarks": "", "type": "自定义"}
 ]' "$("$cli" links --json --expr 'https://pan.example/s/*' --code '提取码' "$tmp/帖子 一.txt")"
 
-# A search that reaches the match limit is told on standard error; standard output holds
-# the records alone (it is read by dedup and export).
-printf 'https://pan.example/s/abc\nx aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab\n' > "$tmp/上限 文本.txt"
-check links-limit-told-apart "https://pan.example/s/abc" \
-  "$("$cli" links --expr '(a+)+$|https://pan.example/s/abc' "$tmp/上限 文本.txt" 2>/dev/null | cut -f2)"
+# A search that reaches the match limit gives the capture up, as the time budget does: exit
+# 1, one line on standard error naming the rule, no records (never the links before it).
+printf 'https://pan.example/s/abc\nx aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab\nhttps://pan.example/s/def\n' > "$tmp/上限 文本.txt"
+"$cli" links --expr '(a+)+$|https://pan.example/s/*' --name 网盘 "$tmp/上限 文本.txt" >"$tmp/limit.out" 2>"$tmp/limit.err"
+check links-limit-exit 1 $?
+check links-limit-no-records "" "$(cat "$tmp/limit.out")"
+check links-limit-message "quenlor-cli links: 已放弃本次捕获：筛选规则“网盘”匹配超出限制（单次匹配的步数超过上限）！" \
+  "$(cat "$tmp/limit.err")"
 "$cli" links --expr '/s/(*' "$tmp/帖子 一.txt" >/dev/null 2>&1; check links-bad-expression-exit 1 $?
 "$cli" links "$tmp/帖子 一.txt" >/dev/null 2>&1; check links-no-expression-exit 2 $?
-"$cli" links --expr 'a*' --remarks 7 "$tmp/帖子 一.txt" >/dev/null 2>&1; check links-remarks-range-exit 2 $?
+"$cli" links --expr 'a*' --remarks 8 "$tmp/帖子 一.txt" >/dev/null 2>&1; check links-remarks-range-exit 2 $?
 "$cli" links --expr 'a*' --code-at 3 "$tmp/帖子 一.txt" >/dev/null 2>&1; check links-location-range-exit 2 $?
 "$cli" links --help >/dev/null; check links-help-exit 0 $?
 

@@ -44,6 +44,39 @@ TEST(LinkBudget, CatastrophicRulesEndInTime) {
     }
 }
 
+// A search that reaches PCRE2's match limit gives the capture up whole, naming the rule, as
+// the budget does: never the links found before it (the link search) or the codes before it
+// (the keywords' search). Deterministic: the limit counts steps, not time.
+TEST(LinkBudget, SearchesThatReachTheMatchLimitGiveTheCaptureUp) {
+    const std::u32string text = U"http://ok1.example/a 提取码：ab12\n" + std::u32string(100000, U'a') +
+                                U"\nhttp://ok2.example/b 提取码：cd34\n";
+    const std::u32string message = U"@1已放弃本次捕获@1：筛选规则“@2规则@2”匹配超出限制（单次匹配的步数超过上限）！";
+    LinkRule linkSearch;
+    linkSearch.name = U"规则";
+    linkSearch.expression = U"http://[^ \\n]+|(a|aa)+x";
+    LinkRule keywordSearch;
+    keywordSearch.name = U"规则";
+    keywordSearch.expression = U"http://*";
+    keywordSearch.extraction = U"提取码|(a|aa)+x";
+    for (const LinkRule& rule : {linkSearch, keywordSearch}) {
+        const LinkCapture got = captureLinks(text, RuleChoice::one(rule));
+        EXPECT_EQ(got.failure, CaptureFailure::OverLimit) << text::toUtf8(rule.expression);
+        EXPECT_EQ(got.message, message);
+        EXPECT_TRUE(got.records.empty());
+    }
+    // Of several rules, the one whose search could not go on is named.
+    LinkRule other;
+    other.name = U"另一个";
+    other.expression = U"http://ok1*";
+    const LinkCapture several = applyRules(text, {other, keywordSearch});
+    EXPECT_EQ(several.failure, CaptureFailure::OverLimit);
+    EXPECT_EQ(several.message, message);
+    // The same rules on a text that does not drive them into the limit capture as usual.
+    const LinkCapture ordinary = captureLinks(U"http://ok1.example/a 提取码：ab12", RuleChoice::one(keywordSearch));
+    ASSERT_EQ(ordinary.records.size(), 1u);
+    EXPECT_EQ(ordinary.records[0].code, U"ab12");
+}
+
 // A rule that makes a link of every character, each with the rest of its line as remarks,
 // would need memory in the square of the text (30,000 characters: some 2 GB); the capture
 // is given up with its message instead. Without remarks the same capture is whole.

@@ -70,11 +70,10 @@ LinkRule panRule() {
 
 TEST(Engine, CaseTable) {
     for (const auto& c : test::loadCases(test::dataFile("engine_cases.cases"), test::casekeys::engine)) {
-        bool ok = false;
-        auto got = getHyperlinksInfo(c.u32("text"), ruleOf(c), {}, nullptr, &ok);
-        EXPECT_TRUE(ok);
-        expectRecords(c, got);
-        for (const auto& r : got) EXPECT_EQ(r.type, c.u32("name", U"R"));
+        const LinkCapture got = getHyperlinksInfo(c.u32("text"), ruleOf(c));
+        EXPECT_FALSE(got.failed());
+        expectRecords(c, got.records);
+        for (const auto& r : got.records) EXPECT_EQ(r.type, c.u32("name", U"R"));
     }
 }
 
@@ -97,7 +96,7 @@ TEST(Engine, CodeWindows) {
     auto codeAfter = [](std::size_t keywordOffset) {
         // link, filler up to keywordOffset (counted from the link's first character), keyword.
         std::u32string t = kLink + U" " + repeat(U"中", keywordOffset - kLink.size() - 1) + U"提取码：abcd";
-        auto r = getHyperlinksInfo(t, panRule());
+        auto r = getHyperlinksInfo(t, panRule()).records;
         return r.size() == 1 ? S(r[0].code) : std::string("?");
     };
     EXPECT_EQ(codeAfter(92), "abcd"); // keyword 92..94, colon 95, code 96..99
@@ -110,7 +109,7 @@ TEST(Engine, CodeWindows) {
         std::u32string t = head + repeat(U"中", distance - head.size() - 1) + U"\n" + kLink;
         LinkRule r = panRule();
         r.excLocat = 1;
-        auto recs = getHyperlinksInfo(t, r);
+        auto recs = getHyperlinksInfo(t, r).records;
         return recs.size() == 1 ? S(recs[0].code) : std::string("?");
     };
     EXPECT_EQ(codeBefore(100), "wxyz");
@@ -118,7 +117,7 @@ TEST(Engine, CodeWindows) {
 
     auto passwordAfter = [](std::size_t keywordOffset) {
         std::u32string t = kLink + U" " + repeat(U"中", keywordOffset - kLink.size() - 1) + U"解压密码：p4ss";
-        auto r = getHyperlinksInfo(t, panRule());
+        auto r = getHyperlinksInfo(t, panRule()).records;
         return r.size() == 1 ? S(r[0].remarks) : std::string("?");
     };
     EXPECT_EQ(passwordAfter(190), "解压密码：【p4ss】");
@@ -133,8 +132,8 @@ TEST(Engine, TwoRulesOnOneLinkGiveTwoRecordsInTextOrder) {
     LinkRule b;
     b.name = U"乙";
     b.expression = U"https://*";
-    auto all = getHyperlinksInfo(t, b);
-    auto ra = getHyperlinksInfo(t, a);
+    auto all = getHyperlinksInfo(t, b).records;
+    auto ra = getHyperlinksInfo(t, a).records;
     all.insert(all.end(), ra.begin(), ra.end());
     sortRecords(all);
     ASSERT_EQ(all.size(), 4u);
@@ -150,10 +149,9 @@ TEST(Engine, TwoRulesOnOneLinkGiveTwoRecordsInTextOrder) {
 TEST(Engine, ExpressionThatDoesNotCompileFailsTheCall) {
     LinkRule r;
     r.expression = U"https://pan.example/s/(*";
-    bool ok = true;
-    auto recs = getHyperlinksInfo(U"https://pan.example/s/abc", r, {}, nullptr, &ok);
-    EXPECT_FALSE(ok);
-    EXPECT_TRUE(recs.empty());
+    const LinkCapture got = getHyperlinksInfo(U"https://pan.example/s/abc", r);
+    EXPECT_EQ(got.failure, CaptureFailure::BadExpression);
+    EXPECT_TRUE(got.records.empty());
 }
 
 TEST(Engine, RuleOperations) {
@@ -195,19 +193,18 @@ TEST(Engine, HostileInputReturns) {
     domainRule.domain = U"https://pan.example";
     domainRule.extraction = U"提取码";
     domainRule.remarks = 3;
-    EXPECT_TRUE(getHyperlinksInfo(oneLine, domainRule).empty());
+    EXPECT_TRUE(getHyperlinksInfo(oneLine, domainRule).records.empty());
 
     std::u32string big;
     while (big.size() < 10'000'000)
         big += U"某个论坛帖子的正文。https://pan.example/s/x" + std::u32string(1, U'a' + big.size() % 26) +
                U" 提取码：ab12\n";
-    auto recs = getHyperlinksInfo(big, panRule());
+    auto recs = getHyperlinksInfo(big, panRule()).records;
     EXPECT_GT(recs.size(), 200'000u);
     EXPECT_EQ(recs.back().code, U"ab12");
 
     LinkRule evil;
     evil.expression = U"(a+)+$";
-    bool ok = false;
-    getHyperlinksInfo(repeat(U"a", 5000) + U"b", evil, {}, nullptr, &ok);
-    EXPECT_TRUE(ok);
+    // It compiles; its search runs into the match limit, and the capture is given up whole.
+    EXPECT_EQ(getHyperlinksInfo(repeat(U"a", 5000) + U"b", evil).failure, CaptureFailure::OverLimit);
 }

@@ -6,6 +6,7 @@
 #include "base/regex.h"
 #include "base/strings.h"
 #include "base/records.h"
+#include "transform/langconv.h"
 
 #include <gtest/gtest.h>
 #include <utf8.h>
@@ -56,9 +57,50 @@ struct Hit {
     bool found() const { return at != std::u32string::npos; }
 };
 
-// Every keyword match of the whole text: where it starts, where its code begins and ends.
+// A number as written: 1 or 2 digits, 1 to 3 Chinese numerals up to 九十九, ① to ⑳.
+int numberOf(std::u32string_view w) {
+    static const std::u32string digits = U"一二三四五六七八九";
+    if (w.size() == 1 && w[0] >= U'①' && w[0] <= U'⑳') return static_cast<int>(w[0] - U'①') + 1;
+    if (rx(U"\\A[0-9０-９]{1,2}\\z", 0).search(w)) {
+        int n = 0;
+        for (char32_t c : w) n = n * 10 + static_cast<int>(c >= U'０' ? c - U'０' : c - U'0');
+        return n;
+    }
+    const auto d = [&](char32_t c) { return static_cast<int>(digits.find(c)) + 1; };
+    if (w.size() == 1) return w[0] == U'十' ? 10 : digits.find(w[0]) != std::u32string::npos ? d(w[0]) : 0;
+    if (w.size() == 2 && w[0] == U'十' && digits.find(w[1]) != std::u32string::npos) return 10 + d(w[1]);
+    if (w.size() == 2 && w[1] == U'十' && digits.find(w[0]) != std::u32string::npos) return 10 * d(w[0]);
+    if (w.size() == 3 && w[1] == U'十' && digits.find(w[0]) != std::u32string::npos &&
+        digits.find(w[2]) != std::u32string::npos)
+        return 10 * d(w[0]) + d(w[2]);
+    return 0;
+}
+
+// Keywords written as plain words read both scripts: each word with its Traditional and
+// Simplified forms; anything else stays as written.
+std::u32string bothScripts(const std::u32string& keywords) {
+    if (keywords.find_first_of(U"\\^$.?*+()[]{}") != std::u32string::npos) return keywords;
+    std::vector<std::u32string> words(1), out;
+    for (char32_t c : keywords) {
+        if (c == U'|')
+            words.emplace_back();
+        else
+            words.back().push_back(c);
+    }
+    for (const auto& w : words) {
+        std::vector<std::u32string> forms{w};
+        for (std::u32string f : {publicMethods::convertS2T(w), publicMethods::convertT2S(w)})
+            if (std::find(forms.begin(), forms.end(), f) == forms.end()) forms.push_back(f);
+        out.insert(out.end(), forms.begin(), forms.end());
+    }
+    return text::join(out, U"|");
+}
+
+// Every keyword match of the whole text: where it starts, where its code begins and ends,
+// and the number written before the colon.
 struct Match3 {
     std::size_t start, code, end;
+    int number;
 };
 std::vector<Match3> hits(std::u32string_view t, const std::u32string& keywords, bool password) {
     std::vector<Match3> out;
@@ -68,12 +110,12 @@ std::vector<Match3> hits(std::u32string_view t, const std::u32string& keywords, 
     const std::u32string open = U"[\"“‘「『【《（〈〔〖]";
     const std::u32string sep = password ? U"(?:[:：\\s]++" + open + U"?+|" + open + U"|(?=[0-9a-z]))"
                                         : U"[:：\\s]*+" + open + U"?+";
-    const std::u32string label = U"(?:(?:[0-9]{1,2}|[一二三四五六七八九十]{1,3})(?=[:：]))?+"; // 提取码1：
+    const std::u32string label = U"(?:([0-9]{1,2}|[一二三四五六七八九十]{1,3}|[①-⑳])(?=[:：]))?+"; // 提取码1：
     // Plain words between '|' are tried longest first.
-    std::u32string ordered = keywords;
-    if (keywords.find_first_of(U"\\^$.?*+()[]{}") == std::u32string::npos) {
+    std::u32string ordered = bothScripts(keywords);
+    if (ordered.find_first_of(U"\\^$.?*+()[]{}") == std::u32string::npos) {
         std::vector<std::u32string> words(1);
-        for (char32_t c : keywords) {
+        for (char32_t c : ordered) {
             if (c == U'|')
                 words.emplace_back();
             else
@@ -86,7 +128,9 @@ std::vector<Match3> hits(std::u32string_view t, const std::u32string& keywords, 
     if (!k.valid()) return out;
     for (const re::Match& m : k.findAll(t)) {
         const re::Span& g = m.groups[k.groupCount()];
-        out.push_back({m.start(), static_cast<std::size_t>(g.start), static_cast<std::size_t>(g.end)});
+        const re::Span& n = m.groups[k.groupCount() - 1];
+        const int number = n.matched() ? numberOf(t.substr(n.start, n.end - n.start)) : 0;
+        out.push_back({m.start(), static_cast<std::size_t>(g.start), static_cast<std::size_t>(g.end), number});
     }
     return out;
 }
@@ -110,40 +154,6 @@ Hit lastCode(std::u32string_view t, const std::vector<Match3>& all, std::size_t 
     return last;
 }
 
-// Codes of the links at [starts[i], ends[i]): each window ends at the neighbouring links;
-// 链接前 / 链接后 take one side, 自动 the side on which more links find one (after on a tie),
-// a link without one there the other side's code if no link took that one and it is not the
-// code of the neighbouring link on that side (own[i]: the code written in link i, or empty).
-std::vector<Hit> refCodes(std::u32string_view t, const std::vector<std::size_t>& starts,
-                          const std::vector<std::size_t>& ends, std::size_t size, int where,
-                          const std::vector<Match3>& all, const std::vector<std::u32string>& own) {
-    const std::size_t n = starts.size();
-    std::vector<Hit> after(n), before(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t lo = i ? ends[i - 1] : 0, hi = i + 1 < n ? starts[i + 1] : t.size();
-        const std::size_t s = starts[i];
-        after[i] = firstCode(t, all, s, hi, std::min(hi, s + size));
-        before[i] = lastCode(t, all, std::max(lo, s >= size ? s - size : 0), s);
-    }
-    if (where == 1) return before;
-    if (where == 2) return after;
-    std::size_t a = 0, b = 0;
-    for (std::size_t i = 0; i < n; ++i) a += after[i].found(), b += before[i].found();
-    const std::vector<Hit> main = b > a ? before : after, other = b > a ? after : before;
-    std::vector<std::size_t> taken;
-    for (const Hit& h : main)
-        if (h.found()) taken.push_back(h.at);
-    std::vector<Hit> side = main;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (main[i].found() || !other[i].found()) continue;
-        if (std::find(taken.begin(), taken.end(), other[i].at) != taken.end()) continue;
-        const std::size_t near = b > a ? i + 1 : i - 1; // i - 1 wraps for the first link
-        if (near < n && (!own[near].empty() ? own[near] : main[near].text) == other[i].text) continue;
-        side[i] = other[i];
-    }
-    return side;
-}
-
 std::size_t lineStartOf(std::u32string_view t, std::size_t p) {
     while (p > 0 && !text::isLineBreak(t[p - 1])) --p;
     return p;
@@ -153,8 +163,180 @@ std::size_t lineEndOf(std::u32string_view t, std::size_t p) {
     return p;
 }
 
+// A floor header: the line holds only 沙发, 板凳, 地板, 地下室, #N, N#, N楼 or 第N楼, perhaps in
+// one pair of brackets, and is short.
+bool floorHeader(std::u32string_view line) {
+    const std::u32string n = U"(?:[0-9０-９]{1,5}|[零一二三四五六七八九十百千两]{1,4})";
+    const std::u32string h = U"\\s*(?:沙发|板凳|地板|地下室|[#＃]" + n + U"|" + n + U"[#＃]|第?" + n + U"楼)\\s*";
+    return line.size() <= 16 &&
+           rx(U"\\A\\s*(?:" + h + U"|【" + h + U"】|\\[" + h + U"\\]|（" + h + U"）|\\(" + h + U"\\))\\s*\\z", 0)
+               .search(line);
+}
+
+// Where posts begin: the lines after blank lines, and floor headers.
+std::vector<std::size_t> postStarts(std::u32string_view t) {
+    std::vector<std::size_t> out;
+    bool blank = false;
+    for (std::size_t b = 0; b < t.size();) {
+        const std::size_t e = lineEndOf(t, b);
+        const std::u32string_view line = t.substr(b, e - b);
+        if (std::all_of(line.begin(), line.end(), [](char32_t c) { return text::isSpace(c); })) {
+            blank = true;
+        } else {
+            if (blank || floorHeader(line)) out.push_back(b);
+            blank = false;
+        }
+        if (e == t.size()) break;
+        b = e + (t[e] == U'\r' && e + 1 < t.size() && t[e + 1] == U'\n' ? 2 : 1);
+    }
+    return out;
+}
+
+// The words that announce links and the services' names: a label of them names no link.
+bool onlyLinkWords(std::u32string_view w) {
+    static const std::vector<std::u32string> words = {
+        U"中国移动", U"和彩云", U"链接", U"网址", U"地址", U"下载", U"资源", U"网盘", U"云盘", U"分享",
+        U"点击",     U"打开",   U"复制", U"提取", U"百度", U"度盘", U"夸克", U"阿里", U"迅雷", U"蓝奏",
+        U"天翼",     U"城通",   U"微云", U"腾讯", U"移动", U"彩云", U"网易", U"备用", U"官方", U"在线",
+        U"观看",     U"文件",   U"内容", U"这里", U"如下", U"UC",   U"uc",   U"云",   U"盘"};
+    while (!w.empty()) {
+        if (rx(U"\\A[0-9０-９①-⑳]", 0).search(w)) {
+            w.remove_prefix(1);
+            continue;
+        }
+        const auto it = std::find_if(words.begin(), words.end(), [&](const auto& k) { return w.starts_with(k); });
+        if (it == words.end()) return false;
+        w.remove_prefix(it->size());
+    }
+    return true;
+}
+
+// What a label's ends lose: blanks, signs, brackets, quotes and symbols (ideographs aside).
+std::u32string_view trimLabel(std::u32string_view s) {
+    const re::Regex& sign = rx(U"\\A(?:\\s|[!\"#$%&'()*+,/:;<=>?@\\[\\\\\\]^`{|}.\\-_~]|(?![\\x{3400}-\\x{9FFF}"
+                               U"\\x{F900}-\\x{FAFF}\\x{20000}-\\x{323AF}①-⑳\\x{FF10}-\\x{FF19}\\x{FF21}-\\x{FF3A}"
+                               U"\\x{FF41}-\\x{FF5A}])[" +
+                                   kStops.substr(3) + U"])\\z",
+                               0);
+    while (!s.empty() && sign.search(s.substr(0, 1))) s.remove_prefix(1);
+    while (!s.empty() && sign.search(s.substr(s.size() - 1))) s.remove_suffix(1);
+    return s;
+}
+
+// The number a label gives its link: "链接1", "第一个", "1.", "①".
+int labelNumber(std::u32string_view label) {
+    const std::u32string suffix = U"[个條条部卷集季章册冊篇期]";
+    if (auto m = rx(U"\\A(.*?)(①|②|③|④|⑤|⑥|⑦|⑧|⑨|⑩|⑪|⑫|⑬|⑭|⑮|⑯|⑰|⑱|⑲|⑳)[\\s:：、.．)）】\\]]*\\z", 0).search(label)) {
+        const std::u32string prefix = m->str(label, 1);
+        const std::u32string_view rest = trimLabel(prefix);
+        return rest.empty() || onlyLinkWords(rest) ? numberOf(m->str(label, 2)) : 0;
+    }
+    const auto m = rx(U"\\A(.*?)(第?)([0-9０-９一二三四五六七八九十]{1,3})" + suffix + U"?[\\s:：、.．)）】\\]]*\\z", 0)
+                       .search(label);
+    if (!m) return 0;
+    const std::u32string prefix = m->str(label, 1);
+    if (!prefix.empty() && m->str(label, 2).empty() && rx(U"[0-9０-９一二三四五六七八九十]\\z", 0).search(prefix))
+        return 0;
+    const int n = numberOf(m->str(label, 3));
+    const std::u32string_view rest = trimLabel(prefix);
+    return n && (rest.empty() || onlyLinkWords(rest)) ? n : 0;
+}
+
+// One kind of what links take, link by link.
+struct Kind {
+    std::vector<Hit> after, before, chosen, numbered;
+    std::vector<bool> assigned;
+};
+
+// Codes numbered like their links: in each post, when the numbered codes' and the links'
+// numbers are each given once (a number given again with the same code counts once) and one
+// number is on both, each link takes the code with its number and no other link takes a
+// numbered code of that post.
+void numberCodes(std::u32string_view t, const std::vector<Match3>& all, const std::vector<std::size_t>& starts,
+                 const std::vector<int>& numbers, const std::vector<std::size_t>& post,
+                 const std::vector<std::size_t>& posts, Kind& k, std::vector<std::pair<std::size_t, int>>& reserved) {
+    const auto postOf = [&](std::size_t at) {
+        return static_cast<std::size_t>(std::upper_bound(posts.begin(), posts.end(), at) - posts.begin());
+    };
+    std::map<std::size_t, std::pair<std::map<int, std::size_t>, std::map<int, Hit>>> groups;
+    std::map<std::size_t, bool> broken;
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        if (!numbers[i]) continue;
+        auto& links = groups[post[i]].first;
+        if (!links.emplace(numbers[i], i).second) broken[post[i]] = true;
+    }
+    for (const Match3& h : all) {
+        if (!h.number || !groups.count(postOf(h.code))) continue;
+        const Hit hit{std::u32string(t.substr(h.code, h.end - h.code)), h.code};
+        auto& codes = groups[postOf(h.code)].second;
+        const auto [it, added] = codes.emplace(h.number, hit);
+        if (!added && it->second.text != hit.text) broken[postOf(h.code)] = true;
+    }
+    for (auto& [p, g] : groups) {
+        if (broken[p]) continue;
+        bool any = false;
+        for (const auto& [number, i] : g.first)
+            if (g.second.count(number)) {
+                k.numbered[i] = g.second[number];
+                k.assigned[i] = true;
+                any = true;
+            }
+        if (any)
+            for (const auto& [number, hit] : g.second) reserved.emplace_back(hit.at, number);
+    }
+}
+
+bool reservedElsewhere(const std::vector<std::pair<std::size_t, int>>& reserved, std::size_t at, int number) {
+    for (const auto& [a, n] : reserved)
+        if (a == at && n != number) return true;
+    return false;
+}
+
+// Codes of the links at [starts[i], ends[i]) in windows [lo[i], hi[i]): 链接前 / 链接后 take one
+// side, 自动 the side on which more links find one (after on a tie); numbered codes go to
+// their links; a link of 自动 without a code there takes its other side's code unless that is
+// the code its neighbour in its post ends up with, or one numbered for another link (own[i]:
+// the code written in link i, which counts first).
+std::vector<Hit> refCodes(std::u32string_view t, const std::vector<std::size_t>& starts,
+                          const std::vector<std::size_t>& lo, const std::vector<std::size_t>& hi, std::size_t size,
+                          int where, const std::vector<Match3>& all, const std::vector<std::u32string>& own,
+                          const std::vector<int>& numbers, const std::vector<std::size_t>& post,
+                          const std::vector<std::size_t>& posts) {
+    const std::size_t n = starts.size();
+    Kind k{std::vector<Hit>(n), std::vector<Hit>(n), std::vector<Hit>(n), std::vector<Hit>(n), std::vector<bool>(n)};
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t s = starts[i];
+        k.after[i] = firstCode(t, all, s, hi[i], std::min(hi[i], s + size));
+        k.before[i] = lastCode(t, all, std::max(lo[i], s >= size ? s - size : 0), s);
+    }
+    std::size_t a = 0, b = 0;
+    for (std::size_t i = 0; i < n; ++i) a += k.after[i].found(), b += k.before[i].found();
+    const bool beforeSide = where == 1 || (where == 0 && b > a);
+    k.chosen = beforeSide ? k.before : k.after;
+    std::vector<std::pair<std::size_t, int>> reserved;
+    numberCodes(t, all, starts, numbers, post, posts, k, reserved);
+    for (std::size_t i = 0; i < n; ++i)
+        if (!k.assigned[i] && k.chosen[i].found() && reservedElsewhere(reserved, k.chosen[i].at, numbers[i]))
+            k.chosen[i] = {};
+    const auto finalCode = [&](std::size_t i) {
+        return !own[i].empty() ? own[i] : k.assigned[i] ? k.numbered[i].text : k.chosen[i].text;
+    };
+    if (where == 0)
+        for (std::size_t m = 0; m < n; ++m) {
+            const std::size_t i = beforeSide ? n - 1 - m : m; // the neighbour first
+            const Hit& other = beforeSide ? k.after[i] : k.before[i];
+            if (k.assigned[i] || k.chosen[i].found() || !other.found()) continue;
+            if (reservedElsewhere(reserved, other.at, numbers[i])) continue;
+            const std::size_t near = beforeSide ? i + 1 : i - 1; // i - 1 wraps for the first link
+            if (near < n && post[near] == post[i] && finalCode(near) == other.text) continue;
+            k.chosen[i] = other;
+        }
+    for (std::size_t i = 0; i < n; ++i)
+        if (k.assigned[i]) k.chosen[i] = k.numbered[i];
+    return k.chosen;
+}
 std::u32string refLinkCode(const std::u32string& link) {
-    re::Regex rx(U"[?&#](?:pwd|password)=([^&#]+)", re::IgnoreCase);
+    re::Regex rx(U"[?&#](?i:pwd|password)=([0-9A-Za-z]+)");
     for (const re::Match& m : rx.findAll(link)) {
         // the names are ASCII: a letter that folds to one (ſ, K) does not count
         const std::u32string name = link.substr(m.start() + 1, link.find(U'=', m.start()) - m.start() - 1);
@@ -178,8 +360,17 @@ std::u32string refRemarks(std::u32string_view t, std::size_t p, int mode) {
     return text::join(lines, U"\n");
 }
 
-// The rules as written out: the link pattern and the host check searched from anywhere.
-std::vector<LinkRecord> reference(const std::u32string& t, const LinkRule& rule) {
+struct Found {
+    std::size_t start, end;
+    std::u32string link;
+};
+
+// The links of the rule as written out: the link pattern and the host check searched from
+// anywhere, then each link's end: it loses the ASCII sentence punctuation at its end, an
+// opening ASCII bracket at its end, a closing one while it holds more of that closer than of
+// its opener, and the closing single quote of a quote in front of it unless it holds
+// another; it is then sought again in what is left.
+std::vector<Found> refLinks(const std::u32string& t, const LinkRule& rule) {
     std::u32string e;
     for (char32_t c : rule.expression) e += c == U'*' ? U"[^\\s" + kStops + U"]+" : std::u32string(1, c);
     const std::u32string d = rule.domain.empty() ? std::u32string() : rectifyDomain(rule.domain);
@@ -198,10 +389,6 @@ std::vector<LinkRecord> reference(const std::u32string& t, const LinkRule& rule)
         linkRx = &rx(U"(" + scheme + U"://)?(" + kHostChar + U"*)(?:" + rest + U")", re::IgnoreCase | re::Multiline);
         hostRx = &rx(U"(" + kHostChar + U"+)(?:" + rest + U")", re::IgnoreCase);
     }
-    struct Found {
-        std::size_t start, end;
-        std::u32string link;
-    };
     const auto links = [&](std::u32string_view text) {
         std::vector<Found> found;
         for (const re::Match& m : linkRx->findAll(text)) {
@@ -217,20 +404,17 @@ std::vector<LinkRecord> reference(const std::u32string& t, const LinkRule& rule)
         return found;
     };
     std::vector<Found> found = links(t);
-    // A link loses the ASCII sentence punctuation at its end, a closing ASCII bracket at its
-    // end while it holds more of that closer than of its opener, and the closing single quote
-    // of a quote in front of it unless it holds another; it is then sought again in what is
-    // left.
     for (Found& f : found) {
         std::size_t end = f.end;
         bool quote = f.start && t[f.start - 1] == U'\'';
         while (end - f.start >= 2) {
             const char32_t last = t[end - 1];
             const std::u32string held = t.substr(f.start, end - f.start);
-            if (std::u32string_view(U".,;:!?").find(last) != std::u32string_view::npos) {
+            const std::size_t closer = std::u32string_view(U")]}").find(last);
+            if (std::u32string_view(U".,;:!?([{").find(last) != std::u32string_view::npos) {
                 --end;
-            } else if (last == U')' || last == U']') {
-                const char32_t opener = last == U')' ? U'(' : U'[';
+            } else if (closer != std::u32string_view::npos) {
+                const char32_t opener = U"([{"[closer];
                 if (std::count(held.begin(), held.end(), last) <= std::count(held.begin(), held.end(), opener)) break;
                 --end;
             } else if (quote && last == U'\'' && std::count(held.begin(), held.end(), U'\'') == 1) {
@@ -246,48 +430,86 @@ std::vector<LinkRecord> reference(const std::u32string& t, const LinkRule& rule)
         f.end = f.start + again.front().end;
         f.link = again.front().link;
     }
+    return found;
+}
+
+// The rules as written out.
+std::vector<LinkRecord> reference(const std::u32string& t, const LinkRule& rule) {
+    const std::vector<Found> found = refLinks(t, rule);
+    const std::vector<std::size_t> posts = postStarts(t);
+    const auto postOf = [&](std::size_t at) {
+        return static_cast<std::size_t>(std::upper_bound(posts.begin(), posts.end(), at) - posts.begin());
+    };
+    const std::size_t n = found.size();
     std::vector<LinkRecord> out;
-    std::vector<std::size_t> starts, ends;
-    for (Found& f : found) {
+    std::vector<std::size_t> starts, lo(n), hi(n), post(n);
+    for (const Found& f : found) {
         LinkRecord r;
         r.position = f.start;
-        r.link = std::move(f.link);
+        r.link = f.link;
         r.type = rule.name;
         out.push_back(std::move(r));
         starts.push_back(f.start);
-        ends.push_back(f.end);
+    }
+    // Each link's windows end at its neighbours and at its post's ends.
+    for (std::size_t i = 0; i < n; ++i) {
+        post[i] = postOf(starts[i]);
+        const std::size_t postStart = post[i] ? posts[post[i] - 1] : 0;
+        const auto next = std::lower_bound(posts.begin(), posts.end(), std::max(found[i].end, starts[i] + 1));
+        lo[i] = std::max(i ? found[i - 1].end : 0, postStart);
+        hi[i] = std::min(i + 1 < n ? starts[i + 1] : t.size(), next == posts.end() ? t.size() : *next);
     }
     const int codeAt = rule.excLocat < 0 || rule.excLocat > 2 ? 0 : rule.excLocat;
     const int pwAt = rule.pwLocat < 0 || rule.pwLocat > 2 ? 0 : rule.pwLocat;
     const auto codeHits = hits(t, rule.extraction, false), pwHits = hits(t, rule.password, true);
-    std::vector<std::u32string> own(out.size()), none(out.size());
-    if (!rule.extraction.empty())
-        for (std::size_t i = 0; i < out.size(); ++i) own[i] = refLinkCode(out[i].link);
-    const auto codes = refCodes(t, starts, ends, INT_CODE_WINDOW, codeAt, codeHits, own);
-    auto pws = refCodes(t, starts, ends, INT_PASSWORD_WINDOW, pwAt, pwHits, none);
-    if (out.size() >= 2) {
-        // one password above the first link's line or below the last link's line: for all
-        const std::size_t W = INT_PASSWORD_WINDOW, s0 = starts.front(), sl = starts.back();
-        const Hit head = lastCode(t, pwHits, s0 >= W ? s0 - W : 0, lineStartOf(t, s0));
-        const std::size_t tailFrom = lineEndOf(t, ends.back());
-        const Hit tail = firstCode(t, pwHits, tailFrom, t.size(), sl + W);
-        std::optional<Hit> all;
-        if (head.found() && tail.found()) {
-            if (head.text == tail.text) all = head;
-        } else if (head.found() || tail.found()) {
-            all = head.found() ? head : tail;
+    // A link's number: its label, from the start of its line, its neighbour and the keywords
+    // and codes in front of it.
+    std::vector<int> numbers(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        std::size_t from = std::max(lineStartOf(t, starts[i]), lo[i]);
+        for (const auto* all : {&codeHits, &pwHits}) {
+            std::optional<std::size_t> end;
+            for (const Match3& h : *all)
+                if (h.start >= from && h.code < starts[i]) end = std::min(h.end, starts[i]);
+            if (end) from = std::max(from, *end);
         }
-        if (all)
-            for (Hit& h : pws)
-                if (!h.found()) h = *all;
+        from = std::min(from, starts[i]);
+        numbers[i] = labelNumber(t.substr(from, starts[i] - from));
+    }
+    std::vector<std::u32string> own(n), none(n);
+    if (!rule.extraction.empty())
+        for (std::size_t i = 0; i < n; ++i) own[i] = refLinkCode(out[i].link);
+    const auto codes = refCodes(t, starts, lo, hi, INT_CODE_WINDOW, codeAt, codeHits, own, numbers, post, posts);
+    auto pws = refCodes(t, starts, lo, hi, INT_PASSWORD_WINDOW, pwAt, pwHits, none, numbers, post, posts);
+    // One password for all in each post of two links or more: the passwords above its first
+    // link's line and below its last one's, when they hold exactly one value.
+    const std::size_t W = INT_PASSWORD_WINDOW;
+    for (std::size_t i = 0; i < n;) {
+        std::size_t j = i;
+        while (j + 1 < n && post[j + 1] == post[i]) ++j;
+        if (j > i) {
+            std::vector<std::u32string> values;
+            const std::size_t s0 = starts[i], headEnd = lineStartOf(t, s0),
+                              headFrom = std::max(lo[i], s0 >= W ? s0 - W : 0);
+            const std::size_t tailFrom = lineEndOf(t, found[j].end), tailLimit = std::min(hi[j], starts[j] + W);
+            for (const Match3& h : pwHits) {
+                if (h.start >= headFrom && h.code < headEnd)
+                    values.push_back(t.substr(h.code, std::min(h.end, headEnd) - h.code));
+                if (h.start >= tailFrom && h.code < tailLimit)
+                    values.push_back(t.substr(h.code, std::min(h.end, hi[j]) - h.code));
+            }
+            std::sort(values.begin(), values.end());
+            values.erase(std::unique(values.begin(), values.end()), values.end());
+            if (values.size() == 1)
+                for (std::size_t k = i; k <= j; ++k)
+                    if (!pws[k].found()) pws[k] = {values[0], 0};
+        }
+        i = j + 1;
     }
     const bool seeks = !rule.extraction.empty() && re::Regex::isValid(rule.extraction);
-    for (std::size_t i = 0; i < out.size(); ++i) {
+    for (std::size_t i = 0; i < n; ++i) {
         LinkRecord& r = out[i];
-        if (seeks) {
-            const std::u32string own = refLinkCode(r.link);
-            r.code = !own.empty() ? own : codes[i].text;
-        }
+        if (seeks) r.code = !own[i].empty() ? own[i] : codes[i].text;
         if (pws[i].found()) r.remarks = U"解压密码：【" + pws[i].text + U"】";
         r.remarks += refRemarks(t, r.position, rule.remarks);
     }
@@ -317,7 +539,10 @@ std::u32string forumText(std::mt19937& g) {
         U"#password=x9", U"?PWD=", U"解压码：res@2024_v2", U"以上全部解压密码：", U"“", U"”", U"【", U"】", U"（", U"）",
         U"，", U"。", U"\"", U"<", U">", U"…", U")", U"[", U"]", U"'", U"_(",
         U"(https://pan.example/s/ab12)", U"[pan.example/s/k]", U"'/s/x'", U"(s/a_(b))", U",", U"!",
-        U"/s/x. ", U"?", U"提取码1：", U"解压密码二：", U"12：", U"\u200B", U"👈", U"★", U"→", U"\uFEFF", U"\uFF21", U"\u3400", U"\U00020001", U"é", U"%E4%B8%AD", U"-"};
+        U"/s/x. ", U"?", U"提取码1：", U"解压密码二：", U"12：", U"\u200B", U"👈", U"★", U"→", U"\uFEFF", U"\uFF21", U"\u3400", U"\U00020001", U"é", U"%E4%B8%AD", U"-",
+        // posts, numbers, both scripts, brackets after links
+        U"\n\n", U"\n \t\n", U"\n2楼\n", U"\n沙发\n", U"\n#3\n", U"\n【4楼】\n", U"链接1：", U"链接2：", U"第二个：", U"①", U"②",
+        U"1. ", U"提取码2：", U"提取码②：", U"解压密码1：", U"提取碼：", U"密碼", U"解壓密碼：", U"{", U"}", U"--来自", U"~"};
     // clang-format on
     std::u32string t;
     for (unsigned i = 0, n = g() % 160; i < n; ++i) t += pick(g, pieces);
@@ -346,10 +571,23 @@ LinkRule randomRule(std::mt19937& g) {
     static const std::u32string domains[] = {
         U"",          U"https://pan.example", U"pan.example", U"https://PAN.example", U"ftp://files.example.org",
         U"k.example", U"HTTPS://pan.example"};
-    static const std::u32string keywords[] = {U"",        U"提取码|密码",   U"提取码",          U"解压密码|解压",
-                                              U"提取码(", U"提取|",         U"提取 码",         U"[提密]码",
-                                              U"k",       U"\\s*码",        U"解压码|解压密码", U"码+",
-                                              U"a)|(b",   U"解压|解压密码", U"提取|提取码|码"};
+    static const std::u32string keywords[] = {U"",
+                                              U"提取码|密码",
+                                              U"提取码",
+                                              U"解压密码|解压",
+                                              U"提取码(",
+                                              U"提取|",
+                                              U"提取 码",
+                                              U"[提密]码",
+                                              U"k",
+                                              U"\\s*码",
+                                              U"解压码|解压密码",
+                                              U"码+",
+                                              U"a)|(b",
+                                              U"解压|解压密码",
+                                              U"提取|提取码|码",
+                                              U"提取碼|密碼",
+                                              U"解壓密碼|解压"};
     LinkRule r;
     r.name = U"R";
     r.expression = pick(g, exprs);
@@ -370,9 +608,9 @@ TEST(EngineDiff, RandomForumTextsGiveTheRecordsOfTheWrittenOutRules) {
         std::u32string t = forumText(g);
         if (g() % 3 == 0) t = stripLineIndent(t);
         const LinkRule rule = randomRule(g);
-        bool ok = false;
-        const auto got = getHyperlinksInfo(t, rule, {}, nullptr, &ok);
-        ASSERT_TRUE(ok);
+        const LinkCapture capture = getHyperlinksInfo(t, rule);
+        ASSERT_FALSE(capture.failed());
+        const auto& got = capture.records;
         const auto want = reference(t, rule);
         ASSERT_EQ(show(got), show(want)) << "case " << i << ": text '" << records::escape(S(t)) << "', expr "
                                          << S(rule.expression) << ", domain " << S(rule.domain) << ", code "

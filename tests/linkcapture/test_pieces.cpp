@@ -4,6 +4,7 @@
 // random ones. The pieces must never change a record.
 #include "linkcapture/capture.h"
 #include "linkcapture/engine.h"
+#include "linkcapture/pieces.h"
 #include "base/strings.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 
 using namespace quenlor;
 using namespace quenlor::linkcapture;
+using detail::capturesInPieces;
 
 namespace {
 
@@ -49,14 +51,13 @@ void line(std::string& out, const PieceRecord& r) {
            std::string(r.remarks) + "\t" + std::string(r.type) + "\n";
 }
 
-// The same through captureLinksInPieces, as quenlor-cli takes it.
+// The same through the capture of a source, as quenlor-cli takes it.
 std::string pieces(const std::string& bytes, const LinkRule& rule) {
     const Bytes src(bytes);
     std::string out;
-    const PiecedCapture got = captureLinksInPieces(src, rule, {}, line,
-                                                   [&](std::string_view written) { out.append(written); });
-    if (got.whole) return "whole";
-    if (got.result.failed()) return "failed: " + S(got.result.message);
+    const RecordWriter writer{line, [&](std::string_view written) { out.append(written); }};
+    const LinkCapture got = captureLinks(src, RuleChoice::one(rule), {}, &writer);
+    if (got.failed()) return "failed: " + S(got.message);
     return out;
 }
 
@@ -64,10 +65,10 @@ std::string pieces(const std::string& bytes, const LinkRule& rule) {
 std::string inPieces(const std::string& bytes, const LinkRule& rule, unsigned threads, std::size_t pieceBytes) {
     const Bytes src(bytes);
     std::string out;
-    const std::u32string entry = U"R";
-    const PiecesOutcome got = captureInPieces(
-        src, rule, entry, line, [&](std::string_view written) { out.append(written); }, nullptr, threads, pieceBytes);
-    return got == PiecesOutcome::Done ? out : "outcome " + std::to_string(static_cast<int>(got));
+    const RecordWriter writer{line, [&](std::string_view written) { out.append(written); }};
+    const std::optional<LinkCapture> got = detail::captureInPieces(src, rule, writer, {threads, pieceBytes});
+    if (!got) return "whole";
+    return !got->failed() ? out : "outcome " + std::to_string(static_cast<int>(got->failure));
 }
 
 LinkRule rule(std::u32string expr, std::u32string domain, std::u32string code, std::u32string password, int remarks,
@@ -95,6 +96,7 @@ std::vector<LinkRule> rules() {
     out.push_back(rule(U"*", U"", U"码", U"", 6));
     for (int at : {0, 1}) out.push_back(rule(U"https://pan.example/s/*", U"", U"pwd|提取码", U"", 0, at));
     out.push_back(rule(U"s/.*", U"", U"", U"解压密码", 0, 0, 1));
+    out.push_back(rule(U"https://pan.example/s/*", U"https://pan.example", U"提取码|密码", U"解压密码|解压", 7));
     return out;
 }
 
@@ -121,7 +123,9 @@ TEST(Pieces, LineCutsGiveTheRecordsOfTheWholeText) {
     };
     const std::string p = std::string(260, 'a'); // longer than the password window
     const std::vector<std::string> texts = {
-        // codes and passwords after their keyword on the next line (the blanks cross the line feed)
+        // codes and passwords after their keyword on the next line (the blanks cross the line
+        // feed), the keyword in the other script or numbered with a circled number
+        "https://pan.example/s/a 提取碼：\nabcd\n" + p + "\nhttps://pan.example/s/b 提取码②：\n2222\n解壓：\nxyz9\n",
         "提取码：\nabcd https://pan.example/s/a\n" + p + "\nhttps://pan.example/s/b 提取码：\n\nefgh\n解压：\n  xyz9\n",
         "https://pan.example/s/a 提取码1：\r\nab12\r\n提取码：：\n：：\nzz11 https://pan.example/s/b\n",
         "链接\u2028https://pan.example/s/a 提取码 \n abcd\rhttps://pan.example/s/b\u2029 提取码\u2028 cdef\n",
@@ -147,6 +151,12 @@ TEST(Pieces, LineCutsGiveTheRecordsOfTheWholeText) {
         "pwd:\n" + std::string(120, 'x') + "pwd1234 " + std::string(81, 'f') + "\ny\nz\nhttps://pan.example/s/a\n",
         // a password 150 characters before its link, most of them in one line
         "解压密码：pw12\n" + cjk(140) + "\na\nb\nhttps://pan.example/s/a\n",
+        // posts: blank lines and floor headers cut the windows, one password for all per post,
+        // numbered codes far from their links, names above the links
+        "链接1：https://pan.example/s/a\n链接2：https://pan.example/s/b\n" + p + "\n提取码2：2222\n提取码1：1111\n\n" +
+            "「资料」https://pan.example/s/c\n2楼\nhttps://pan.example/s/d\n" + p + "\n以上全部解压密码：all\n",
+        "https://pan.example/s/a\n\n\n解压密码：x1\n沙发\n我用网盘分享了「合集」\n链接：https://pan.example/s/b\n"
+        "https://pan.example/s/c\n解压密码：x2\n解压密码：x3\n",
         // a line feed that goes with the indentation after another line break: '.' matches
         // that break, so a link may run on into the next line
         cjk(300) + "\n1\n2\n3\nhttps://pan.example/s/\u2028\n  abc\n" + cjk(300) + "\n4\n5\n6\ns/\u2028 \n\n  def\n" +
@@ -195,7 +205,24 @@ TEST(Pieces, RandomTextsGiveTheRecordsOfTheWholeText) {
                                             "\xff",
                                             "\xe4\xb8",
                                             std::string(150, 'k'),
-                                            std::string(120, ' ')};
+                                            std::string(120, ' '),
+                                            "\n\n",
+                                            "\n  \n",
+                                            "\n2楼\n",
+                                            "\n沙发\n",
+                                            "链接1：",
+                                            "第二个：",
+                                            "①",
+                                            "提取码2：",
+                                            "提取码①：",
+                                            "解压密码1：",
+                                            "「资料」",
+                                            "分享了「合集」",
+                                            "提取碼：",
+                                            "(",
+                                            "{",
+                                            "\x1c\n",
+                                            "\x1d\x1d"};
     for (int n = 0; n < 60; ++n) {
         std::string text;
         const std::size_t size = 200 + rng() % 3000;
@@ -249,5 +276,5 @@ TEST(Pieces, RemarksOverTheCapAreGivenUpAsInTheWholeCapture) {
     const std::string want = whole(text, r);
     EXPECT_NE(want.find("1600万"), std::string::npos) << want;
     EXPECT_EQ(pieces(text, r), want);
-    EXPECT_EQ(inPieces(text, r, 3, 100), "outcome " + std::to_string(static_cast<int>(PiecesOutcome::TooLarge)));
+    EXPECT_EQ(inPieces(text, r, 3, 100), "outcome " + std::to_string(static_cast<int>(CaptureFailure::TooLarge)));
 }

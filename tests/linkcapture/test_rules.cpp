@@ -313,7 +313,7 @@ TEST_F(RulesTest, NewEditorOffersTheSuggestedKeywordSets) {
     EXPECT_EQ(passwords, QStringList({"", "解压|密码", "解压密码|密码|解压", "解压密码", "密码"}));
     EXPECT_EQ(e.ctrl_comboExcLocat->currentText(), "自动");
     EXPECT_EQ(e.ctrl_comboRemarks->currentText(), "无");
-    EXPECT_EQ(e.ctrl_comboRemarks->count(), 7);
+    EXPECT_EQ(e.ctrl_comboRemarks->count(), 8); // 无 … 后三行, 名称
     EXPECT_TRUE(e.ctrl_entryName->text().isEmpty());
 }
 

@@ -72,9 +72,7 @@ TEST_F(Presets, EveryRuleLoadsAndCompilesInDisplayOrder) {
         if (!r.domain.empty()) {
             EXPECT_FALSE(rectifyDomain(r.domain).empty());
         }
-        bool ok = false;
-        getHyperlinksInfo(U"x", r, {}, nullptr, &ok);
-        EXPECT_TRUE(ok);
+        EXPECT_FALSE(getHyperlinksInfo(U"x", r).failed());
     }
 }
 

@@ -8,12 +8,14 @@
 #include "transform/stagepanel.h"
 
 #include "linkcapture/linkpanel.h"
+#include "linkcapture/rulepanel.h"
 #include "settings/database.h"
 #include "textcapture/textpanel.h"
 #include "base/diagnostics.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -311,6 +313,27 @@ TEST(Dispatch, FormattedReadCleansTheHtmlFragmentButNotThePlainFallback) {
 // A capture whose stage entry is catastrophic is given up with a message naming the entry
 // in either mode: nothing appended or saved, the entry not recorded in its history, and
 // the next capture goes on as usual.
+// A link search that reaches the match limit gives the capture up with its message, as the
+// budget does: no row, no auto-save, and the next capture goes on.
+TEST(Dispatch, LinkSearchThatReachesTheMatchLimitIsGivenUp) {
+    ShellFixture f;
+    main w(f.deps());
+    w.show();
+    RulePanel* rules = w.linkPanel()->rulePanel();
+    rules->ctrl_comboScreen->setCurrentIndex(rules->ctrl_comboScreen->count() - 1); // 【自定义规则】
+    rules->ctrl_entryExpression->setText(QStringLiteral("http://[^ \\n]+|(a|aa)+x"));
+    w.start(0);
+    w.handleMethod(U"http://ok1.example/a\n" + std::u32string(100000, U'a') + U"\nhttp://ok2.example/b\n");
+    EXPECT_EQ(QStringLiteral("已放弃本次捕获：筛选规则“自定义”匹配超出限制（单次匹配的步数超过上限）！"),
+              statusText(w.statusLine()));
+    EXPECT_EQ(0, w.linkPanel()->rowCount());
+    EXPECT_FALSE(std::filesystem::exists(f.dir / "record.xlsx"));
+    w.handleMethod(U"http://ok3.example/c");
+    EXPECT_EQ(1, w.linkPanel()->rowCount());
+    EXPECT_TRUE(w.isListening());
+    w.stop(0);
+}
+
 TEST(Dispatch, CaptureThatRunsOutOfTimeIsGivenUp) {
     ShellFixture f;
     main w(f.deps());
