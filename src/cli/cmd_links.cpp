@@ -109,7 +109,8 @@ int cmdLinks(const Args& args) {
     };
     const auto emit = [](std::string_view bytes) { writeOutput(bytes); };
     const linkcapture::RecordWriter writer{format, emit};
-    linkcapture::LinkCapture result = linkcapture::captureLinks(source, choice, options, p.has("json") ? nullptr : &writer);
+    linkcapture::LinkCapture result = linkcapture::captureLinks(source, choice, options,
+                                                                p.has("json") ? nullptr : &writer);
     if (result.failure == linkcapture::CaptureFailure::Unreadable) throw failure("cannot read " + input.name());
     if (!result.rulesUnreadable.empty())
         throw failure("cannot read the rules in " + *p.value("db") + ": " + result.rulesUnreadable);

@@ -24,8 +24,8 @@ struct LinkCapture {
     std::vector<LinkRecord> records;      // in text order (none when the records were written out)
     std::vector<std::u32string> problems; // invalid stage entries, each once
     CaptureFailure failure = CaptureFailure::None;
-    std::u32string failedRule; // the rule that failed
-    std::u32string message;    // the status line's message of a failure (empty: none)
+    std::u32string failedRule;   // the rule that failed
+    std::u32string message;      // the status line's message of a failure (empty: none)
     std::string rulesUnreadable; // several rules: why their database could not be read (then
                                  // no rules were applied; empty when it was read)
     bool failed() const { return failure != CaptureFailure::None; }
